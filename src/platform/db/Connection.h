@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/db/OracleBridge.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+
+struct HostSession;
+
+namespace db {
+
+struct ResultColumn
+{
+    QString name;
+    ColumnType type = ColumnType::Unknown;
+    int size = 0;
+};
+
+struct ResultSet
+{
+    QVector<ResultColumn> columns;
+    QVector<QVector<QVariant>> rows;
+    qint64 rowsAffected = 0;
+};
+
+// One session on an engine. Values are bound in the order of EngineStatement::parameters.
+// Engines follow Oracle's rules at the boundary: an empty text is NULL, both ways.
+class Connection
+{
+public:
+    virtual ~Connection() = default;
+    virtual Dialect dialect() const = 0;
+    virtual ResultSet execute(const EngineStatement &statement, const QVector<QVariant> &values) = 0;
+    // Prepares without running: a statement the engine rejects throws.
+    virtual void prepare(const EngineStatement &statement) = 0;
+    virtual void begin() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+    virtual void savepoint(const QString &name) = 0;
+    virtual void releaseSavepoint(const QString &name) = 0;
+    virtual void rollbackToSavepoint(const QString &name) = 0;
+    virtual bool inTransaction() const = 0;
+    virtual bool ownsHandle() const = 0;
+    virtual void *nativeHandle() const = 0;
+};
+
+struct ConnectionOptions
+{
+    QString server;   // "sqlite:FILE", a plain file path (SQLite), or later "postgresql:CONNINFO"
+    QString user;
+    QString password; // never logged
+};
+
+std::unique_ptr<Connection> openConnection(const ConnectionOptions &options);
+// Wraps a host's session without taking ownership.
+std::unique_ptr<Connection> adoptConnection(const HostSession &session);
+
+// Statements run by every connection of the process, so tests and benchmarks can count round trips.
+quint64 statementCount();
+
+} // namespace db

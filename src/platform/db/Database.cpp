@@ -1,0 +1,289 @@
+#include "platform/db/Database.h"
+
+#include "platform/db/Error.h"
+#include "platform/db/HostSession.h"
+#include "platform/db/Query.h"
+
+#include <QHash>
+
+namespace db {
+
+namespace {
+QList<Database *> &registry()
+{
+    static QList<Database *> all;
+    return all;
+}
+} // namespace
+
+Database::Database(const QString &databaseName, QObject *parent) : QObject(parent), m_name(databaseName)
+{
+    registry().append(this);
+}
+
+Database::~Database()
+{
+    registry().removeAll(this);
+    try {
+        close();
+    } catch (...) {
+        // A destructor must not throw; the connection is gone either way.
+    }
+}
+
+Database *Database::find(const QString &databaseName)
+{
+    for (Database *db : registry())
+        if (db->m_name.compare(databaseName, Qt::CaseInsensitive) == 0)
+            return db;
+    return nullptr;
+}
+
+Database &Database::byName(const QString &databaseName)
+{
+    if (Database *db = find(databaseName))
+        return *db;
+    throw Error(QStringLiteral("Banco de dados \"%1\" não encontrado.").arg(databaseName));
+}
+
+QString Database::param(const QString &name) const
+{
+    for (const QString &line : m_params) {
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        if (line.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1);
+    }
+    return {};
+}
+
+void Database::attach(const HostSession &session)
+{
+    closeDataSets();
+    m_connection.reset();
+    m_rollbackHooks.clear();
+    m_connection = adoptConnection(session);
+    emit connectionChanged();
+}
+
+void Database::detach()
+{
+    if (m_connection && !m_connection->ownsHandle()) {
+        m_connection.reset();
+        m_rollbackHooks.clear();
+        emit connectionChanged();
+    }
+}
+
+bool Database::isAttached() const
+{
+    return m_connection && !m_connection->ownsHandle();
+}
+
+void Database::open()
+{
+    if (m_connection)
+        return;
+    ConnectionOptions options;
+    options.server = param(QStringLiteral("SERVER NAME"));
+    options.user = param(QStringLiteral("USER NAME"));
+    options.password = param(QStringLiteral("PASSWORD"));
+    m_connection = openConnection(options);
+    emit connectionChanged();
+    if (afterConnect) {
+        try {
+            afterConnect(*this);
+        } catch (...) {
+            m_connection.reset();
+            emit connectionChanged();
+            throw;
+        }
+    }
+}
+
+void Database::close()
+{
+    closeDataSets();
+    if (m_connection) {
+        if (m_connection->ownsHandle() && m_connection->inTransaction())
+            m_connection->rollback();
+        m_connection.reset();
+        m_rollbackHooks.clear();
+        m_savepointDepth = 0;
+        emit connectionChanged();
+    }
+}
+
+Connection &Database::connection()
+{
+    if (!m_connection)
+        open();
+    return *m_connection;
+}
+
+Dialect Database::dialect()
+{
+    return connection().dialect();
+}
+
+void Database::startTransaction()
+{
+    Connection &c = connection();
+    if (c.inTransaction())
+        throw Error(QStringLiteral("Já existe uma transação em andamento."));
+    c.begin();
+}
+
+void Database::commit()
+{
+    Connection &c = connection();
+    if (c.inTransaction())
+        c.commit();
+    finishTransaction(true);
+}
+
+void Database::rollback()
+{
+    Connection &c = connection();
+    if (c.inTransaction())
+        c.rollback();
+    finishTransaction(false);
+}
+
+bool Database::inTransaction() const
+{
+    return m_connection && m_connection->inTransaction();
+}
+
+void Database::finishTransaction(bool committed)
+{
+    std::vector<std::function<void()>> hooks;
+    hooks.swap(m_rollbackHooks);
+    if (!committed)
+        for (auto it = hooks.rbegin(); it != hooks.rend(); ++it)
+            (*it)();
+}
+
+void Database::onRollback(std::function<void()> undo)
+{
+    if (inTransaction())
+        m_rollbackHooks.push_back(std::move(undo));
+}
+
+void Database::atomically(const std::function<void()> &work)
+{
+    Connection &c = connection();
+    const QString name = QStringLiteral("unit_%1").arg(++m_savepointDepth);
+    const bool ownTransaction = !c.inTransaction();
+    const size_t hooksBefore = m_rollbackHooks.size();
+    c.savepoint(name);
+    try {
+        work();
+    } catch (...) {
+        --m_savepointDepth;
+        try {
+            c.rollbackToSavepoint(name);
+            if (ownTransaction && c.inTransaction())
+                c.rollback();
+        } catch (...) {
+        }
+        // Undo only what this unit registered; the rest belongs to the enclosing transaction.
+        while (m_rollbackHooks.size() > hooksBefore) {
+            auto undo = std::move(m_rollbackHooks.back());
+            m_rollbackHooks.pop_back();
+            undo();
+        }
+        throw;
+    }
+    --m_savepointDepth;
+    c.releaseSavepoint(name);
+    if (ownTransaction)
+        finishTransaction(true);
+}
+
+ResultSet Database::execute(const QString &oracleSql, const ParamLookup &params)
+{
+    Connection &c = connection();
+    const Translation translation = translate(oracleSql, c.dialect());
+    auto valuesFor = [&](const EngineStatement &statement) {
+        QVector<QVariant> values;
+        values.reserve(statement.parameters.size());
+        for (const QString &name : statement.parameters) {
+            if (!params)
+                throw Error(QStringLiteral("Parâmetro '%1' sem valor.").arg(name), oracleSql);
+            values.push_back(params(name));
+        }
+        return values;
+    };
+    if (!translation.block || translation.statements.size() <= 1) {
+        ResultSet last;
+        for (const EngineStatement &statement : translation.statements) {
+            switch (statement.kind) {
+            case EngineStatement::Kind::Commit:
+                commit();
+                break;
+            case EngineStatement::Kind::Rollback:
+                rollback();
+                break;
+            default:
+                last = c.execute(statement, valuesFor(statement));
+            }
+        }
+        return last;
+    }
+    // A block is atomic, as Oracle runs it: a failing statement undoes the block's earlier ones.
+    ResultSet last;
+    int from = 0;
+    while (from < translation.statements.size()) {
+        int to = from;
+        while (to < translation.statements.size() &&
+               translation.statements[to].kind != EngineStatement::Kind::Commit &&
+               translation.statements[to].kind != EngineStatement::Kind::Rollback)
+            ++to;
+        if (to > from) {
+            atomically([&] {
+                for (int i = from; i < to; ++i)
+                    last = c.execute(translation.statements[i], valuesFor(translation.statements[i]));
+            });
+        }
+        if (to < translation.statements.size()) {
+            if (translation.statements[to].kind == EngineStatement::Kind::Commit)
+                commit();
+            else
+                rollback();
+        }
+        from = to + 1;
+    }
+    return last;
+}
+
+void Database::closeDataSets()
+{
+    const auto sets = m_dataSets;
+    for (const QPointer<Query> &query : sets)
+        if (query)
+            query->close();
+}
+
+QList<Query *> Database::dataSets() const
+{
+    QList<Query *> result;
+    for (const QPointer<Query> &query : m_dataSets)
+        if (query)
+            result.append(query.data());
+    return result;
+}
+
+void Database::registerDataSet(Query *query)
+{
+    if (!m_dataSets.contains(query))
+        m_dataSets.append(query);
+}
+
+void Database::unregisterDataSet(Query *query)
+{
+    m_dataSets.removeAll(query);
+}
+
+} // namespace db

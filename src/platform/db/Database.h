@@ -1,0 +1,88 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+
+struct HostSession;
+
+namespace db {
+
+class Query;
+
+// Looks up a parameter value by its Oracle name (upper case, without the colon).
+using ParamLookup = std::function<QVariant(const QString &name)>;
+
+// A named connection. Queries find it by name ("Data_Base", any letter case). It either adopts a
+// session that a host opened (attach/detach, never closing it) or, when used while neither attached
+// nor open, opens a connection of its own from its parameter list and runs its after-connect steps.
+// Outside an explicit transaction every statement commits at once.
+class Database : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Database(const QString &databaseName, QObject *parent = nullptr);
+    ~Database() override;
+
+    static Database *find(const QString &databaseName);
+    static Database &byName(const QString &databaseName); // throws db::Error when there is none
+
+    QString databaseName() const { return m_name; }
+
+    // Parameter list: lines "NAME=value".
+    QStringList params() const { return m_params; }
+    void setParams(const QStringList &lines) { m_params = lines; }
+    QString param(const QString &name) const; // empty when missing
+
+    void attach(const HostSession &session);
+    void detach();
+    bool isAttached() const;
+
+    void open();
+    void close(); // closes the queries on this database first; detaches an adopted session
+    bool isConnected() const { return bool(m_connection); }
+
+    // Runs when the database opens a connection of its own (not when attached).
+    std::function<void(Database &)> afterConnect;
+
+    void startTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const;
+
+    Connection &connection(); // opens on demand
+    Dialect dialect();
+
+    // Runs an Oracle statement (or block). Returns the rows of the last SELECT it ran.
+    ResultSet execute(const QString &oracleSql, const ParamLookup &params = {});
+
+    // Runs `work` as one unit: inside a transaction through a savepoint, otherwise in a transaction
+    // of its own. A failure undoes what `work` did and is thrown again.
+    void atomically(const std::function<void()> &work);
+
+    // Called back when the current transaction rolls back (cached updates restore their state).
+    void onRollback(std::function<void()> undo);
+
+    void closeDataSets();
+    QList<Query *> dataSets() const;
+    void registerDataSet(Query *query);
+    void unregisterDataSet(Query *query);
+
+signals:
+    void connectionChanged();
+
+private:
+    void finishTransaction(bool committed);
+
+    QString m_name;
+    QStringList m_params;
+    std::unique_ptr<Connection> m_connection;
+    QList<QPointer<Query>> m_dataSets;
+    std::vector<std::function<void()>> m_rollbackHooks;
+    int m_savepointDepth = 0;
+};
+
+} // namespace db

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDateTime>
+
+namespace db {
+
+// Dates travel through the embedded engine as day counts: whole days since 1899-12-30 plus the
+// fraction of the day, so that date + days and date - date keep their Oracle meaning.
+double toDayCount(const QDateTime &dateTime);
+double toDayCount(const QDate &date);
+QDateTime fromDayCount(double days);
+
+// The database server's clock. Tests fix it; otherwise it is the machine's local time.
+class ServerClock
+{
+public:
+    static QDateTime now();
+    static void setFixed(const QDateTime &fixed); // an invalid value returns to the real clock
+    static void setOffsetSeconds(qint64 seconds); // added to the real clock when not fixed
+};
+
+} // namespace db

@@ -1,0 +1,289 @@
+#include "platform/db/Format.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <cmath>
+
+namespace db {
+
+QChar FormatSettings::decimal() const
+{
+    return decimalSeparator.isNull() ? QLocale().decimalPoint().at(0) : decimalSeparator;
+}
+
+QChar FormatSettings::thousands() const
+{
+    return thousandSeparator.isNull() ? QLocale().groupSeparator().at(0) : thousandSeparator;
+}
+
+FormatSettings &FormatSettings::global()
+{
+    static FormatSettings settings;
+    return settings;
+}
+
+namespace {
+
+// Splits a mask into its ';' sections, ignoring separators inside quotes.
+QStringList sections(const QString &mask)
+{
+    QStringList result;
+    QString current;
+    QChar quote;
+    for (QChar ch : mask) {
+        if (!quote.isNull()) {
+            current += ch;
+            if (ch == quote)
+                quote = QChar();
+        } else if (ch == QLatin1Char('"') || ch == QLatin1Char('\'')) {
+            quote = ch;
+            current += ch;
+        } else if (ch == QLatin1Char(';')) {
+            result << current;
+            current.clear();
+        } else {
+            current += ch;
+        }
+    }
+    result << current;
+    return result;
+}
+
+QString formatSection(double value, const QString &section, const FormatSettings &settings)
+{
+    // Find the placeholder span: from the first to the last of 0 # , . outside quotes.
+    int first = -1, last = -1;
+    QChar quote;
+    for (int i = 0; i < section.size(); ++i) {
+        const QChar ch = section[i];
+        if (!quote.isNull()) {
+            if (ch == quote)
+                quote = QChar();
+            continue;
+        }
+        if (ch == QLatin1Char('"') || ch == QLatin1Char('\'')) {
+            quote = ch;
+            continue;
+        }
+        if (ch == QLatin1Char('0') || ch == QLatin1Char('#') || ch == QLatin1Char('.') || ch == QLatin1Char(',')) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    auto literal = [](const QString &text) {
+        QString out;
+        QChar q;
+        for (QChar ch : text) {
+            if (!q.isNull()) {
+                if (ch == q)
+                    q = QChar();
+                else
+                    out += ch;
+            } else if (ch == QLatin1Char('"') || ch == QLatin1Char('\'')) {
+                q = ch;
+            } else {
+                out += ch;
+            }
+        }
+        return out;
+    };
+    if (first < 0)
+        return literal(section);
+    const QString prefix = literal(section.left(first));
+    const QString suffix = literal(section.mid(last + 1));
+    const QString mask = section.mid(first, last - first + 1);
+
+    const int point = mask.indexOf(QLatin1Char('.'));
+    const QString integerMask = point < 0 ? mask : mask.left(point);
+    const QString fractionMask = point < 0 ? QString() : mask.mid(point + 1);
+    const bool grouping = integerMask.contains(QLatin1Char(','));
+    int minInteger = 0;
+    for (QChar ch : integerMask)
+        if (ch == QLatin1Char('0'))
+            ++minInteger;
+    int minFraction = 0, maxFraction = 0;
+    for (int i = 0; i < fractionMask.size(); ++i) {
+        if (fractionMask[i] == QLatin1Char('0')) {
+            minFraction = maxFraction = i + 1;
+        } else if (fractionMask[i] == QLatin1Char('#')) {
+            maxFraction = i + 1;
+        }
+    }
+
+    const double magnitude = std::fabs(value);
+    QString digits = QString::number(magnitude, 'f', maxFraction);
+    QString intPart = digits, fracPart;
+    const int dot = digits.indexOf(QLatin1Char('.'));
+    if (dot >= 0) {
+        intPart = digits.left(dot);
+        fracPart = digits.mid(dot + 1);
+    }
+    while (fracPart.size() > minFraction && fracPart.endsWith(QLatin1Char('0')))
+        fracPart.chop(1);
+    if (intPart == QLatin1String("0") && minInteger == 0)
+        intPart.clear();
+    while (intPart.size() < minInteger)
+        intPart.prepend(QLatin1Char('0'));
+    if (grouping && intPart.size() > 3) {
+        QString grouped;
+        int count = 0;
+        for (int i = intPart.size() - 1; i >= 0; --i) {
+            grouped.prepend(intPart[i]);
+            if (++count % 3 == 0 && i > 0)
+                grouped.prepend(settings.thousands());
+        }
+        intPart = grouped;
+    }
+    QString number = intPart;
+    if (!fracPart.isEmpty())
+        number += settings.decimal() + fracPart;
+    if (number.isEmpty())
+        number = QStringLiteral("0");
+    return prefix + number + suffix;
+}
+
+} // namespace
+
+QString formatFloat(double value, const QString &mask, const FormatSettings &settings)
+{
+    if (mask.isEmpty())
+        return floatToText(value, settings);
+    const QStringList parts = sections(mask);
+    if (value < 0 && parts.size() >= 2 && !parts[1].isEmpty())
+        return formatSection(value, parts[1], settings);
+    if (value == 0 && parts.size() >= 3 && !parts[2].isEmpty())
+        return formatSection(value, parts[2], settings);
+    QString text = formatSection(value, parts[0], settings);
+    // Rounded to nothing, a negative number shows no sign.
+    if (value < 0) {
+        bool nonZero = false;
+        for (QChar ch : text)
+            if (ch.isDigit() && ch != QLatin1Char('0'))
+                nonZero = true;
+        if (nonZero)
+            text.prepend(QLatin1Char('-'));
+    }
+    return text;
+}
+
+QString formatDateTime(const QDateTime &value, const QString &mask, const FormatSettings &settings)
+{
+    Q_UNUSED(settings);
+    if (!value.isValid())
+        return {};
+    QString out;
+    const QDate date = value.date();
+    const QTime time = value.time();
+    int i = 0;
+    auto run = [&](QChar ch) {
+        int n = 0;
+        while (i + n < mask.size() && mask[i + n].toLower() == ch)
+            ++n;
+        return n;
+    };
+    while (i < mask.size()) {
+        const QChar ch = mask[i];
+        const QChar lower = ch.toLower();
+        if (ch == QLatin1Char('"') || ch == QLatin1Char('\'')) {
+            const int end = mask.indexOf(ch, i + 1);
+            out += mask.mid(i + 1, (end < 0 ? mask.size() : end) - i - 1);
+            i = end < 0 ? mask.size() : end + 1;
+            continue;
+        }
+        int n = 0;
+        switch (lower.unicode()) {
+        case 'd':
+            n = run(QLatin1Char('d'));
+            out += n >= 2 ? QString::asprintf("%02d", date.day()) : QString::number(date.day());
+            break;
+        case 'm':
+            n = run(QLatin1Char('m'));
+            out += n >= 2 ? QString::asprintf("%02d", date.month()) : QString::number(date.month());
+            break;
+        case 'y':
+            n = run(QLatin1Char('y'));
+            out += n <= 2 ? QString::asprintf("%02d", date.year() % 100) : QString::asprintf("%04d", date.year());
+            break;
+        case 'h':
+            n = run(QLatin1Char('h'));
+            out += n >= 2 ? QString::asprintf("%02d", time.hour()) : QString::number(time.hour());
+            break;
+        case 'n':
+            n = run(QLatin1Char('n'));
+            out += n >= 2 ? QString::asprintf("%02d", time.minute()) : QString::number(time.minute());
+            break;
+        case 's':
+            n = run(QLatin1Char('s'));
+            out += n >= 2 ? QString::asprintf("%02d", time.second()) : QString::number(time.second());
+            break;
+        case 'z':
+            n = run(QLatin1Char('z'));
+            out += n >= 3 ? QString::asprintf("%03d", time.msec()) : QString::number(time.msec());
+            break;
+        default:
+            n = 1;
+            out += ch;
+        }
+        i += n;
+    }
+    return out;
+}
+
+QString floatToText(double value, const FormatSettings &settings)
+{
+    QString text = QString::number(value, 'g', 15);
+    if (text.contains(QLatin1Char('e')))
+        text = QString::number(value, 'f', 6);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    text.replace(QLatin1Char('.'), settings.decimal());
+    return text;
+}
+
+QString dateTimeToText(const QDateTime &value, const FormatSettings &settings)
+{
+    if (!value.isValid())
+        return {};
+    QString text = formatDateTime(value, settings.shortDateFormat, settings);
+    if (value.time() != QTime(0, 0))
+        text += QLatin1Char(' ') + formatDateTime(value, settings.longTimeFormat, settings);
+    return text;
+}
+
+double textToFloat(const QString &text, bool *ok, const FormatSettings &settings)
+{
+    QString t = text.trimmed();
+    t.replace(settings.decimal(), QLatin1Char('.'));
+    bool good = false;
+    const double d = t.toDouble(&good);
+    if (ok)
+        *ok = good;
+    return good ? d : 0.0;
+}
+
+QDateTime textToDateTime(const QString &text, const FormatSettings &settings)
+{
+    Q_UNUSED(settings);
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^\s*(\d{1,2})/(\d{1,2})/(\d{2,4})(?:\s+(\d{1,2}):(\d{2})(?::(\d{2}))?)?\s*$)"));
+    const auto m = pattern.match(text);
+    if (!m.hasMatch())
+        return {};
+    int year = m.captured(3).toInt();
+    if (m.captured(3).size() <= 2)
+        year += year < 50 ? 2000 : 1900;
+    const QDate date(year, m.captured(2).toInt(), m.captured(1).toInt());
+    const QTime time = m.captured(4).isEmpty()
+                           ? QTime(0, 0)
+                           : QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time);
+}
+
+} // namespace db

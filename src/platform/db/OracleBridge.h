@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace db {
+
+enum class Dialect { Oracle, SQLite, PostgreSQL };
+
+// Type of a result column as the layer exposes it. Numbers arrive as floating point.
+enum class ColumnType { Unknown, String, Float, DateTime, Blob, Memo };
+
+// What the bridge can tell of a select-list item that the engine cannot (an expression has no
+// declared type on SQLite): SYSDATE is a date, RPAD(x, 30) a text of 30 characters, and so on.
+struct ColumnHint
+{
+    ColumnType type = ColumnType::Unknown;
+    int size = 0;
+};
+
+// One statement as an engine runs it.
+struct EngineStatement
+{
+    enum class Kind { Select, Dml, Ddl, Call, Commit, Rollback };
+    Kind kind = Kind::Select;
+    QString sql;
+    // Oracle parameter names (upper case) by engine placeholder: ?1 (SQLite) or $1 (PostgreSQL)
+    // binds parameters[0]. A name used several times in the statement appears once.
+    QStringList parameters;
+    // By result column position; may be shorter than the column list.
+    QVector<ColumnHint> columnHints;
+};
+
+// An Oracle statement rewritten for an engine. An anonymous block BEGIN ...; ...; END; becomes
+// its statements in order (block = true); a text made only of comments becomes no statement.
+struct Translation
+{
+    QVector<EngineStatement> statements;
+    bool block = false;
+};
+
+// Rewrites one Oracle statement for the engine. For Dialect::Oracle the text is passed unchanged
+// (parameters and hints still filled in). Throws db::Error on text it cannot read (an unterminated
+// string or comment, an unsupported block).
+Translation translate(const QString &oracleSql, Dialect dialect);
+
+// The named parameters of an Oracle statement, distinct (compared without case), in order of first
+// appearance, as written. Strings, quoted identifiers, comments and ":=" are not parameters.
+QStringList parameterNames(const QString &oracleSql);
+
+} // namespace db

@@ -1,0 +1,822 @@
+#include "platform/db/Query.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/DayCount.h"
+#include "platform/db/Error.h"
+#include "platform/db/Format.h"
+#include "platform/db/UpdateSql.h"
+
+#include <QSet>
+#include <cmath>
+
+namespace db {
+
+namespace {
+
+bool isNullValue(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    const bool an = isNullValue(a), bn = isNullValue(b);
+    if (an || bn)
+        return an == bn;
+    if (a.typeId() == QMetaType::Double || b.typeId() == QMetaType::Double) {
+        bool okA = false, okB = false;
+        const double x = a.toDouble(&okA), y = b.toDouble(&okB);
+        if (okA && okB)
+            return x == y;
+    }
+    if (a.typeId() == QMetaType::QDateTime && b.typeId() == QMetaType::QDateTime)
+        return a.toDateTime() == b.toDateTime();
+    if (a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray)
+        return a.toByteArray() == b.toByteArray();
+    return a.toString() == b.toString();
+}
+
+QString oracleTextOf(const QStringList &lines)
+{
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- Field
+
+Field::Field(Query *query, const QString &name) : QObject(query), m_query(query)
+{
+    setObjectName(name);
+}
+
+QVariant Field::value() const
+{
+    return m_query->currentValue(m_index);
+}
+
+QVariant Field::oldValue() const
+{
+    const int row = m_query->m_current;
+    if (m_query->m_state == Query::State::Inactive || row < 0 || row >= m_query->rowCount())
+        return {};
+    return m_query->m_rows[size_t(row)].original.value(m_index);
+}
+
+bool Field::isNull() const
+{
+    return isNullValue(value());
+}
+
+QString Field::asString() const
+{
+    const QVariant v = value();
+    if (isNullValue(v))
+        return {};
+    switch (m_type) {
+    case ColumnType::Float:
+        return v.typeId() == QMetaType::Double ? floatToText(v.toDouble()) : v.toString();
+    case ColumnType::DateTime:
+        return dateTimeToText(v.toDateTime());
+    case ColumnType::Blob:
+    case ColumnType::Memo:
+        return v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();
+    default:
+        return v.toString();
+    }
+}
+
+double Field::asFloat() const
+{
+    const QVariant v = value();
+    if (isNullValue(v))
+        return 0.0;
+    if (v.typeId() == QMetaType::QDateTime)
+        return toDayCount(v.toDateTime());
+    if (v.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const double d = textToFloat(v.toString(), &ok);
+        if (!ok)
+            throw Error(QStringLiteral("'%1' não é um valor numérico válido.").arg(v.toString()), {},
+                        Error::Kind::Conversion);
+        return d;
+    }
+    return v.toDouble();
+}
+
+qint64 Field::asInteger() const
+{
+    return std::llround(asFloat());
+}
+
+QDateTime Field::asDateTime() const
+{
+    const QVariant v = value();
+    if (isNullValue(v))
+        return {};
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.typeId() == QMetaType::Double)
+        return fromDayCount(v.toDouble());
+    return textToDateTime(v.toString());
+}
+
+QString Field::displayText() const
+{
+    const QVariant v = value();
+    if (isNullValue(v))
+        return {};
+    if (!m_displayFormat.isEmpty()) {
+        if (m_type == ColumnType::Float && v.typeId() == QMetaType::Double)
+            return formatFloat(v.toDouble(), m_displayFormat);
+        if (m_type == ColumnType::DateTime)
+            return formatDateTime(v.toDateTime(), m_displayFormat);
+    }
+    return asString();
+}
+
+void Field::setValue(const QVariant &value)
+{
+    m_query->setCurrentValue(this, value);
+}
+
+void Field::setAsString(const QString &text)
+{
+    setValue(text);
+}
+
+void Field::setDisplayFormat(const QString &format)
+{
+    m_displayFormat = format;
+    if (!m_query->controlsDisabled())
+        emit m_query->rowsReset();
+}
+
+// ---------------------------------------------------------------- Query
+
+Query::Query(QObject *parent, const QString &databaseName) : QObject(parent), m_databaseName(databaseName) {}
+
+Query::~Query()
+{
+    m_state = State::Inactive;
+    if (m_registeredWith)
+        m_registeredWith->unregisterDataSet(this);
+}
+
+void Query::setDatabaseName(const QString &name)
+{
+    if (name == m_databaseName)
+        return;
+    close();
+    m_databaseName = name;
+}
+
+Database &Query::database() const
+{
+    return Database::byName(m_databaseName);
+}
+
+void Query::setSql(const QStringList &lines)
+{
+    if (lines == m_sql)
+        return;
+    close();
+    m_sql = lines;
+    m_params.reset(parameterNames(sqlText()));
+}
+
+void Query::fire(const Handler &handler)
+{
+    if (handler)
+        handler(*this);
+}
+
+void Query::setState(State state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    if (!m_disabled)
+        emit stateChanged(state);
+}
+
+Field *Query::findField(const QString &name) const
+{
+    for (Field *f : m_fields)
+        if (f->name().compare(name, Qt::CaseInsensitive) == 0)
+            return f;
+    return nullptr;
+}
+
+Field &Query::fieldByName(const QString &name) const
+{
+    if (Field *f = findField(name))
+        return *f;
+    throw Error(QStringLiteral("Campo '%1' não encontrado.").arg(name));
+}
+
+QStringList Query::fieldNames() const
+{
+    QStringList names;
+    for (Field *f : m_fields)
+        names << f->name();
+    return names;
+}
+
+void Query::buildFields(const QVector<ResultColumn> &columns)
+{
+    std::vector<Field *> fields;
+    fields.reserve(size_t(columns.size()));
+    for (int i = 0; i < columns.size(); ++i) {
+        Field *f = nullptr;
+        for (Field *&old : m_fields) {
+            if (old && old->name() == columns[i].name) {
+                f = old;
+                old = nullptr;
+                break;
+            }
+        }
+        if (!f)
+            f = new Field(this, columns[i].name);
+        f->m_type = columns[i].type;
+        f->m_size = columns[i].size;
+        f->m_index = i;
+        f->m_modified = false;
+        fields.push_back(f);
+    }
+    for (Field *old : m_fields)
+        delete old;
+    m_fields = std::move(fields);
+}
+
+void Query::open()
+{
+    if (m_state != State::Inactive)
+        return;
+    Database &db = database();
+    fire(beforeOpen);
+    const QString text = sqlText();
+    const Translation translation = translate(text, db.dialect());
+    if (translation.statements.size() != 1 || translation.statements.front().kind != EngineStatement::Kind::Select)
+        throw Error(QStringLiteral("A consulta não retorna registros."), text);
+    ResultSet result = db.execute(text, [this](const QString &name) { return m_params.byName(name).value(); });
+    buildFields(result.columns);
+    m_rows.clear();
+    m_rows.reserve(size_t(result.rows.size()));
+    for (auto &values : result.rows) {
+        Row row;
+        row.values = std::move(values);
+        row.original = row.values;
+        row.stored = row.values;
+        row.id = ++m_nextRowId;
+        m_rows.push_back(std::move(row));
+    }
+    m_deleted.clear();
+    m_buffer.clear();
+    m_current = m_rows.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_rows.empty();
+    if (m_registeredWith != &db) {
+        if (m_registeredWith)
+            m_registeredWith->unregisterDataSet(this);
+        db.registerDataSet(this);
+        m_registeredWith = &db;
+    }
+    setState(State::Browse);
+    if (!m_disabled) {
+        emit activeChanged(true);
+        emit rowsReset();
+        emit currentRowChanged(m_current);
+    }
+    fire(afterOpen);
+    if (!m_rows.empty())
+        fire(afterScroll);
+}
+
+void Query::close()
+{
+    if (m_state == State::Inactive)
+        return;
+    fire(beforeClose);
+    m_rows.clear();
+    m_deleted.clear();
+    m_buffer.clear();
+    m_current = -1;
+    m_bof = m_eof = true;
+    setState(State::Inactive);
+    if (!m_disabled) {
+        emit activeChanged(false);
+        emit rowsReset();
+    }
+    fire(afterClose);
+}
+
+qint64 Query::execSql()
+{
+    Database &db = database();
+    const ResultSet result =
+        db.execute(sqlText(), [this](const QString &name) { return m_params.byName(name).value(); });
+    return result.rowsAffected;
+}
+
+const QVector<QVariant> &Query::currentValues() const
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        return m_buffer;
+    return m_rows[size_t(m_current)].values;
+}
+
+QVariant Query::currentValue(int column) const
+{
+    if (m_state == State::Inactive || m_current < 0 || column < 0)
+        return {};
+    return currentValues().value(column);
+}
+
+QVariant Query::value(int row, int column) const
+{
+    if (row < 0 || row >= rowCount())
+        return {};
+    if (row == m_current && (m_state == State::Edit || m_state == State::Insert))
+        return m_buffer.value(column);
+    return m_rows[size_t(row)].values.value(column);
+}
+
+void Query::setCurrentValue(Field *field, const QVariant &raw)
+{
+    if (m_state != State::Edit && m_state != State::Insert)
+        throw Error(QStringLiteral("A consulta não está em modo de edição ou inclusão (campo %1).").arg(field->name()));
+    QVariant value = raw;
+    if (!isNullValue(value)) {
+        switch (field->type()) {
+        case ColumnType::Float:
+            if (value.typeId() == QMetaType::QString) {
+                if (value.toString().trimmed().isEmpty()) {
+                    value = QVariant();
+                    break;
+                }
+                bool ok = false;
+                const double d = textToFloat(value.toString(), &ok);
+                if (!ok)
+                    throw Error(QStringLiteral("'%1' não é um valor numérico válido.").arg(value.toString()), {},
+                                Error::Kind::Conversion);
+                value = d;
+            } else if (value.typeId() == QMetaType::QDateTime) {
+                value = toDayCount(value.toDateTime());
+            } else {
+                value = value.toDouble();
+            }
+            break;
+        case ColumnType::DateTime:
+            if (value.typeId() == QMetaType::QString) {
+                if (value.toString().trimmed().isEmpty()) {
+                    value = QVariant();
+                    break;
+                }
+                const QDateTime dt = textToDateTime(value.toString());
+                if (!dt.isValid())
+                    throw Error(QStringLiteral("'%1' não é uma data válida.").arg(value.toString()), {},
+                                Error::Kind::Conversion);
+                value = dt;
+            } else if (value.typeId() == QMetaType::QDate) {
+                value = QDateTime(value.toDate(), QTime(0, 0));
+            } else if (value.typeId() != QMetaType::QDateTime) {
+                value = fromDayCount(value.toDouble());
+            }
+            break;
+        case ColumnType::Blob:
+            value = value.typeId() == QMetaType::QString ? value.toString().toUtf8() : value.toByteArray();
+            if (value.toByteArray().isEmpty())
+                value = QVariant();
+            break;
+        default:
+            value = value.toString();
+            if (value.toString().isEmpty())
+                value = QVariant(); // Oracle keeps no empty texts
+        }
+    }
+    m_buffer[field->index()] = value;
+    m_bufferChanged = true;
+    if (field->isBlob())
+        field->m_modified = true;
+    if (!m_disabled) {
+        emit fieldChanged(field);
+        emit rowChanged(m_current);
+    }
+}
+
+void Query::moveTo(int row, bool bofFlag, bool eofFlag)
+{
+    fire(beforeScroll);
+    m_current = row;
+    m_bof = bofFlag;
+    m_eof = eofFlag;
+    for (Field *f : m_fields)
+        f->m_modified = false;
+    if (!m_disabled)
+        emit currentRowChanged(row);
+    fire(afterScroll);
+}
+
+void Query::setCurrentRow(int row)
+{
+    if (m_state == State::Inactive || row < 0 || row >= rowCount())
+        return;
+    if (row == m_current && m_state == State::Browse)
+        return;
+    checkBrowseMode();
+    if (row >= rowCount())
+        return;
+    moveTo(row, false, false);
+}
+
+void Query::first()
+{
+    if (m_state == State::Inactive)
+        return;
+    checkBrowseMode();
+    if (m_rows.empty()) {
+        m_bof = m_eof = true;
+        return;
+    }
+    moveTo(0, true, false);
+}
+
+void Query::last()
+{
+    if (m_state == State::Inactive)
+        return;
+    checkBrowseMode();
+    if (m_rows.empty()) {
+        m_bof = m_eof = true;
+        return;
+    }
+    moveTo(rowCount() - 1, false, true);
+}
+
+void Query::next()
+{
+    if (m_state == State::Inactive)
+        return;
+    checkBrowseMode();
+    if (m_current + 1 >= rowCount()) {
+        m_eof = true;
+        return;
+    }
+    moveTo(m_current + 1, false, false);
+}
+
+void Query::prior()
+{
+    if (m_state == State::Inactive)
+        return;
+    checkBrowseMode();
+    if (m_current <= 0) {
+        m_bof = true;
+        return;
+    }
+    moveTo(m_current - 1, false, false);
+}
+
+bool Query::locate(const QString &fieldName, const QVariant &value)
+{
+    const int column = fieldByName(fieldName).index();
+    checkBrowseMode();
+    for (int r = 0; r < rowCount(); ++r) {
+        if (sameValue(m_rows[size_t(r)].values.value(column), value)) {
+            if (r != m_current)
+                moveTo(r, false, false);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Query::beginInsert(int position)
+{
+    fire(beforeScroll);
+    Row row;
+    row.values = QVector<QVariant>(fieldCount());
+    row.original = row.values;
+    row.status = Status::Inserted;
+    row.id = ++m_nextRowId;
+    m_rows.insert(m_rows.begin() + position, std::move(row));
+    m_current = position;
+    m_bof = m_eof = false;
+    m_buffer = m_rows[size_t(position)].values;
+    m_bufferChanged = false;
+    for (Field *f : m_fields)
+        f->m_modified = false;
+    setState(State::Insert);
+    if (!m_disabled) {
+        emit rowInserted(position);
+        emit currentRowChanged(position);
+    }
+    fire(afterInsert);
+    fire(afterScroll);
+}
+
+void Query::insert()
+{
+    if (m_state == State::Inactive)
+        throw Error(QStringLiteral("A consulta não está aberta."));
+    checkBrowseMode();
+    fire(beforeInsert);
+    beginInsert(std::max(m_current, 0));
+}
+
+void Query::append()
+{
+    if (m_state == State::Inactive)
+        throw Error(QStringLiteral("A consulta não está aberta."));
+    checkBrowseMode();
+    fire(beforeInsert);
+    beginInsert(rowCount());
+}
+
+void Query::edit()
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        return;
+    if (m_state == State::Inactive)
+        throw Error(QStringLiteral("A consulta não está aberta."));
+    if (m_rows.empty()) {
+        insert();
+        return;
+    }
+    fire(beforeEdit);
+    m_buffer = m_rows[size_t(m_current)].values;
+    m_bufferChanged = false;
+    setState(State::Edit);
+    fire(afterEdit);
+}
+
+void Query::checkBrowseMode()
+{
+    if (m_state == State::Edit || m_state == State::Insert) {
+        if (m_bufferChanged || m_state == State::Insert)
+            post();
+        else
+            cancel();
+    }
+}
+
+void Query::post()
+{
+    if (m_state != State::Edit && m_state != State::Insert)
+        return;
+    fire(beforePost);
+    Row &row = m_rows[size_t(m_current)];
+    const bool inserting = m_state == State::Insert;
+    if (!m_cachedUpdates) {
+        if (!m_updateObject)
+            throw Error(QStringLiteral("A consulta é somente leitura."));
+        const QStringList &statement = row.stored ? m_updateObject->modifySql : m_updateObject->insertSql;
+        const QVector<QVariant> *stored = row.stored ? &*row.stored : nullptr;
+        const QVector<QVariant> values = m_buffer;
+        database().atomically([&] { applyRow(statement, values, stored); });
+        row.values = values;
+        row.original = values;
+        row.stored = values;
+        row.status = Status::Unmodified;
+    } else {
+        row.values = m_buffer;
+        if (!inserting && row.status == Status::Unmodified)
+            row.status = Status::Modified;
+    }
+    m_buffer.clear();
+    m_bufferChanged = false;
+    for (Field *f : m_fields)
+        f->m_modified = false;
+    setState(State::Browse);
+    if (!m_disabled)
+        emit rowChanged(m_current);
+    fire(afterPost);
+}
+
+void Query::cancel()
+{
+    if (m_state != State::Edit && m_state != State::Insert)
+        return;
+    fire(beforeCancel);
+    const bool inserting = m_state == State::Insert;
+    if (inserting)
+        fire(beforeScroll);
+    m_buffer.clear();
+    m_bufferChanged = false;
+    for (Field *f : m_fields)
+        f->m_modified = false;
+    if (inserting) {
+        const int position = m_current;
+        m_rows.erase(m_rows.begin() + position);
+        m_current = m_rows.empty() ? -1 : std::min(position, rowCount() - 1);
+        m_eof = m_rows.empty();
+        setState(State::Browse);
+        if (!m_disabled) {
+            emit rowRemoved(position);
+            emit currentRowChanged(m_current);
+        }
+    } else {
+        setState(State::Browse);
+        if (!m_disabled)
+            emit rowChanged(m_current);
+    }
+    fire(afterCancel);
+    if (inserting && !m_rows.empty())
+        fire(afterScroll);
+}
+
+void Query::remove()
+{
+    if (m_state == State::Inactive)
+        throw Error(QStringLiteral("A consulta não está aberta."));
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    if (m_rows.empty())
+        throw Error(QStringLiteral("Não há registro para excluir."));
+    if (m_state == State::Edit) {
+        m_buffer.clear();
+        m_bufferChanged = false;
+        setState(State::Browse);
+    }
+    fire(beforeDelete);
+    fire(beforeScroll);
+    const int position = m_current;
+    Row &row = m_rows[size_t(position)];
+    if (!m_cachedUpdates) {
+        if (!m_updateObject)
+            throw Error(QStringLiteral("A consulta é somente leitura."));
+        if (row.stored) {
+            const QVector<QVariant> stored = *row.stored;
+            database().atomically([&] { applyRow(m_updateObject->deleteSql, stored, &stored); });
+        }
+    } else if (row.stored) {
+        m_deleted.push_back({row, position});
+    }
+    m_rows.erase(m_rows.begin() + position);
+    m_current = m_rows.empty() ? -1 : std::min(position, rowCount() - 1);
+    m_eof = m_rows.empty();
+    if (!m_disabled) {
+        emit rowRemoved(position);
+        emit currentRowChanged(m_current);
+    }
+    fire(afterDelete);
+    if (!m_rows.empty())
+        fire(afterScroll);
+}
+
+void Query::applyRow(const QStringList &statement, const QVector<QVariant> &values, const QVector<QVariant> *stored)
+{
+    const QString text = oracleTextOf(statement).trimmed();
+    if (text.isEmpty())
+        return;
+    database().execute(text, [&](const QString &name) -> QVariant {
+        if (name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)) {
+            if (Field *f = findField(name.mid(4)))
+                return stored ? stored->value(f->index()) : QVariant();
+        }
+        if (Field *f = findField(name))
+            return values.value(f->index());
+        throw Error(QStringLiteral("Parâmetro '%1' não corresponde a um campo.").arg(name), text);
+    });
+}
+
+bool Query::rowNeedsWrite(const Row &row) const
+{
+    if (!row.stored)
+        return true;
+    if (!m_updateObject)
+        return false;
+    // A change of fields that the modify statement does not write (a selection mark) writes nothing.
+    const QStringList names = parameterNames(oracleTextOf(m_updateObject->modifySql));
+    for (const QString &name : names) {
+        const QString fieldName = name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive) ? name.mid(4) : name;
+        if (Field *f = findField(fieldName))
+            if (!sameValue(row.values.value(f->index()), row.stored->value(f->index())))
+                return true;
+    }
+    return false;
+}
+
+void Query::applyUpdates()
+{
+    if (m_state == State::Inactive)
+        return;
+    checkBrowseMode();
+    std::vector<size_t> rowsToWrite;
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if ((m_rows[i].status != Status::Unmodified || !m_rows[i].stored) && rowNeedsWrite(m_rows[i]))
+            rowsToWrite.push_back(i);
+    std::vector<size_t> deletes;
+    for (size_t i = 0; i < m_deleted.size(); ++i)
+        if (m_deleted[i].row.stored)
+            deletes.push_back(i);
+    if (rowsToWrite.empty() && deletes.empty())
+        return;
+    if (!m_updateObject)
+        throw Error(QStringLiteral("A consulta não tem instruções de atualização."));
+
+    Database &db = database();
+    db.atomically([&] {
+        for (size_t i : deletes)
+            applyRow(m_updateObject->deleteSql, *m_deleted[i].row.stored, &*m_deleted[i].row.stored);
+        for (size_t i : rowsToWrite) {
+            const Row &row = m_rows[i];
+            applyRow(row.stored ? m_updateObject->modifySql : m_updateObject->insertSql, row.values,
+                     row.stored ? &*row.stored : nullptr);
+        }
+    });
+
+    // The database now holds the cache; if the enclosing transaction rolls back, it no longer does.
+    auto undo = std::make_shared<std::vector<std::pair<quint64, std::optional<QVector<QVariant>>>>>();
+    for (size_t i : deletes) {
+        undo->emplace_back(m_deleted[i].row.id, m_deleted[i].row.stored);
+        m_deleted[i].row.stored.reset();
+    }
+    for (size_t i : rowsToWrite) {
+        undo->emplace_back(m_rows[i].id, m_rows[i].stored);
+        m_rows[i].stored = m_rows[i].values;
+    }
+    QPointer<Query> self(this);
+    db.onRollback([self, undo] {
+        if (!self)
+            return;
+        for (const auto &[id, stored] : *undo) {
+            for (Row &r : self->m_rows)
+                if (r.id == id)
+                    r.stored = stored;
+            for (DeletedRow &d : self->m_deleted)
+                if (d.row.id == id)
+                    d.row.stored = stored;
+        }
+    });
+}
+
+void Query::commitUpdates()
+{
+    for (Row &row : m_rows) {
+        row.original = row.values;
+        row.status = Status::Unmodified;
+    }
+    m_deleted.clear();
+}
+
+void Query::cancelUpdates()
+{
+    if (m_state == State::Inactive)
+        return;
+    if (m_state == State::Edit || m_state == State::Insert)
+        cancel();
+    std::vector<Row> kept;
+    kept.reserve(m_rows.size());
+    for (Row &row : m_rows) {
+        if (row.status == Status::Inserted)
+            continue;
+        row.values = row.original;
+        row.status = Status::Unmodified;
+        kept.push_back(std::move(row));
+    }
+    m_rows = std::move(kept);
+    for (auto it = m_deleted.rbegin(); it != m_deleted.rend(); ++it) {
+        Row row = it->row;
+        row.values = row.original;
+        row.status = Status::Unmodified;
+        const int position = std::min(it->position, rowCount());
+        m_rows.insert(m_rows.begin() + position, std::move(row));
+    }
+    m_deleted.clear();
+    if (m_rows.empty())
+        m_current = -1;
+    else
+        m_current = std::clamp(m_current, 0, rowCount() - 1);
+    m_eof = m_rows.empty();
+    notifyReset();
+}
+
+bool Query::updatesPending() const
+{
+    if (!m_deleted.empty())
+        return true;
+    for (const Row &row : m_rows)
+        if (row.status != Status::Unmodified)
+            return true;
+    return false;
+}
+
+void Query::notifyReset()
+{
+    if (m_disabled)
+        return;
+    emit rowsReset();
+    emit currentRowChanged(m_current);
+}
+
+void Query::enableControls()
+{
+    if (m_disabled > 0 && --m_disabled == 0)
+        notifyReset();
+}
+
+} // namespace db

@@ -1,0 +1,221 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+#include "platform/db/Params.h"
+#include "platform/db/UpdateSql.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace db {
+
+class Database;
+class Query;
+class UpdateSql;
+
+// A column of an open query, read and written through the query's current record.
+class Field : public QObject
+{
+    Q_OBJECT
+public:
+    Field(Query *query, const QString &name);
+
+    QString name() const { return objectName(); }
+    ColumnType type() const { return m_type; }
+    int size() const { return m_size; }
+    int index() const { return m_index; }
+    Query *query() const { return m_query; }
+    bool isBlob() const { return m_type == ColumnType::Blob || m_type == ColumnType::Memo; }
+    bool isNumeric() const { return m_type == ColumnType::Float; }
+
+    QVariant value() const;     // of the current record (the edit buffer while editing)
+    QVariant oldValue() const;  // as it was read, or as the last committed cache left it
+    bool isNull() const;
+    QString asString() const;   // plain text: numbers with the decimal separator, dates dd/mm/yyyy [time]
+    double asFloat() const;     // null reads as 0
+    qint64 asInteger() const;
+    QDateTime asDateTime() const; // null reads as invalid
+    QString displayText() const;  // with the display format
+
+    // Writing needs the query in edit or insert state. An empty text is stored as null.
+    void setValue(const QVariant &value);
+    void setAsString(const QString &text); // parsed by the field's type
+    void setAsFloat(double value) { setValue(value); }
+    void setAsDateTime(const QDateTime &value) { setValue(value); }
+    void clear() { setValue(QVariant()); }
+
+    QString displayLabel() const { return m_displayLabel.isEmpty() ? name() : m_displayLabel; }
+    void setDisplayLabel(const QString &label) { m_displayLabel = label; }
+    QString displayFormat() const { return m_displayFormat; }
+    void setDisplayFormat(const QString &format);
+    bool isReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+
+    // Large objects: set when the content was assigned since the record was entered.
+    bool isModified() const { return m_modified; }
+    void setModified(bool modified) { m_modified = modified; }
+
+private:
+    friend class Query;
+    Query *m_query; // Not owned: the query owns its fields.
+    ColumnType m_type = ColumnType::Unknown;
+    int m_size = 0;
+    int m_index = -1;
+    QString m_displayLabel;
+    QString m_displayFormat;
+    bool m_readOnly = false;
+    bool m_modified = false;
+};
+
+// A dataset over an Oracle statement kept as lines, on a named database. Rows are read at open.
+// With cached updates, post and delete change the cache only; applyUpdates writes the cache through
+// the update object, commitUpdates forgets it, cancelUpdates restores the rows as they were read.
+class Query : public QObject
+{
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    Q_ENUM(State)
+    using Handler = std::function<void(Query &)>;
+
+    explicit Query(QObject *parent = nullptr, const QString &databaseName = QStringLiteral("Data_Base"));
+    ~Query() override;
+
+    QString databaseName() const { return m_databaseName; }
+    void setDatabaseName(const QString &name);
+    Database &database() const;
+
+    // The statement. Changing it closes the query and rebuilds the parameter list.
+    QStringList sql() const { return m_sql; }
+    void setSql(const QStringList &lines);
+    void setSql(const QString &text) { setSql(text.split(QLatin1Char('\n'))); }
+    QString sqlText() const { return m_sql.join(QLatin1Char('\n')); }
+
+    Params &params() { return m_params; }
+    const Params &params() const { return m_params; }
+    Param &param(const QString &name) { return m_params.byName(name); }
+
+    void open();
+    void close();
+    bool isActive() const { return m_state != State::Inactive; }
+    qint64 execSql(); // runs a DML statement or a block; returns the rows it touched
+
+    // Fields of the open query.
+    int fieldCount() const { return int(m_fields.size()); }
+    Field *field(int index) const { return m_fields.at(index); }
+    Field *findField(const QString &name) const;
+    Field &fieldByName(const QString &name) const; // throws db::Error when missing
+    QStringList fieldNames() const;
+
+    // Navigation. Moving off a record in edit or insert state posts it first.
+    int rowCount() const { return int(m_rows.size()); }
+    int recordCount() const { return rowCount(); }
+    bool isEmpty() const { return m_rows.empty(); }
+    int currentRow() const { return m_current; }
+    int recNo() const { return m_current + 1; }
+    void setCurrentRow(int row);
+    void first();
+    void last();
+    void next();
+    void prior();
+    bool bof() const { return m_bof; }
+    bool eof() const { return m_eof; }
+    bool locate(const QString &fieldName, const QVariant &value);
+    // Values of any row without moving (for grids); the current row shows the edit buffer.
+    QVariant value(int row, int column) const;
+
+    State state() const { return m_state; }
+    void insert(); // before the current row
+    void append(); // at the end
+    void edit();
+    void post();
+    void cancel();
+    void remove(); // delete the current row
+    // Posts a record in edit or insert state that was changed; cancels one that was not.
+    void checkBrowseMode();
+
+    // Cached updates.
+    bool cachedUpdates() const { return m_cachedUpdates; }
+    void setCachedUpdates(bool on) { m_cachedUpdates = on; }
+    UpdateSql *updateObject() const { return m_updateObject; }
+    void setUpdateObject(UpdateSql *object) { m_updateObject = object; }
+    void applyUpdates();
+    void commitUpdates();
+    void cancelUpdates();
+    bool updatesPending() const;
+
+    // While controls are disabled the query tells no one of its moves; enabling tells all at once.
+    void disableControls() { ++m_disabled; }
+    void enableControls();
+    bool controlsDisabled() const { return m_disabled > 0; }
+
+    // Events. A handler that throws db::Abort stops the operation without a message.
+    Handler beforeOpen, afterOpen, beforeClose, afterClose;
+    Handler beforeInsert, afterInsert, beforeEdit, afterEdit;
+    Handler beforePost, afterPost, beforeCancel, afterCancel;
+    Handler beforeDelete, afterDelete, beforeScroll, afterScroll;
+
+signals:
+    void activeChanged(bool active);
+    void rowsReset();
+    void rowInserted(int row);
+    void rowRemoved(int row);
+    void rowChanged(int row);
+    void currentRowChanged(int row);
+    void stateChanged(db::Query::State state);
+    void fieldChanged(db::Field *field);
+
+private:
+    friend class Field;
+    enum class Status { Unmodified, Modified, Inserted };
+    struct Row
+    {
+        QVector<QVariant> values;
+        QVector<QVariant> original;               // as read or last committed
+        std::optional<QVector<QVariant>> stored;  // what the database holds; none: not stored
+        Status status = Status::Unmodified;
+        quint64 id = 0; // identifies the row while the cache reorders
+    };
+    struct DeletedRow
+    {
+        Row row;
+        int position;
+    };
+
+    void fire(const Handler &handler);
+    void setState(State state);
+    void buildFields(const QVector<ResultColumn> &columns);
+    void beginInsert(int position);
+    const QVector<QVariant> &currentValues() const;
+    QVariant currentValue(int column) const;
+    void setCurrentValue(Field *field, const QVariant &value);
+    void moveTo(int row, bool bofFlag, bool eofFlag);
+    void applyRow(const QStringList &statement, const QVector<QVariant> &values,
+                  const QVector<QVariant> *stored);
+    bool rowNeedsWrite(const Row &row) const;
+    void notifyReset();
+
+    QString m_databaseName;
+    QStringList m_sql;
+    Params m_params;
+    State m_state = State::Inactive;
+    std::vector<Field *> m_fields; // owned as QObject children
+    std::vector<Row> m_rows;
+    std::vector<DeletedRow> m_deleted;
+    QVector<QVariant> m_buffer;
+    int m_current = -1;
+    bool m_bof = true;
+    bool m_eof = true;
+    bool m_cachedUpdates = false;
+    bool m_bufferChanged = false;
+    QPointer<UpdateSql> m_updateObject;
+    int m_disabled = 0;
+    quint64 m_nextRowId = 0;
+    QPointer<Database> m_registeredWith;
+};
+
+} // namespace db

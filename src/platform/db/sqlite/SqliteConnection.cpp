@@ -1,0 +1,415 @@
+#include "platform/db/sqlite/SqliteConnection.h"
+
+#include "platform/db/DayCount.h"
+#include "platform/db/Error.h"
+#include "platform/db/HostSession.h"
+#include "platform/db/SqlLog.h"
+#include "platform/db/sqlite/SqliteSession.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <cmath>
+#include <sqlite3.h>
+
+namespace db::sqlite {
+
+namespace {
+constexpr size_t kCacheSize = 64;
+
+ColumnType typeFromDeclaration(const char *declared, int *size)
+{
+    *size = 0;
+    if (!declared)
+        return ColumnType::Unknown;
+    const QString decl = QString::fromUtf8(declared).toUpper();
+    if (decl.contains(QLatin1String("DATE")) || decl.contains(QLatin1String("TIME")))
+        return ColumnType::DateTime;
+    if (decl.contains(QLatin1String("CLOB")) || decl.contains(QLatin1String("LONG")))
+        return ColumnType::Memo;
+    if (decl.contains(QLatin1String("CHAR")) || decl.contains(QLatin1String("TEXT"))) {
+        const int open = decl.indexOf(QLatin1Char('('));
+        if (open > 0)
+            *size = decl.mid(open + 1, decl.indexOf(QLatin1Char(')')) - open - 1).toInt();
+        return ColumnType::String;
+    }
+    if (decl.contains(QLatin1String("BLOB")) || decl.contains(QLatin1String("RAW")))
+        return ColumnType::Blob;
+    return ColumnType::Float;
+}
+
+Error::Kind kindOf(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_CONSTRAINT:
+        return Error::Kind::Constraint;
+    case SQLITE_CANTOPEN:
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_IOERR:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return Error::Kind::Connection;
+    case SQLITE_MISMATCH:
+    case SQLITE_RANGE:
+        return Error::Kind::Conversion;
+    default:
+        return Error::Kind::General;
+    }
+}
+
+// Oracle reports unquoted names in upper case; a name that the statement writes in double quotes
+// keeps its case ("Data", "Código").
+QString columnName(const char *raw, const QString &sql)
+{
+    const QString name = QString::fromUtf8(raw);
+    if (name != name.toUpper() && sql.contains(QLatin1Char('"') + name + QLatin1Char('"')))
+        return name;
+    return name.toUpper();
+}
+
+void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull()) {
+        sqlite3_bind_null(stmt, index);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        sqlite3_bind_int(stmt, index, value.toBool() ? 1 : 0);
+        return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::UChar:
+        sqlite3_bind_int64(stmt, index, value.toLongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        // Integral numbers go in as integers so that text concatenation shows 3, not 3.0.
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e15)
+            sqlite3_bind_int64(stmt, index, qint64(d));
+        else
+            sqlite3_bind_double(stmt, index, d);
+        return;
+    }
+    case QMetaType::QDateTime:
+        sqlite3_bind_double(stmt, index, toDayCount(value.toDateTime()));
+        return;
+    case QMetaType::QDate:
+        sqlite3_bind_double(stmt, index, toDayCount(value.toDate()));
+        return;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        if (bytes.isEmpty())
+            sqlite3_bind_null(stmt, index);
+        else
+            sqlite3_bind_blob64(stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    default: {
+        const QByteArray text = value.toString().toUtf8();
+        if (text.isEmpty())
+            sqlite3_bind_null(stmt, index); // Oracle has no empty strings
+        else
+            sqlite3_bind_text64(stmt, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
+                                SQLITE_UTF8);
+        return;
+    }
+    }
+}
+
+QVariant readValue(sqlite3_stmt *stmt, int column, ColumnType type)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_column_double(stmt, column);
+        if (type == ColumnType::DateTime)
+            return fromDayCount(d);
+        if (type == ColumnType::String || type == ColumnType::Memo)
+            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)));
+        return d;
+    }
+    case SQLITE_TEXT: {
+        const int bytes = sqlite3_column_bytes(stmt, column);
+        if (bytes == 0)
+            return {};
+        const QString text =
+            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)), bytes);
+        if (type == ColumnType::Float) {
+            bool ok = false;
+            const double d = text.toDouble(&ok);
+            return ok ? QVariant(d) : QVariant(text);
+        }
+        return text;
+    }
+    default: {
+        const int bytes = sqlite3_column_bytes(stmt, column);
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, column)), bytes);
+    }
+    }
+}
+
+ColumnType typeOfStorage(int storage)
+{
+    switch (storage) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        return ColumnType::Float;
+    case SQLITE_TEXT:
+        return ColumnType::String;
+    case SQLITE_BLOB:
+        return ColumnType::Blob;
+    default:
+        return ColumnType::Unknown;
+    }
+}
+} // namespace
+
+SqliteConnection::SqliteConnection(sqlite3 *db, bool owned) : m_db(db), m_owned(owned) {}
+
+std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString &path, const QString &user)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw Error(QStringLiteral("Banco de dados não encontrado: %1").arg(path), {}, Error::Kind::Connection);
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("sem memória");
+        sqlite3_close(db);
+        throw Error(QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(path, message), {},
+                    Error::Kind::Connection);
+    }
+    std::unique_ptr<SqliteConnection> connection(new SqliteConnection(db, true));
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_extended_result_codes(db, 1);
+    // Reading the schema proves the file is a database before anything else runs on it.
+    char *error = nullptr;
+    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(db));
+        sqlite3_free(error);
+        throw Error(QStringLiteral("O arquivo %1 não é um banco de dados válido: %2").arg(path, message), {},
+                    Error::Kind::Connection);
+    }
+    session(db).user = user.trimmed().toUpper();
+    registerOracleFunctions(db);
+    runConnectionInitializers(db);
+    return connection;
+}
+
+std::unique_ptr<SqliteConnection> SqliteConnection::adopt(sqlite3 *handle)
+{
+    if (!handle)
+        throw Error(QStringLiteral("Sessão do hospedeiro sem conexão."), {}, Error::Kind::Connection);
+    return std::unique_ptr<SqliteConnection>(new SqliteConnection(handle, false));
+}
+
+SqliteConnection::~SqliteConnection()
+{
+    for (auto &entry : m_cache)
+        sqlite3_finalize(entry.second);
+    m_cache.clear();
+    if (m_owned) {
+        forgetSession(m_db);
+        sqlite3_close_v2(m_db);
+    }
+}
+
+void SqliteConnection::fail(const QString &sql, int code)
+{
+    throw Error(QString::fromUtf8(sqlite3_errmsg(m_db)), sql, kindOf(code));
+}
+
+sqlite3_stmt *SqliteConnection::statementFor(const QString &sql)
+{
+    for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
+        if (it->first == sql) {
+            if (it != m_cache.begin())
+                m_cache.splice(m_cache.begin(), m_cache, it);
+            sqlite3_stmt *stmt = m_cache.front().second;
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+            return stmt;
+        }
+    }
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray text = sql.toUtf8();
+    const int rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                                      nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        fail(sql, rc);
+    }
+    if (!stmt)
+        return nullptr; // only comments
+    m_cache.emplace_front(sql, stmt);
+    if (m_cache.size() > kCacheSize) {
+        sqlite3_finalize(m_cache.back().second);
+        m_cache.pop_back();
+    }
+    return stmt;
+}
+
+ResultSet SqliteConnection::execute(const EngineStatement &statement, const QVector<QVariant> &values)
+{
+    QElapsedTimer timer;
+    timer.start();
+    countStatement();
+    ResultSet result;
+    sqlite3_stmt *stmt = statementFor(statement.sql);
+    if (!stmt)
+        return result;
+    struct Resetter
+    {
+        sqlite3_stmt *s;
+        ~Resetter() { sqlite3_reset(s); }
+    } resetter{stmt};
+
+    const int parameterCount = sqlite3_bind_parameter_count(stmt);
+    for (int i = 0; i < parameterCount; ++i)
+        bindValue(stmt, i + 1, i < values.size() ? values[i] : QVariant());
+
+    const int columnCount = sqlite3_column_count(stmt);
+    result.columns.resize(columnCount);
+    QVector<bool> typeKnown(columnCount, false);
+    for (int c = 0; c < columnCount; ++c) {
+        ResultColumn &column = result.columns[c];
+        column.name = columnName(sqlite3_column_name(stmt, c), statement.sql);
+        column.type = typeFromDeclaration(sqlite3_column_decltype(stmt, c), &column.size);
+        if (column.type == ColumnType::Unknown && c < statement.columnHints.size()) {
+            column.type = statement.columnHints[c].type;
+            column.size = statement.columnHints[c].size;
+        }
+        typeKnown[c] = column.type != ColumnType::Unknown;
+    }
+
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        QVector<QVariant> row(columnCount);
+        for (int c = 0; c < columnCount; ++c) {
+            ResultColumn &column = result.columns[c];
+            if (!typeKnown[c]) {
+                const ColumnType seen = typeOfStorage(sqlite3_column_type(stmt, c));
+                if (seen != ColumnType::Unknown) {
+                    column.type = seen;
+                    typeKnown[c] = true;
+                }
+            }
+            row[c] = readValue(stmt, c, column.type);
+            if (column.type == ColumnType::String && row[c].typeId() == QMetaType::QString && column.size == 0)
+                column.size = -1; // size unknown: measured below
+        }
+        result.rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE)
+        fail(statement.sql, rc);
+    // Texts without a declared size take the longest value, as a field size must be known to editors.
+    for (int c = 0; c < columnCount; ++c) {
+        ResultColumn &column = result.columns[c];
+        if (column.type == ColumnType::Unknown)
+            column.type = ColumnType::String;
+        if (column.size < 0) {
+            int longest = 0;
+            for (const auto &row : result.rows)
+                longest = std::max(longest, int(row[c].toString().size()));
+            column.size = longest;
+        }
+    }
+    if (columnCount == 0)
+        result.rowsAffected = sqlite3_changes64(m_db);
+    logStatement(statement.sql, statement.parameters, values, timer.nsecsElapsed());
+    return result;
+}
+
+void SqliteConnection::prepare(const EngineStatement &statement)
+{
+    statementFor(statement.sql);
+}
+
+void SqliteConnection::run(const QString &sql)
+{
+    QElapsedTimer timer;
+    timer.start();
+    countStatement();
+    char *error = nullptr;
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(m_db));
+        sqlite3_free(error);
+        throw Error(message, sql, kindOf(rc));
+    }
+    logStatement(sql, {}, {}, timer.nsecsElapsed());
+}
+
+void SqliteConnection::begin()
+{
+    run(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+void SqliteConnection::commit()
+{
+    run(QStringLiteral("COMMIT"));
+}
+
+void SqliteConnection::rollback()
+{
+    if (!sqlite3_get_autocommit(m_db))
+        run(QStringLiteral("ROLLBACK"));
+}
+
+void SqliteConnection::savepoint(const QString &name)
+{
+    run(QStringLiteral("SAVEPOINT ") + name);
+}
+
+void SqliteConnection::releaseSavepoint(const QString &name)
+{
+    run(QStringLiteral("RELEASE SAVEPOINT ") + name);
+}
+
+void SqliteConnection::rollbackToSavepoint(const QString &name)
+{
+    run(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
+    run(QStringLiteral("RELEASE SAVEPOINT ") + name);
+}
+
+bool SqliteConnection::inTransaction() const
+{
+    return !sqlite3_get_autocommit(m_db);
+}
+
+} // namespace db::sqlite
+
+namespace db {
+
+std::unique_ptr<Connection> openConnection(const ConnectionOptions &options)
+{
+    QString server = options.server.trimmed();
+    if (server.startsWith(QLatin1String("postgresql:"), Qt::CaseInsensitive))
+        throw Error(QStringLiteral("Motor PostgreSQL ainda não disponível."), {}, Error::Kind::Connection);
+    if (server.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive))
+        server = server.mid(7);
+    if (server.isEmpty())
+        throw Error(QStringLiteral("Banco de dados não informado (parâmetro SERVER NAME)."), {},
+                    Error::Kind::Connection);
+    return sqlite::SqliteConnection::open(server, options.user);
+}
+
+std::unique_ptr<Connection> adoptConnection(const HostSession &session)
+{
+    const QByteArray engine = QByteArray(session.engine ? session.engine : "").toLower();
+    if (engine == "sqlite")
+        return sqlite::SqliteConnection::adopt(static_cast<sqlite3 *>(session.handle));
+    throw Error(QStringLiteral("Motor de banco de dados desconhecido: %1").arg(QString::fromLatin1(engine)), {},
+                Error::Kind::Connection);
+}
+
+} // namespace db

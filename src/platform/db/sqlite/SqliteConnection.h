@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <QHash>
+#include <list>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace db::sqlite {
+
+class SqliteConnection final : public Connection
+{
+public:
+    // Opens an existing database file; a missing or damaged file throws db::Error.
+    static std::unique_ptr<SqliteConnection> open(const QString &path, const QString &user);
+    // Uses a handle that someone else opened and will close.
+    static std::unique_ptr<SqliteConnection> adopt(sqlite3 *handle);
+    ~SqliteConnection() override;
+
+    Dialect dialect() const override { return Dialect::SQLite; }
+    ResultSet execute(const EngineStatement &statement, const QVector<QVariant> &values) override;
+    void prepare(const EngineStatement &statement) override;
+    void begin() override;
+    void commit() override;
+    void rollback() override;
+    void savepoint(const QString &name) override;
+    void releaseSavepoint(const QString &name) override;
+    void rollbackToSavepoint(const QString &name) override;
+    bool inTransaction() const override;
+    bool ownsHandle() const override { return m_owned; }
+    void *nativeHandle() const override { return m_db; }
+
+private:
+    SqliteConnection(sqlite3 *db, bool owned);
+    sqlite3_stmt *statementFor(const QString &sql);
+    void run(const QString &sql);
+    [[noreturn]] void fail(const QString &sql, int code);
+
+    sqlite3 *m_db = nullptr;
+    bool m_owned = false;
+    // Prepared statements by text, most recently used first; forms reopen the same statements.
+    std::list<std::pair<QString, sqlite3_stmt *>> m_cache;
+};
+
+} // namespace db::sqlite

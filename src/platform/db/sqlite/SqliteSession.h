@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QHash>
+
+struct sqlite3;
+
+namespace db::sqlite {
+
+// State that an Oracle session keeps on the server and that the embedded engine keeps beside each
+// connection: the user, the national-language formats and the package variables of the suite's
+// stored routines (current company, enabled roles, ...).
+struct Session
+{
+    QString user;                                          // what USER answers
+    QString nlsDateFormat = QStringLiteral("DD/MM/YYYY HH24:MI:SS");
+    QChar nlsDecimal = QLatin1Char(',');
+    QChar nlsGroup = QLatin1Char('.');
+    QHash<QString, QVariant> packageState;                 // keys like "PKG_KELVO.EMPRESA"
+};
+
+// The session of a connection; created on first use, dropped by forgetSession() when the
+// connection that owns it is closed.
+Session &session(sqlite3 *connection);
+void forgetSession(sqlite3 *connection);
+
+// Registers the Oracle built-ins that the bridge's rewrites call (ora_decode, ora_substr, ora_rpad,
+// ora_lpad, ora_to_char, ora_to_date, ora_to_number, ora_trunc, ora_sysdate, ora_user, ora_nextval,
+// Unicode upper/lower) and turns on case-sensitive LIKE, as Oracle has it.
+void registerOracleFunctions(sqlite3 *connection);
+
+// Functions registered by other modules on every connection the engine opens (the suite's stored
+// routines). Called after registerOracleFunctions.
+using ConnectionInitializer = void (*)(sqlite3 *connection);
+void addConnectionInitializer(ConnectionInitializer initializer);
+void runConnectionInitializers(sqlite3 *connection);
+
+} // namespace db::sqlite
