@@ -5,6 +5,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include "platform/db/OracleBridge.h"
+
 namespace db {
 
 // A named statement parameter. The value's type is the bound type: text, number, date-time...
@@ -24,10 +26,13 @@ public:
     void setAsInteger(qint64 value) { m_value = value; }
     void setAsDateTime(const QDateTime &value) { m_value = value; }
     void setAsDate(const QDate &value) { m_value = value; }
+    ColumnType dataType() const { return m_dataType; }
+    void setDataType(ColumnType type) { m_dataType = type; }
 
 private:
     QString m_name;
     QVariant m_value;
+    ColumnType m_dataType = ColumnType::Unknown;
 };
 
 // The parameters of a statement, found by name without regard to case.
