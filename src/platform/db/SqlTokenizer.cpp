@@ -44,6 +44,14 @@ bool Token::is(const char *keyword) const
     return type == Type::Word && text.compare(QLatin1String(keyword), Qt::CaseInsensitive) == 0;
 }
 
+bool Token::isAny(std::initializer_list<const char *> keywords) const
+{
+    for (const char *keyword : keywords) {
+        if (is(keyword)) return true;
+    }
+    return false;
+}
+
 QString Token::stringValue() const
 {
     QString inner = text.mid(1, text.size() - 2);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <QString>
 #include <vector>
 
@@ -33,6 +34,7 @@ struct Token
     bool isWord() const { return type == Type::Word; }
     // Case-insensitive comparison of a word with an upper-case keyword.
     bool is(const char *keyword) const;
+    bool isAny(std::initializer_list<const char *> keywords) const;
     bool isOperator(const char *op) const { return type == Type::Operator && text == QLatin1String(op); }
     // The parameter's name without the colon.
     QString parameterName() const { return text.mid(1); }

@@ -1,0 +1,806 @@
+#include "platform/db/OracleBridge.h"
+
+#include "platform/db/Error.h"
+#include "platform/db/SqlColumnHints.h"
+#include "platform/db/SqlTokenizer.h"
+
+#include <algorithm>
+#include <mutex>
+#include <QCache>
+#include <QHash>
+
+namespace db {
+
+namespace {
+
+using sql::Token;
+using sql::Tokens;
+using Kind = EngineStatement::Kind;
+using Type = Token::Type;
+
+QString sqlQuote(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+// Words that end a FROM list (or follow a table name) and so can never be a table alias.
+const std::initializer_list<const char *> kClauseWords = {
+    "WHERE",   "GROUP", "ORDER", "HAVING", "UNION", "INTERSECT", "MINUS", "EXCEPT",
+    "CONNECT", "START", "FOR",   "LIMIT",  "FETCH", "OFFSET",    "MODEL", "WINDOW"};
+const std::initializer_list<const char *> kNotAliasWords = {
+    "WHERE",   "GROUP", "ORDER",   "HAVING", "UNION",   "INTERSECT", "MINUS",     "EXCEPT",
+    "CONNECT", "START", "FOR",     "LIMIT",  "FETCH",   "OFFSET",    "MODEL",     "WINDOW",
+    "JOIN",    "INNER", "LEFT",    "RIGHT",  "FULL",    "CROSS",     "NATURAL",   "OUTER",
+    "ON",      "USING", "SET",     "VALUES", "SELECT",  "WITH",      "RETURNING", "PARTITION",
+    "SAMPLE",  "PIVOT", "UNPIVOT", "LOG",    "DEFAULT", "INDEXED",   "NOT"};
+
+// Oracle built-ins that SQLite lacks or has with other rules. ora_* are registered by
+// registerOracleFunctions(); the others are SQLite's own with Oracle's meaning.
+QString sqliteFunction(const QString &upperName)
+{
+    static const QHash<QString, QString> map = {
+        {QStringLiteral("NVL"), QStringLiteral("ifnull")},
+        {QStringLiteral("DECODE"), QStringLiteral("ora_decode")},
+        {QStringLiteral("SUBSTR"), QStringLiteral("ora_substr")},
+        {QStringLiteral("RPAD"), QStringLiteral("ora_rpad")},
+        {QStringLiteral("LPAD"), QStringLiteral("ora_lpad")},
+        {QStringLiteral("TO_CHAR"), QStringLiteral("ora_to_char")},
+        {QStringLiteral("TO_DATE"), QStringLiteral("ora_to_date")},
+        {QStringLiteral("TO_NUMBER"), QStringLiteral("ora_to_number")},
+        {QStringLiteral("TRUNC"), QStringLiteral("ora_trunc")},
+        {QStringLiteral("UPPER"), QStringLiteral("ora_upper")},
+        {QStringLiteral("LOWER"), QStringLiteral("ora_lower")},
+        {QStringLiteral("INSTR"), QStringLiteral("ora_instr")},
+        {QStringLiteral("ADD_MONTHS"), QStringLiteral("ora_add_months")},
+        {QStringLiteral("LAST_DAY"), QStringLiteral("ora_last_day")},
+        {QStringLiteral("CHR"), QStringLiteral("char")},
+        // SQLite's scalar max/min give NULL when any argument is NULL, as these do.
+        {QStringLiteral("GREATEST"), QStringLiteral("max")},
+        {QStringLiteral("LEAST"), QStringLiteral("min")},
+    };
+    return map.value(upperName);
+}
+
+Kind kindOf(const Token &first)
+{
+    if (first.type == Type::LeftParen || first.isAny({"SELECT", "WITH"})) return Kind::Select;
+    if (first.isAny({"CREATE", "DROP", "ALTER"})) return Kind::Ddl;
+    if (first.is("COMMIT")) return Kind::Commit;
+    if (first.is("ROLLBACK")) return Kind::Rollback;
+    if (first.is("CALL")) return Kind::Call;
+    return Kind::Dml;
+}
+
+std::vector<int> significantIndexes(const Tokens &tokens)
+{
+    std::vector<int> sig;
+    for (int i = 0; i < int(tokens.size()); ++i) {
+        if (!tokens[i].isTrivia()) sig.push_back(i);
+    }
+    return sig;
+}
+
+// Distinct parameter names (upper case) in order of first appearance.
+QStringList upperParameterNames(const Tokens &tokens)
+{
+    QStringList names;
+    for (const Token &token : tokens) {
+        if (token.type != Type::Parameter) continue;
+        const QString name = token.parameterName().toUpper();
+        if (!names.contains(name)) names.append(name);
+    }
+    return names;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TRIM([LEADING|TRAILING|BOTH] [c] FROM s) has no SQLite form: it becomes ltrim/rtrim/trim(s, c).
+
+Tokens trimmedTrivia(Tokens tokens)
+{
+    while (!tokens.empty() && tokens.front().isTrivia())
+        tokens.erase(tokens.begin());
+    while (!tokens.empty() && tokens.back().isTrivia())
+        tokens.pop_back();
+    return tokens;
+}
+
+Tokens rewriteTrimFrom(const Tokens &in)
+{
+    Tokens out;
+    for (int i = 0; i < int(in.size()); ++i) {
+        out.push_back(in[i]);
+        if (!in[i].is("TRIM")) continue;
+        int open = i + 1;
+        while (open < int(in.size()) && in[open].isTrivia())
+            ++open;
+        if (open >= int(in.size()) || in[open].type != Type::LeftParen) continue;
+        int depth = 0, close = -1, from = -1;
+        for (int j = open; j < int(in.size()) && close < 0; ++j) {
+            if (in[j].type == Type::LeftParen)
+                ++depth;
+            else if (in[j].type == Type::RightParen && --depth == 0)
+                close = j;
+            else if (depth == 1 && in[j].is("FROM"))
+                from = j;
+        }
+        if (close < 0 || from < 0) continue;
+        Tokens characters = trimmedTrivia(Tokens(in.begin() + open + 1, in.begin() + from));
+        QString function = QStringLiteral("trim");
+        if (!characters.empty() && characters.front().isAny({"LEADING", "TRAILING", "BOTH"})) {
+            if (characters.front().is("LEADING"))
+                function = QStringLiteral("ltrim");
+            else if (characters.front().is("TRAILING"))
+                function = QStringLiteral("rtrim");
+            characters = trimmedTrivia(Tokens(characters.begin() + 1, characters.end()));
+        }
+        const Tokens source = trimmedTrivia(Tokens(in.begin() + from + 1, in.begin() + close));
+        const int position = in[i].position;
+        out.back() = Token{Type::Word, function, position};
+        out.push_back(Token{Type::LeftParen, QStringLiteral("("), position});
+        for (const Token &token : rewriteTrimFrom(source))
+            out.push_back(token);
+        if (!characters.empty()) {
+            out.push_back(Token{Type::Comma, QStringLiteral(","), position});
+            out.push_back(Token{Type::Whitespace, QStringLiteral(" "), position});
+            for (const Token &token : rewriteTrimFrom(characters))
+                out.push_back(token);
+        }
+        out.push_back(Token{Type::RightParen, QStringLiteral(")"), position});
+        i = close;
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The SQLite rewrite of one statement.
+
+class SqliteRewriter
+{
+public:
+    SqliteRewriter(const Tokens &tokens, const QString &statement) : m_statement(statement)
+    {
+        for (const Token &token : rewriteTrimFrom(tokens))
+            m_edits.push_back(Edit{token, token.text, {}, false});
+        for (int i = 0; i < int(m_edits.size()); ++i) {
+            if (!m_edits[i].token.isTrivia()) m_sig.push_back(i);
+        }
+    }
+
+    EngineStatement run();
+    // A procedure call: a name chain with optional arguments and nothing else.
+    EngineStatement runCall(int chainStart);
+
+private:
+    struct Edit
+    {
+        Token token;
+        QString out;
+        QString prefix;
+        bool dropped = false;
+    };
+    struct Frame
+    {
+        bool query = false;  // a SELECT was seen at this parenthesis level
+        bool inFrom = false; // inside its FROM list: a comma introduces another table
+    };
+    enum class AliasMode { None, Select, Dml };
+
+    int count() const { return int(m_sig.size()); }
+    bool has(int k) const { return k >= 0 && k < count(); }
+    const Token &at(int k) const { return m_edits[m_sig[k]].token; }
+    Edit &edit(int k) { return m_edits[m_sig[k]]; }
+    bool wordAt(int k, const char *keyword) const { return has(k) && at(k).is(keyword); }
+    bool typeAt(int k, Type type) const { return has(k) && at(k).type == type; }
+
+    // Drops every token (trivia included) after significant token `from` up to significant `to`.
+    void dropAfter(int from, int to)
+    {
+        for (int i = m_sig[from] + 1; i <= m_sig[to]; ++i)
+            m_edits[i].dropped = true;
+    }
+    int chainEnd(int k) const
+    {
+        while (typeAt(k + 1, Type::Dot) && has(k + 2) && at(k + 2).isWord())
+            k += 2;
+        return k;
+    }
+    QStringList chainParts(int from, int to) const
+    {
+        QStringList parts;
+        for (int k = from; k <= to; k += 2)
+            parts.append(at(k).text);
+        return parts;
+    }
+    // schema.object -> schema__object, in lower case, so that one SQLite file can hold every schema.
+    void mangle(int from, int to)
+    {
+        edit(from).out = chainParts(from, to).join(QLatin1String("__")).toLower();
+        if (to > from) dropAfter(from, to);
+    }
+    bool outerJoinMarker(int k) const
+    {
+        return typeAt(k, Type::LeftParen) && has(k + 1) && at(k + 1).isOperator("+") &&
+               typeAt(k + 2, Type::RightParen);
+    }
+
+    int parameterIndex(const QString &name)
+    {
+        const QString upper = name.toUpper();
+        int index = int(m_parameters.indexOf(upper));
+        if (index < 0) {
+            m_parameters.append(upper);
+            index = int(m_parameters.size()) - 1;
+        }
+        return index + 1;
+    }
+
+    int word(int k);
+    int tableReference(int k, AliasMode mode);
+    bool usedAsQualifier(const QString &name) const;
+    int setTarget(int k);
+    bool endsFromClause(int k) const
+    {
+        return !has(k) || typeAt(k, Type::RightParen) || typeAt(k, Type::Semicolon) ||
+               at(k).isAny(kClauseWords);
+    }
+    void dropFromDual(int fromKeyword);
+    void rewriteExpressions(int from);
+    EngineStatement createSequence();
+    EngineStatement dropSequence();
+    EngineStatement setRole();
+    QString output() const;
+    [[noreturn]] void fail(const QString &message) const
+    {
+        throw Error(message, m_statement, Error::Kind::Syntax);
+    }
+
+    QString m_statement;
+    std::vector<Edit> m_edits;
+    std::vector<int> m_sig;
+    std::vector<Frame> m_frames;
+    QStringList m_parameters;
+    Kind m_kind = Kind::Dml;
+    bool m_inSet = false; // in the SET list of an UPDATE
+};
+
+QString SqliteRewriter::output() const
+{
+    QString sql;
+    for (const Edit &e : m_edits) {
+        if (!e.dropped) sql += e.prefix + e.out;
+    }
+    return sql.trimmed();
+}
+
+EngineStatement SqliteRewriter::run()
+{
+    const Token &first = at(0);
+    m_kind = kindOf(first);
+
+    if (first.is("CREATE") && wordAt(1, "SEQUENCE")) return createSequence();
+    if (first.is("DROP") && wordAt(1, "SEQUENCE")) return dropSequence();
+    if (first.is("SET") && wordAt(1, "ROLE")) return setRole();
+    if (first.is("COMMIT") || first.is("ROLLBACK"))
+        return EngineStatement{m_kind, first.text.toUpper(), {}, {}};
+    if (first.is("CALL")) {
+        if (!has(1) || !at(1).isWord()) fail(QStringLiteral("CALL without a procedure name"));
+        edit(0).dropped = true;
+        return runCall(1);
+    }
+    if (first.is("TRUNCATE") && wordAt(1, "TABLE")) {
+        // SQLite has no TRUNCATE; an unfiltered DELETE is its equivalent.
+        edit(0).out = QStringLiteral("DELETE");
+        edit(1).out = QStringLiteral("FROM");
+        const int next = tableReference(2, AliasMode::None);
+        for (int k = next; k < count(); ++k)
+            edit(k).dropped = true; // STORAGE clauses and the like
+        return EngineStatement{Kind::Dml, output(), {}, {}};
+    }
+
+    // Text after a top-level semicolon would be silently ignored by SQLite; Oracle rejects it too.
+    if (m_kind != Kind::Ddl) {
+        for (int k = 0; k < count(); ++k) {
+            if (at(k).type == Type::Semicolon) {
+                for (int j = k + 1; j < count(); ++j) {
+                    if (!at(j).isOperator("/") && at(j).type != Type::Semicolon)
+                        fail(
+                            QStringLiteral("Several statements in one SQL text; use a BEGIN ... END; block"));
+                }
+                for (int j = k; j < count(); ++j)
+                    edit(j).dropped = true;
+                break;
+            }
+        }
+    }
+
+    rewriteExpressions(0);
+    EngineStatement statement;
+    statement.kind = m_kind;
+    statement.sql = output();
+    statement.parameters = m_parameters;
+    return statement;
+}
+
+EngineStatement SqliteRewriter::runCall(int chainStart)
+{
+    const int end = chainEnd(chainStart);
+    const bool withArguments = typeAt(end + 1, Type::LeftParen);
+    int after = end + 1;
+    if (withArguments) {
+        int depth = 0;
+        for (; after < count(); ++after) {
+            if (at(after).type == Type::LeftParen)
+                ++depth;
+            else if (at(after).type == Type::RightParen && --depth == 0)
+                break;
+        }
+        ++after;
+    }
+    if (after < count())
+        fail(QStringLiteral("Statement in a block not supported by the embedded engine (only procedure calls "
+                            "and DML): ") +
+             at(chainStart).text);
+    mangle(chainStart, end);
+    edit(chainStart).prefix = QStringLiteral("SELECT ");
+    if (!withArguments) edit(chainStart).out += QStringLiteral("()");
+    m_kind = Kind::Call;
+    rewriteExpressions(end + 1);
+    EngineStatement statement;
+    statement.kind = Kind::Call;
+    statement.sql = output();
+    statement.parameters = m_parameters;
+    return statement;
+}
+
+void SqliteRewriter::rewriteExpressions(int from)
+{
+    m_frames.assign(1, Frame{});
+    for (int k = from; k < count(); ++k) {
+        Frame &frame = m_frames.back();
+        switch (at(k).type) {
+        case Type::LeftParen:
+            m_frames.push_back(Frame{});
+            break;
+        case Type::RightParen:
+            if (m_frames.size() > 1) m_frames.pop_back();
+            break;
+        case Type::Comma:
+            if (m_inSet && m_frames.size() == 1)
+                k = setTarget(k + 1);
+            else if (frame.inFrom)
+                k = tableReference(k + 1, frame.query ? AliasMode::Select : AliasMode::None) - 1;
+            break;
+        case Type::Parameter:
+            edit(k).out = QLatin1Char('?') + QString::number(parameterIndex(at(k).parameterName()));
+            break;
+        case Type::Word:
+            k = word(k);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// Handles the word at `k`; returns the last significant index it consumed.
+int SqliteRewriter::word(int k)
+{
+    Frame &frame = m_frames.back();
+    const Token &token = at(k);
+    const bool ddl = m_kind == Kind::Ddl;
+    const bool topLevel = m_frames.size() == 1;
+
+    if (token.is("SELECT")) {
+        frame.query = true;
+        frame.inFrom = false;
+        return k;
+    }
+    if (token.is("FROM")) {
+        if (frame.query) {
+            if (wordAt(k + 1, "DUAL") && endsFromClause(k + 2)) {
+                dropFromDual(k);
+                return k + 1;
+            }
+            frame.inFrom = true;
+            return tableReference(k + 1, AliasMode::Select) - 1;
+        }
+        if (topLevel && k == 1 && at(0).is("DELETE")) return tableReference(k + 1, AliasMode::Dml) - 1;
+        if (ddl) // DELETE FROM inside a trigger body
+            return tableReference(k + 1, AliasMode::None) - 1;
+        return k; // EXTRACT(x FROM d) and the like
+    }
+    if (token.is("SET") && topLevel && at(0).is("UPDATE")) {
+        m_inSet = true;
+        return setTarget(k + 1);
+    }
+    if (topLevel && token.isAny({"WHERE", "RETURNING"})) m_inSet = false;
+    if (token.isAny(kClauseWords)) {
+        frame.inFrom = false;
+        if (token.is("MINUS")) edit(k).out = QStringLiteral("EXCEPT");
+        return k;
+    }
+    if (token.is("JOIN") && frame.query) return tableReference(k + 1, AliasMode::Select) - 1;
+    if (token.is("INTO") && !frame.query) return tableReference(k + 1, AliasMode::None) - 1;
+    if (token.is("UPDATE") && ((k == 0 && topLevel) || (ddl && has(k + 1) && !at(k + 1).isAny({"ON", "OF"}))))
+        return tableReference(k + 1, k == 0 ? AliasMode::Dml : AliasMode::None) - 1;
+    if (token.is("DELETE") && k == 0 && topLevel) {
+        if (!wordAt(1, "FROM")) {
+            // Oracle's DELETE table WHERE ...: SQLite needs the FROM.
+            edit(1).prefix = QStringLiteral("FROM ");
+            return tableReference(1, AliasMode::Dml) - 1;
+        }
+        return k;
+    }
+    if (ddl && !frame.query && token.isAny({"TABLE", "VIEW", "INDEX", "TRIGGER", "REFERENCES", "ON"})) {
+        int next = k + 1;
+        // CREATE TABLE IF NOT EXISTS a.b, CREATE UNIQUE INDEX ...
+        while (has(next) && at(next).isAny({"IF", "NOT", "EXISTS"}))
+            ++next;
+        return tableReference(next, AliasMode::None) - 1;
+    }
+    if (!ddl && token.is("DATE") && typeAt(k + 1, Type::String)) {
+        // ANSI date literal DATE 'YYYY-MM-DD'
+        edit(k).out = QStringLiteral("ora_to_date(");
+        edit(k + 1).out = at(k + 1).text + QStringLiteral(", 'YYYY-MM-DD')");
+        return k + 1;
+    }
+
+    // An expression: a name, alias.column, schema.function(...), package function or sequence.
+    const int end = chainEnd(k);
+    const int parts = (end - k) / 2 + 1;
+    const bool call = typeAt(end + 1, Type::LeftParen) && !outerJoinMarker(end + 1);
+    const Token &last = at(end);
+    if (parts >= 2 && (last.is("NEXTVAL") || last.is("CURRVAL"))) {
+        const QString sequence = chainParts(k, end - 2).join(QLatin1Char('.')).toLower();
+        edit(k).out = (last.is("NEXTVAL") ? QStringLiteral("ora_nextval(") : QStringLiteral("ora_currval(")) +
+                      sqlQuote(sequence) + QLatin1Char(')');
+        dropAfter(k, end);
+        return end;
+    }
+    if (parts >= 2 && call) {
+        mangle(k, end);
+        return end;
+    }
+    if (parts == 3) {
+        // A package function called without arguments: KELVO.PKG_KELVO.GET_EMPRESA.
+        mangle(k, end);
+        edit(k).out += QStringLiteral("()");
+        return end;
+    }
+    if (parts >= 2) return end; // alias.column
+    if (call) {
+        const QString function = sqliteFunction(token.text.toUpper());
+        if (!function.isEmpty()) edit(k).out = function;
+        return k;
+    }
+    if (token.is("SYSDATE"))
+        edit(k).out = QStringLiteral("ora_sysdate()");
+    else if (token.is("USER"))
+        edit(k).out = QStringLiteral("ora_user()");
+    return k;
+}
+
+// A table name where one is expected. Returns the significant index after it.
+int SqliteRewriter::tableReference(int k, AliasMode mode)
+{
+    if (!has(k) || !at(k).isWord() || at(k).isAny({"LATERAL", "ONLY"})) return k;
+    const int end = chainEnd(k);
+    const int parts = (end - k) / 2 + 1;
+    const int next = end + 1;
+    const bool aliased = has(next) && (at(next).is("AS") || at(next).type == Type::QuotedIdentifier ||
+                                       (at(next).isWord() && !at(next).isAny(kNotAliasWords)));
+
+    if (parts == 1 && at(k).is("DUAL") && mode == AliasMode::Select) {
+        // DUAL among other tables (the lone FROM DUAL is dropped before we get here).
+        edit(k).out =
+            QStringLiteral("(SELECT 'X' AS DUMMY)") + (aliased ? QString() : QStringLiteral(" dual"));
+        return next;
+    }
+    if (parts >= 2) mangle(k, end);
+    if (mode == AliasMode::Dml && aliased && !at(next).is("AS"))
+        edit(next).prefix = QStringLiteral("AS "); // SQLite's UPDATE/DELETE want AS before an alias
+    if (!aliased && parts >= 2 &&
+        (mode == AliasMode::Select || (mode == AliasMode::Dml && usedAsQualifier(at(end).text)))) {
+        // Keep "table.column" references working: the mangled table answers to its Oracle name.
+        const QString alias = at(end).text.toLower();
+        edit(k).out += (mode == AliasMode::Dml ? QStringLiteral(" AS ") : QStringLiteral(" ")) + alias;
+    }
+    return next;
+}
+
+bool SqliteRewriter::usedAsQualifier(const QString &name) const
+{
+    for (int k = 0; k + 1 < count(); ++k) {
+        if (at(k).isWord() && at(k).text.compare(name, Qt::CaseInsensitive) == 0 &&
+            typeAt(k + 1, Type::Dot) && !(k > 0 && typeAt(k - 1, Type::Dot)))
+            return true;
+    }
+    return false;
+}
+
+// Oracle accepts "SET alias.column = ...", SQLite only the bare column.
+int SqliteRewriter::setTarget(int k)
+{
+    if (has(k) && at(k).isWord() && chainEnd(k) == k + 2 && has(k + 3) && at(k + 3).isOperator("=")) {
+        edit(k).dropped = true;
+        edit(k + 1).dropped = true;
+        return k + 2;
+    }
+    return k - 1;
+}
+
+void SqliteRewriter::dropFromDual(int fromKeyword)
+{
+    // Drop the blanks before FROM too, unless they end a "--" comment.
+    int first = m_sig[fromKeyword];
+    while (first > 0 && m_edits[first - 1].token.type == Type::Whitespace &&
+           !(first > 1 && m_edits[first - 2].token.type == Type::Comment &&
+             m_edits[first - 2].token.text.startsWith(QLatin1String("--"))))
+        --first;
+    for (int i = first; i <= m_sig[fromKeyword + 1]; ++i)
+        m_edits[i].dropped = true;
+}
+
+EngineStatement SqliteRewriter::createSequence()
+{
+    if (!has(2) || !at(2).isWord()) fail(QStringLiteral("CREATE SEQUENCE without a name"));
+    const int end = chainEnd(2);
+    const QString name = chainParts(2, end).join(QLatin1Char('.')).toLower();
+    qint64 start = 1;
+    qint64 increment = 1;
+    auto number = [&](int k, qint64 *value) {
+        bool negative = false;
+        if (has(k) && (at(k).isOperator("-") || at(k).isOperator("+"))) {
+            negative = at(k).isOperator("-");
+            ++k;
+        }
+        bool ok = false;
+        const qint64 parsed = has(k) ? at(k).text.toLongLong(&ok) : 0;
+        if (!ok) fail(QStringLiteral("CREATE SEQUENCE: integer expected"));
+        *value = negative ? -parsed : parsed;
+        return k;
+    };
+    for (int k = end + 1; k < count(); ++k) {
+        if (at(k).is("START") && wordAt(k + 1, "WITH"))
+            k = number(k + 2, &start);
+        else if (at(k).is("INCREMENT") && wordAt(k + 1, "BY"))
+            k = number(k + 2, &increment);
+        else if (at(k).isAny({"MINVALUE", "MAXVALUE", "CACHE"}))
+            ++k; // their values do not matter to a single-writer engine
+        // NOCACHE, NOCYCLE, ORDER, ... are ignored
+    }
+    EngineStatement statement;
+    statement.kind = Kind::Ddl;
+    statement.sql = QStringLiteral("INSERT OR IGNORE INTO ora__sequences(name, last_value, increment) "
+                                   "VALUES (%1, %2, %3)")
+                        .arg(sqlQuote(name))
+                        .arg(start - increment)
+                        .arg(increment);
+    return statement;
+}
+
+EngineStatement SqliteRewriter::dropSequence()
+{
+    if (!has(2) || !at(2).isWord()) fail(QStringLiteral("DROP SEQUENCE without a name"));
+    const QString name = chainParts(2, chainEnd(2)).join(QLatin1Char('.')).toLower();
+    EngineStatement statement;
+    statement.kind = Kind::Ddl;
+    statement.sql = QStringLiteral("DELETE FROM ora__sequences WHERE name = %1").arg(sqlQuote(name));
+    return statement;
+}
+
+EngineStatement SqliteRewriter::setRole()
+{
+    auto name = [&](int k) {
+        if (!has(k) ||
+            (!at(k).isWord() && at(k).type != Type::QuotedIdentifier && at(k).type != Type::String))
+            fail(QStringLiteral("SET ROLE: name expected"));
+        const Token &token = at(k);
+        if (token.type == Type::QuotedIdentifier)
+            return token.text.mid(1, token.text.size() - 2)
+                .replace(QLatin1String("\"\""), QLatin1String("\""));
+        if (token.type == Type::String) return token.stringValue();
+        return token.text;
+    };
+    const QString role = name(2);
+    QString password = QStringLiteral("NULL");
+    int k = 3;
+    if (wordAt(3, "IDENTIFIED") && wordAt(4, "BY")) {
+        password = sqlQuote(name(5));
+        k = 6;
+    }
+    while (typeAt(k, Type::Semicolon))
+        ++k;
+    if (has(k))
+        fail(QStringLiteral("SET ROLE: only one role with its password is supported by the embedded engine"));
+    EngineStatement statement;
+    statement.kind = Kind::Call;
+    statement.sql = QStringLiteral("SELECT ora_set_role(%1, %2)").arg(sqlQuote(role), password);
+    return statement;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Anonymous blocks
+
+// The statements between BEGIN and END, split at top-level semicolons.
+std::vector<Tokens> blockStatements(const Tokens &tokens, const QString &text)
+{
+    std::vector<int> sig = significantIndexes(tokens);
+    int last = int(sig.size()) - 1;
+    while (last > 0 && (tokens[sig[last]].isOperator("/") || tokens[sig[last]].type == Type::Semicolon))
+        --last;
+    // END or END name
+    if (last > 0 && !tokens[sig[last]].is("END") && tokens[sig[last - 1]].is("END")) --last;
+    if (last <= 0 || !tokens[sig[last]].is("END"))
+        throw Error(QStringLiteral("Block without END"), text, Error::Kind::Syntax);
+
+    std::vector<Tokens> statements;
+    Tokens current;
+    int depth = 0;
+    for (int i = sig[0] + 1; i < sig[last]; ++i) {
+        const Token &token = tokens[i];
+        if (token.type == Type::LeftParen)
+            ++depth;
+        else if (token.type == Type::RightParen)
+            --depth;
+        if (depth == 0 && token.type == Type::Semicolon) {
+            statements.push_back(trimmedTrivia(current));
+            current.clear();
+        } else {
+            current.push_back(token);
+        }
+    }
+    current = trimmedTrivia(current);
+    if (!significantIndexes(current).empty())
+        throw Error(QStringLiteral("Missing ';' before END in block"), text, Error::Kind::Syntax);
+    std::erase_if(statements, [](const Tokens &s) { return significantIndexes(s).empty(); });
+    return statements;
+}
+
+bool isDmlWord(const Token &token)
+{
+    return token.isAny({"INSERT", "UPDATE", "DELETE", "MERGE"});
+}
+
+Translation translateBlockForSqlite(const Tokens &tokens, const QString &text)
+{
+    Translation translation;
+    translation.block = true;
+    for (const Tokens &part : blockStatements(tokens, text)) {
+        const std::vector<int> sig = significantIndexes(part);
+        const Token &first = part[sig[0]];
+        if (first.is("NULL") && sig.size() == 1) continue;
+        if (first.is("COMMIT") && sig.size() == 1) {
+            translation.statements.append(EngineStatement{Kind::Commit, QStringLiteral("COMMIT"), {}, {}});
+            continue;
+        }
+        if (first.is("ROLLBACK") && sig.size() == 1) {
+            translation.statements.append(
+                EngineStatement{Kind::Rollback, QStringLiteral("ROLLBACK"), {}, {}});
+            continue;
+        }
+        if (isDmlWord(first)) {
+            translation.statements.append(SqliteRewriter(part, text).run());
+            continue;
+        }
+        const bool callable =
+            first.isWord() && !first.isAny({"SELECT", "BEGIN", "DECLARE", "IF", "LOOP", "FOR", "WHILE",
+                                            "EXCEPTION", "RETURN", "RAISE", "EXECUTE", "OPEN", "FETCH",
+                                            "CLOSE", "EXIT", "GOTO", "CASE", "SAVEPOINT", "SET"});
+        if (!callable)
+            throw Error(QStringLiteral("%1 inside a block is not supported by the embedded engine")
+                            .arg(first.text.toUpper()),
+                        text, Error::Kind::Syntax);
+        translation.statements.append(SqliteRewriter(part, text).runCall(0));
+    }
+    return translation;
+}
+
+Translation translateUncached(const QString &text, Dialect dialect)
+{
+    if (dialect == Dialect::PostgreSQL)
+        throw Error(QStringLiteral("PostgreSQL dialect not implemented yet"), text);
+
+    const Tokens tokens = sql::tokenize(text);
+    const std::vector<int> sig = significantIndexes(tokens);
+    Translation translation;
+    if (sig.empty()) return translation; // only comments: nothing to run
+    const Token &first = tokens[sig[0]];
+    const bool block = first.isAny({"BEGIN", "DECLARE"});
+
+    if (dialect == Dialect::Oracle) {
+        EngineStatement statement;
+        statement.sql = text;
+        statement.parameters = upperParameterNames(tokens);
+        if (block) {
+            translation.block = true;
+            statement.kind = Kind::Call;
+            try {
+                // A block of DML only is reported as DML; anything else Oracle runs as a call.
+                const std::vector<Tokens> parts = blockStatements(tokens, text);
+                if (!parts.empty() && std::all_of(parts.begin(), parts.end(), [](const Tokens &part) {
+                        return isDmlWord(part[significantIndexes(part)[0]]);
+                    }))
+                    statement.kind = Kind::Dml;
+            } catch (const Error &) {
+                // PL/SQL we do not read: Oracle will judge it
+            }
+        } else {
+            statement.kind = kindOf(first);
+            if (statement.kind == Kind::Select) statement.columnHints = sql::columnHints(tokens);
+        }
+        translation.statements.append(statement);
+        return translation;
+    }
+
+    if (first.is("DECLARE"))
+        throw Error(QStringLiteral("DECLARE blocks are not supported by the embedded engine"), text,
+                    Error::Kind::Syntax);
+    if (block) return translateBlockForSqlite(tokens, text);
+
+    EngineStatement statement = SqliteRewriter(tokens, text).run();
+    if (statement.kind == Kind::Select) statement.columnHints = sql::columnHints(tokens);
+    translation.statements.append(statement);
+    return translation;
+}
+
+// Forms reopen the same statements all the time; translating once is enough.
+class TranslationCache
+{
+public:
+    bool find(const QString &key, Translation *translation)
+    {
+        std::lock_guard lock(m_mutex);
+        if (const Translation *cached = m_cache.object(key)) {
+            *translation = *cached;
+            return true;
+        }
+        return false;
+    }
+    void insert(const QString &key, const Translation &translation)
+    {
+        std::lock_guard lock(m_mutex);
+        m_cache.insert(key, new Translation(translation));
+    }
+
+private:
+    std::mutex m_mutex;
+    QCache<QString, Translation> m_cache{1000};
+};
+
+TranslationCache &cache()
+{
+    static TranslationCache instance;
+    return instance;
+}
+
+} // namespace
+
+Translation translate(const QString &oracleSql, Dialect dialect)
+{
+    const QString key = QString::number(int(dialect)) + QLatin1Char('\x1f') + oracleSql;
+    Translation translation;
+    if (cache().find(key, &translation)) return translation;
+    translation = translateUncached(oracleSql, dialect);
+    cache().insert(key, translation);
+    return translation;
+}
+
+QStringList parameterNames(const QString &oracleSql)
+{
+    QStringList names;
+    QStringList seen;
+    for (const Token &token : sql::tokenize(oracleSql)) {
+        if (token.type != Type::Parameter) continue;
+        const QString name = token.parameterName();
+        if (!seen.contains(name.toUpper())) {
+            seen.append(name.toUpper());
+            names.append(name);
+        }
+    }
+    return names;
+}
+
+} // namespace db
