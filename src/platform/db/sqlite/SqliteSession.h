@@ -18,7 +18,14 @@ struct Session
     QChar nlsDecimal = QLatin1Char(',');
     QChar nlsGroup = QLatin1Char('.');
     QHash<QString, QVariant> packageState;                 // keys like "PKG_KELVO.EMPRESA"
+    QHash<QString, qint64> sequenceValues;                 // CURRVAL: last NEXTVAL by lower-case name
 };
+
+// The table behind Oracle sequences on the embedded engine (seq.NEXTVAL becomes ora_nextval('seq')).
+// The suite database creates it; names are compared without case.
+inline constexpr const char *kSequenceTableDdl =
+    "CREATE TABLE IF NOT EXISTS ora__sequences(name TEXT PRIMARY KEY COLLATE NOCASE, "
+    "last_value INTEGER NOT NULL, increment INTEGER NOT NULL DEFAULT 1)";
 
 // The session of a connection; created on first use, dropped by forgetSession() when the
 // connection that owns it is closed.
