@@ -288,6 +288,9 @@ TEST(BridgeRewrite, ColumnHintsOfTheOuterSelectList)
          {{ColumnType::String, 2}, {ColumnType::String, 4}}},
         {"select sysdate, i.*, 'x' from kelvo.i i", {{ColumnType::DateTime, 0}}},
         {"select distinct 1 from (select sysdate d from dual)", {{ColumnType::Float, 0}}},
+        // a search dialog wraps the caller's statement
+        {"SELECT * FROM (\nselect rpad(' ', 2) a, sysdate from dual\n)\n/* Clausula WHERE */",
+         {{ColumnType::String, 2}, {ColumnType::DateTime, 0}}},
     };
     for (const HintCase &c : cases) {
         SCOPED_TRACE(c.sql);

@@ -442,8 +442,8 @@ int SqliteRewriter::word(int k)
     }
     if (!ddl && token.is("DATE") && typeAt(k + 1, Type::String)) {
         // ANSI date literal DATE 'YYYY-MM-DD'
-        edit(k).out = QStringLiteral("ora_to_date(");
-        edit(k + 1).out = at(k + 1).text + QStringLiteral(", 'YYYY-MM-DD')");
+        edit(k).out = QStringLiteral("ora_to_date(") + at(k + 1).text + QStringLiteral(", 'YYYY-MM-DD')");
+        dropAfter(k, k + 1);
         return k + 1;
     }
 

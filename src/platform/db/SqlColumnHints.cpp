@@ -75,14 +75,8 @@ ColumnHint hintOfExpression(const TokenRefs &expr)
     return {};
 }
 
-} // namespace
-
-QVector<ColumnHint> columnHints(const Tokens &tokens)
+QVector<ColumnHint> hintsOfSelect(const TokenRefs &sig)
 {
-    TokenRefs sig;
-    for (const Token &token : tokens) {
-        if (!token.isTrivia()) sig.push_back(&token);
-    }
     int depth = 0;
     int start = -1;
     for (int i = 0; i < int(sig.size()); ++i) {
@@ -111,8 +105,16 @@ QVector<ColumnHint> columnHints(const Tokens &tokens)
             break;
     }
 
+    const std::vector<TokenRefs> items = splitAtCommas(sig, start, end);
+    // SELECT * FROM (the real statement): a search dialog wraps a caller's statement so
+    if (items.size() == 1 && items[0].size() == 1 && items[0][0]->isOperator("*") &&
+        end + 1 < int(sig.size()) && sig[end]->is("FROM") && sig[end + 1]->type == Type::LeftParen) {
+        const int close = matchingParen(sig, end + 1);
+        if (close > 0) return hintsOfSelect(TokenRefs(sig.begin() + end + 2, sig.begin() + close));
+    }
+
     QVector<ColumnHint> hints;
-    for (TokenRefs item : splitAtCommas(sig, start, end)) {
+    for (TokenRefs item : items) {
         const int n = int(item.size());
         if (n == 0 || item.back()->isOperator("*")) break; // a star expands to columns we cannot count here
         // strip the alias: "expr alias", "expr AS alias", "expr "Alias""
@@ -125,6 +127,17 @@ QVector<ColumnHint> columnHints(const Tokens &tokens)
         hints.append(hintOfExpression(item));
     }
     return hints;
+}
+
+} // namespace
+
+QVector<ColumnHint> columnHints(const Tokens &tokens)
+{
+    TokenRefs sig;
+    for (const Token &token : tokens) {
+        if (!token.isTrivia()) sig.push_back(&token);
+    }
+    return hintsOfSelect(sig);
 }
 
 } // namespace db::sql
