@@ -161,6 +161,7 @@ TEST_F(BridgeSqlite, BuiltInsFollowOracle)
         {"SELECT TO_CHAR(TO_DATE('15/03/2024'), 'YYYYMMDD HH24MISS') FROM DUAL", "text:20240315 000000"},
         {"SELECT TO_CHAR(TO_DATE('2024-03-15 14:30', 'YYYY-MM-DD HH24:MI'), 'DD/MM/YY HH:MI AM') FROM DUAL",
          "text:15/03/24 02:30 PM"},
+        {"SELECT TO_DATE(45366.5, 'DD/MM/YYYY') FROM DUAL", "real:45366.5"}, // a date bound as a parameter
         {"SELECT TO_CHAR(ADD_MONTHS(TO_DATE('31/01/2024'), 1), 'DD/MM/YYYY') FROM DUAL", "text:29/02/2024"},
         {"SELECT TO_CHAR(TRUNC(TO_DATE('15/03/2024 18:00'), 'MM'), 'DD/MM/YYYY HH24:MI') FROM DUAL",
          "text:01/03/2024 00:00"},

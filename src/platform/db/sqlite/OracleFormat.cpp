@@ -1,0 +1,392 @@
+#include "platform/db/sqlite/OracleFormat.h"
+
+#include "platform/db/DayCount.h"
+
+#include <algorithm>
+#include <cmath>
+#include <QRegularExpression>
+
+namespace db::sqlite::format {
+
+[[noreturn]] void fail(const QString &message)
+{
+    throw OracleError(message.toStdString());
+}
+
+[[noreturn]] void invalidNumber()
+{
+    fail(QStringLiteral("ORA-01722: número inválido"));
+}
+
+QString numberText(double number, QChar decimal)
+{
+    if (std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < 1e15)
+        return QString::number(qint64(number));
+    QString text = QString::number(number, 'g', 15).toUpper();
+    if (text.startsWith(QLatin1String("0.")))
+        text.remove(0, 1);
+    else if (text.startsWith(QLatin1String("-0.")))
+        text.remove(1, 1);
+    text.replace(QLatin1Char('.'), decimal);
+    return text;
+}
+
+std::optional<double> parseNumber(QString text, QChar decimal)
+{
+    text = text.trimmed();
+    if (decimal != QLatin1Char('.')) text.replace(decimal, QLatin1Char('.'));
+    static const QRegularExpression pattern(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
+    if (!pattern.match(text).hasMatch()) return std::nullopt;
+    return text.toDouble();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Number masks: 0 9 , . G D and FM.
+
+bool isNumberMask(const QString &format)
+{
+    QString mask = format;
+    if (mask.startsWith(QLatin1String("FM"), Qt::CaseInsensitive)) mask.remove(0, 2);
+    if (mask.isEmpty()) return false;
+    int decimals = 0;
+    for (QChar c : mask) {
+        const char ch = char(c.toUpper().toLatin1());
+        if (ch == '.' || ch == 'D')
+            ++decimals;
+        else if (ch != '0' && ch != '9' && ch != ',' && ch != 'G')
+            return false;
+    }
+    return decimals <= 1;
+}
+
+QString formatNumber(double value, QString mask, QChar decimal, QChar group)
+{
+    bool fm = false;
+    if (mask.startsWith(QLatin1String("FM"), Qt::CaseInsensitive)) {
+        fm = true;
+        mask.remove(0, 2);
+    }
+    mask = mask.toUpper();
+    int point = -1;
+    for (int i = 0; i < mask.size(); ++i) {
+        if (mask[i] == QLatin1Char('.') || mask[i] == QLatin1Char('D')) {
+            point = i;
+            break;
+        }
+    }
+    const QString integerMask = point < 0 ? mask : mask.left(point);
+    const QString fractionMask = point < 0 ? QString() : mask.mid(point + 1);
+    int fractionDigits = 0;
+    for (QChar c : fractionMask) {
+        if (c != QLatin1Char('0') && c != QLatin1Char('9'))
+            fail(QStringLiteral("ORA-01481: modelo de formato de número inválido"));
+        ++fractionDigits;
+    }
+    const int positions = int(integerMask.count(QLatin1Char('0')) + integerMask.count(QLatin1Char('9')));
+
+    const QString digits = QString::number(std::fabs(value), 'f', fractionDigits);
+    const qsizetype dot = digits.indexOf(QLatin1Char('.'));
+    QString integerDigits = dot < 0 ? digits : digits.left(dot);
+    const QString fractionText = dot < 0 ? QString() : digits.mid(dot + 1);
+    if (integerDigits == QLatin1String("0") && (fractionDigits > 0 || positions == 0))
+        integerDigits.clear(); // ".50" rather than "0.50" unless the mask asks for the zero
+    // -0.001 shown with two decimals is no longer negative
+    const bool negative = value < 0 && std::any_of(digits.begin(), digits.end(), [](QChar c) {
+                              return c >= QLatin1Char('1') && c <= QLatin1Char('9');
+                          });
+
+    if (integerDigits.size() > positions) return QString(mask.size() + 1, QLatin1Char('#'));
+
+    QString integerPart;
+    int leadingBlanks = 0;
+    bool started = false; // a digit (or a forced zero) has been written
+    int position = 0;
+    for (QChar c : integerMask) {
+        if (c == QLatin1Char(',') || c == QLatin1Char('G')) {
+            if (started)
+                integerPart += c == QLatin1Char('G') ? group : QLatin1Char(',');
+            else
+                ++leadingBlanks;
+            continue;
+        }
+        const int index = position++ - (positions - int(integerDigits.size()));
+        if (index >= 0) {
+            integerPart += integerDigits[index];
+            started = true;
+        } else if (c == QLatin1Char('0') || started) {
+            integerPart += QLatin1Char('0');
+            started = true;
+        } else {
+            ++leadingBlanks;
+        }
+    }
+
+    QString fractionPart;
+    if (point >= 0) {
+        fractionPart = mask[point] == QLatin1Char('D') ? QString(decimal) : QStringLiteral(".");
+        QString fraction = fractionText;
+        if (fm) {
+            // FM drops the zeros that stand in trailing 9 positions.
+            int keep = int(fraction.size());
+            while (keep > 0 && fractionMask[keep - 1] == QLatin1Char('9') &&
+                   fraction[keep - 1] == QLatin1Char('0'))
+                --keep;
+            fraction.truncate(keep);
+        }
+        fractionPart += fraction;
+    }
+
+    const QString sign = negative ? QStringLiteral("-") : (fm ? QString() : QStringLiteral(" "));
+    const QString blanks = fm ? QString() : QString(leadingBlanks, QLatin1Char(' '));
+    return blanks + sign + integerPart + fractionPart;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Date formats: DD MM YYYY RRRR YYY YY RR Y HH24 HH12 HH MI SS AM PM, "text" and punctuation.
+
+namespace {
+
+enum class DateElement {
+    Literal,
+    Year4,
+    Year3,
+    Year2,
+    RoundYear2,
+    Year1,
+    Month,
+    Day,
+    Hour24,
+    Hour12,
+    Minute,
+    Second,
+    Meridiem,
+    FillMode
+};
+
+struct DatePiece
+{
+    DateElement element;
+    QString literal;
+};
+
+QList<DatePiece> parseDateFormat(const QString &format)
+{
+    static const struct
+    {
+        const char *code;
+        DateElement element;
+    } codes[] = {
+        {"YYYY", DateElement::Year4},    {"RRRR", DateElement::Year4},  {"HH24", DateElement::Hour24},
+        {"HH12", DateElement::Hour12},   {"YYY", DateElement::Year3},   {"A.M.", DateElement::Meridiem},
+        {"P.M.", DateElement::Meridiem}, {"HH", DateElement::Hour12},   {"YY", DateElement::Year2},
+        {"RR", DateElement::RoundYear2}, {"MM", DateElement::Month},    {"MI", DateElement::Minute},
+        {"DD", DateElement::Day},        {"SS", DateElement::Second},   {"AM", DateElement::Meridiem},
+        {"PM", DateElement::Meridiem},   {"FM", DateElement::FillMode}, {"Y", DateElement::Year1}};
+    QList<DatePiece> pieces;
+    const QString upper = format.toUpper();
+    int i = 0;
+    while (i < upper.size()) {
+        const QChar c = upper[i];
+        if (c == QLatin1Char('"')) {
+            const qsizetype end = upper.indexOf(QLatin1Char('"'), i + 1);
+            if (end < 0) fail(QStringLiteral("ORA-01821: formato de data não reconhecido"));
+            pieces.append({DateElement::Literal, format.mid(i + 1, end - i - 1)});
+            i = int(end) + 1;
+            continue;
+        }
+        if (!c.isLetterOrNumber()) {
+            pieces.append({DateElement::Literal, QString(format[i])});
+            ++i;
+            continue;
+        }
+        bool found = false;
+        for (const auto &code : codes) {
+            const QLatin1String text(code.code);
+            if (upper.mid(i, text.size()) == text) {
+                pieces.append({code.element, {}});
+                i += int(text.size());
+                found = true;
+                break;
+            }
+        }
+        if (!found) fail(QStringLiteral("ORA-01821: formato de data não reconhecido"));
+    }
+    return pieces;
+}
+
+} // namespace
+
+QString formatDate(const QDateTime &dateTime, const QString &format)
+{
+    const QDate date = dateTime.date();
+    const QTime time = dateTime.time();
+    bool fill = false;
+    auto number = [&](int value, int width) {
+        QString text = QString::number(value);
+        return fill ? text : text.rightJustified(width, QLatin1Char('0'));
+    };
+    QString out;
+    for (const DatePiece &piece : parseDateFormat(format)) {
+        switch (piece.element) {
+        case DateElement::Literal:
+            out += piece.literal;
+            break;
+        case DateElement::FillMode:
+            fill = !fill;
+            break;
+        case DateElement::Year4:
+            out += number(date.year(), 4);
+            break;
+        case DateElement::Year3:
+            out += number(date.year() % 1000, 3);
+            break;
+        case DateElement::Year2:
+        case DateElement::RoundYear2:
+            out += number(date.year() % 100, 2);
+            break;
+        case DateElement::Year1:
+            out += QString::number(date.year() % 10);
+            break;
+        case DateElement::Month:
+            out += number(date.month(), 2);
+            break;
+        case DateElement::Day:
+            out += number(date.day(), 2);
+            break;
+        case DateElement::Hour24:
+            out += number(time.hour(), 2);
+            break;
+        case DateElement::Hour12:
+            out += number(time.hour() % 12 == 0 ? 12 : time.hour() % 12, 2);
+            break;
+        case DateElement::Minute:
+            out += number(time.minute(), 2);
+            break;
+        case DateElement::Second:
+            out += number(time.second(), 2);
+            break;
+        case DateElement::Meridiem:
+            out += time.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
+            break;
+        }
+    }
+    return out;
+}
+
+// Reads `text` by `format` as Oracle does: separators in the text need not match the format's, and
+// the text may stop early (a date without its time).
+QDateTime parseDate(const QString &text, const QString &format)
+{
+    const QDate today = ServerClock::now().date();
+    int year = today.year(), month = today.month(), day = 1, hour = 0, minute = 0, second = 0;
+    bool pm = false, meridiem = false;
+    int i = 0;
+    const int n = int(text.size());
+    auto skipSpaces = [&] {
+        while (i < n && text[i].isSpace())
+            ++i;
+    };
+    auto readNumber = [&](int maxDigits) -> std::optional<int> {
+        skipSpaces();
+        int value = 0, digits = 0;
+        while (i < n && digits < maxDigits && text[i].isDigit()) {
+            value = value * 10 + text[i].digitValue();
+            ++i;
+            ++digits;
+        }
+        if (digits == 0) {
+            if (i >= n) return std::nullopt;
+            fail(QStringLiteral(
+                "ORA-01858: foi encontrado um caractere não numérico onde um numérico era esperado"));
+        }
+        return value;
+    };
+
+    for (const DatePiece &piece : parseDateFormat(format)) {
+        if (piece.element == DateElement::Literal) {
+            while (i < n && !text[i].isLetterOrNumber())
+                ++i;
+            continue;
+        }
+        if (piece.element == DateElement::FillMode) continue;
+        if (piece.element == DateElement::Meridiem) {
+            skipSpaces();
+            const QString word = text.mid(i, 2).toUpper();
+            if (word != QLatin1String("AM") && word != QLatin1String("PM"))
+                fail(QStringLiteral("ORA-01855: é necessário AM/A.M. ou PM/P.M."));
+            pm = word == QLatin1String("PM");
+            meridiem = true;
+            i += 2;
+            continue;
+        }
+        const int width = piece.element == DateElement::Year4   ? 4
+                          : piece.element == DateElement::Year3 ? 3
+                          : piece.element == DateElement::Year1 ? 1
+                                                                : 2;
+        const std::optional<int> value = readNumber(width);
+        if (!value) break; // the rest takes its defaults
+        switch (piece.element) {
+        case DateElement::Year4:
+            year = *value;
+            break;
+        case DateElement::Year3:
+            year = today.year() / 1000 * 1000 + *value;
+            break;
+        case DateElement::Year2:
+            year = today.year() / 100 * 100 + *value;
+            break;
+        case DateElement::RoundYear2: {
+            // RR: the two-digit year nearest to the current century's half.
+            const int century = today.year() / 100 * 100;
+            const int current = today.year() % 100;
+            year = century + *value;
+            if (current < 50 && *value >= 50)
+                year -= 100;
+            else if (current >= 50 && *value < 50)
+                year += 100;
+            break;
+        }
+        case DateElement::Year1:
+            year = today.year() / 10 * 10 + *value;
+            break;
+        case DateElement::Month:
+            month = *value;
+            break;
+        case DateElement::Day:
+            day = *value;
+            break;
+        case DateElement::Hour24:
+            hour = *value;
+            break;
+        case DateElement::Hour12:
+            hour = *value;
+            if (hour < 1 || hour > 12) fail(QStringLiteral("ORA-01849: a hora deve estar entre 1 e 12"));
+            break;
+        case DateElement::Minute:
+            minute = *value;
+            break;
+        case DateElement::Second:
+            second = *value;
+            break;
+        default:
+            break;
+        }
+    }
+    skipSpaces();
+    if (i < n)
+        fail(QStringLiteral(
+            "ORA-01830: a imagem do formato de data termina antes de converter toda a string de "
+            "entrada"));
+    if (meridiem) hour = hour % 12 + (pm ? 12 : 0);
+    if (month < 1 || month > 12) fail(QStringLiteral("ORA-01843: mês inválido"));
+    if (year < 1 || year > 9999)
+        fail(QStringLiteral("ORA-01841: o ano (completo) deve estar entre -4713 e +9999, não podendo ser 0"));
+    if (day < 1 || day > QDate(year, month, 1).daysInMonth())
+        fail(QStringLiteral("ORA-01847: o dia do mês deve estar entre 1 e o último dia do mês"));
+    if (hour > 23) fail(QStringLiteral("ORA-01850: a hora deve estar entre 0 e 23"));
+    if (minute > 59) fail(QStringLiteral("ORA-01851: os minutos devem estar entre 0 e 59"));
+    if (second > 59) fail(QStringLiteral("ORA-01852: os segundos devem estar entre 0 e 59"));
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second));
+}
+
+} // namespace db::sqlite::format
