@@ -173,6 +173,18 @@ TEST(BridgeRewrite, SingleStatements)
          "INSERT OR IGNORE INTO ora__sequences(name, last_value, increment) VALUES ('kelvo.s', 0, 1)",
          Kind::Ddl,
          {}},
+        {"CREATE TRIGGER kelvo.trg AFTER UPDATE OF status ON kelvo.os FOR EACH ROW BEGIN "
+         "INSERT INTO kelvo.log (x) VALUES (NEW.x); DELETE FROM kelvo.tmp WHERE id = OLD.id; END;",
+         "CREATE TRIGGER kelvo__trg AFTER UPDATE OF status ON kelvo__os FOR EACH ROW BEGIN "
+         "INSERT INTO kelvo__log (x) VALUES (NEW.x); DELETE FROM kelvo__tmp WHERE id = OLD.id; END;",
+         Kind::Ddl,
+         {}},
+        {"DROP SEQUENCE kelvo.s", "DELETE FROM ora__sequences WHERE name = 'kelvo.s'", Kind::Ddl, {}},
+        {"select a.x from kelvo.a a where a.d >= DATE '2024-01-31'",
+         "select a.x from kelvo__a a where a.d >= ora_to_date('2024-01-31', 'YYYY-MM-DD')",
+         Kind::Select,
+         {}},
+        {"CALL kelvo.pkg.p(:a)", "SELECT kelvo__pkg__p(?1)", Kind::Call, {"A"}},
         // roles: the password is quoted as a literal
         {"SET ROLE kelvo_role IDENTIFIED BY \"pa'ss\"",
          "SELECT ora_set_role('kelvo_role', 'pa''ss')",

@@ -426,7 +426,7 @@ int SqliteRewriter::word(int k)
     if (token.is("UPDATE") && ((k == 0 && topLevel) || (ddl && has(k + 1) && !at(k + 1).isAny({"ON", "OF"}))))
         return tableReference(k + 1, k == 0 ? AliasMode::Dml : AliasMode::None) - 1;
     if (token.is("DELETE") && k == 0 && topLevel) {
-        if (!wordAt(1, "FROM")) {
+        if (has(1) && !wordAt(1, "FROM")) {
             // Oracle's DELETE table WHERE ...: SQLite needs the FROM.
             edit(1).prefix = QStringLiteral("FROM ");
             return tableReference(1, AliasMode::Dml) - 1;
