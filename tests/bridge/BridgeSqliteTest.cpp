@@ -153,6 +153,8 @@ TEST_F(BridgeSqlite, BuiltInsFollowOracle)
         {"SELECT TO_CHAR(1234.5, 'FM9G999D00') FROM DUAL", "text:1.234,50"},
         {"SELECT TO_CHAR(1.5, 'FM999.99') FROM DUAL", "text:1.5"},
         {"SELECT TO_CHAR(12345, '999') FROM DUAL", "text:####"},
+        {"SELECT TO_CHAR(2.5, 'FM9') || TO_CHAR(1.005, 'FM0.00') FROM DUAL",
+         "text:31.01"}, // half away from zero
         {"SELECT TO_CHAR(10) FROM DUAL", "text:10"},
         {"SELECT TO_CHAR(2.5) FROM DUAL", "text:2,5"},
         // dates: the session's format when none is given, and the date alone is enough

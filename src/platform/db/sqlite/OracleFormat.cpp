@@ -59,6 +59,22 @@ bool isNumberMask(const QString &format)
     return decimals <= 1;
 }
 
+namespace {
+
+// |value| with `decimals` digits after a '.', rounded half away from zero as Oracle's decimal
+// numbers are (printf would give 2 for 2.5, and 1.00 for the binary 1.005).
+QString roundedDigits(double value, int decimals)
+{
+    const double scaled = value * std::pow(10.0, decimals);
+    if (!(scaled < 9e15)) return QString::number(value, 'f', decimals);
+    const double rounded = std::floor(scaled + 0.5 + 1e-12 * std::max(1.0, scaled));
+    QString digits = QString::number(qint64(rounded)).rightJustified(decimals + 1, QLatin1Char('0'));
+    if (decimals > 0) digits.insert(digits.size() - decimals, QLatin1Char('.'));
+    return digits;
+}
+
+} // namespace
+
 QString formatNumber(double value, QString mask, QChar decimal, QChar group)
 {
     bool fm = false;
@@ -84,7 +100,7 @@ QString formatNumber(double value, QString mask, QChar decimal, QChar group)
     }
     const int positions = int(integerMask.count(QLatin1Char('0')) + integerMask.count(QLatin1Char('9')));
 
-    const QString digits = QString::number(std::fabs(value), 'f', fractionDigits);
+    const QString digits = roundedDigits(std::fabs(value), fractionDigits);
     const qsizetype dot = digits.indexOf(QLatin1Char('.'));
     QString integerDigits = dot < 0 ? digits : digits.left(dot);
     const QString fractionText = dot < 0 ? QString() : digits.mid(dot + 1);
