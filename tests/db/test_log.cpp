@@ -1,5 +1,7 @@
 #include "DbFixture.h"
 
+#include "platform/db/Error.h"
+
 #include <QFile>
 
 // The log is turned on by the environment of this test (see CMakeLists.txt).

@@ -1,0 +1,55 @@
+#include "host/HostOptions.h"
+
+#include <QCommandLineParser>
+
+std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QString *message)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Abre a tela de Ordem Serviço como um programa da suíte."));
+    parser.addHelpOption();
+    const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("Arquivo do banco de dados (criado com dados de demonstração quando não existe)."), QStringLiteral("FILE"),
+                                QStringLiteral("demo.db"));
+    const QCommandLineOption language(QStringLiteral("language"), QStringLiteral("Idioma: 1 português, 2 espanhol, 3 inglês."),
+                                      QStringLiteral("1|2|3"), QStringLiteral("1"));
+    const QCommandLineOption company(QStringLiteral("company"), QStringLiteral("Empresa padrão."), QStringLiteral("N"),
+                                     QStringLiteral("1"));
+    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Usuário do banco de dados."), QStringLiteral("NAME"),
+                                  QStringLiteral("DEMO"));
+    const QCommandLineOption modeless(QStringLiteral("modeless"), QStringLiteral("Abre a tela sem esperar que seja fechada."));
+    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
+                                        QStringLiteral("Grava uma imagem PNG da tela quando ela aparece e a fecha."),
+                                        QStringLiteral("FILE"));
+    const QCommandLineOption plugin(QStringLiteral("plugin"), QStringLiteral("Caminho da biblioteca libordemservico.so."),
+                                    QStringLiteral("FILE"));
+    parser.addOptions({db, language, company, user, modeless, screenshot, plugin});
+    if (!parser.parse(arguments)) {
+        *message = parser.errorText() + QLatin1Char('\n') + parser.helpText();
+        return std::nullopt;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        *message = parser.helpText();
+        return std::nullopt;
+    }
+    HostOptions options;
+    options.database = parser.value(db);
+    bool ok = false;
+    options.language = parser.value(language).toInt(&ok);
+    if (!ok || options.language < 1 || options.language > 3) {
+        *message = QStringLiteral("Idioma inválido: %1 (use 1, 2 ou 3).").arg(parser.value(language));
+        return std::nullopt;
+    }
+    options.company = parser.value(company).toInt(&ok);
+    if (!ok || options.company < 0) {
+        *message = QStringLiteral("Empresa inválida: %1.").arg(parser.value(company));
+        return std::nullopt;
+    }
+    options.user = parser.value(user).trimmed();
+    if (options.user.isEmpty()) {
+        *message = QStringLiteral("Informe o usuário.");
+        return std::nullopt;
+    }
+    options.modeless = parser.isSet(modeless);
+    options.screenshot = parser.value(screenshot);
+    options.plugin = parser.value(plugin);
+    return options;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// What the suite executable was asked to do.
+struct HostOptions
+{
+    QString database;       // SQLite file; created with demo data when missing
+    int language = 1;       // 1 Portuguese, 2 Spanish, 3 English
+    int company = 1;
+    QString user = QStringLiteral("DEMO");
+    bool modeless = false;
+    QString screenshot;     // PNG of the screen once it is shown, then close
+    QString plugin;         // the library; beside the executable by default
+};
+
+// Parses the command line; on error or --help returns nothing and fills `message`.
+std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QString *message);

@@ -1,0 +1,155 @@
+// The suite executable in miniature: it opens the database session, leaves its parameters in the
+// session table, loads the service order library and calls its entry points as every suite program
+// does: DBSync, Ex_F_OrdemServico, LibExit.
+
+#include "host/HostOptions.h"
+#include "platform/db/Database.h"
+#include "platform/db/Error.h"
+#include "platform/db/HostSession.h"
+#include "platform/db/sqlite/SqliteSession.h"
+#include "suitedb/SuiteDb.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+#include <dlfcn.h>
+
+namespace {
+
+using DBSyncFn = void (*)(void *, HostSession *, void *);
+using ExFOrdemServicoFn = void (*)(void *, unsigned char);
+using LibExitFn = void (*)();
+
+void say(const QString &text)
+{
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
+bool hasDisplay()
+{
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// Rows "*BDE*<parameter>" that the library's DBSync reads and deletes.
+void leaveSessionParameters(db::Database &database, const HostOptions &options)
+{
+    const QList<QPair<QString, QString>> parameters = {
+        {QStringLiteral("SERVER NAME"), QStringLiteral("sqlite:") + QFileInfo(options.database).absoluteFilePath()},
+        {QStringLiteral("USER NAME"), options.user},
+        {QStringLiteral("NET PROTOCOL"), QStringLiteral("TNS")},
+        {QStringLiteral("OPEN MODE"), QStringLiteral("READ/WRITE")},
+        {QStringLiteral("SQLPASSTHRU MODE"), QStringLiteral("SHARED AUTOCOMMIT")},
+        {QStringLiteral("DEFAULT COMPANY"), QString::number(options.company)},
+        {QStringLiteral("LANGUAGE"), QString::number(options.language)},
+    };
+    int order = 0;
+    for (const auto &[name, value] : parameters) {
+        ++order;
+        database.execute(QStringLiteral("INSERT INTO kelvo.kelvo_session (name, c_value, n_value) "
+                                        "VALUES (:name, :c_value, :n_value)"),
+                         [&](const QString &param) -> QVariant {
+                             if (param == QLatin1String("NAME"))
+                                 return QStringLiteral("*BDE*") + name;
+                             if (param == QLatin1String("C_VALUE"))
+                                 return value;
+                             return order;
+                         });
+    }
+}
+
+// Saves the screen once it is on view, then closes it (modal: the entry point returns).
+void scheduleScreenshot(const QString &file, const QElapsedTimer &started)
+{
+    auto *timer = new QTimer(qApp);
+    timer->setInterval(50);
+    QObject::connect(timer, &QTimer::timeout, [timer, file, &started] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != QLatin1String("F_OrdemServico") || !w->isVisible())
+                continue;
+            timer->stop();
+            say(QStringLiteral("Tela exibida em %1 ms").arg(started.elapsed()));
+            QTimer::singleShot(300, w, [w, file] {
+                if (!w->grab().save(file, "PNG"))
+                    say(QStringLiteral("Não foi possível gravar %1").arg(file));
+                w->close();
+            });
+            timer->deleteLater();
+            return;
+        }
+    });
+    timer->start();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QElapsedTimer started;
+    started.start();
+    if (!hasDisplay()) {
+        say(QStringLiteral("Não há tela disponível (DISPLAY não definido).\n"
+                           "Execute em uma sessão gráfica, ou sem tela com:\n"
+                           "  QT_QPA_PLATFORM=offscreen ordemservico-host --screenshot tela.png\n"
+                           "  xvfb-run ordemservico-host"));
+        return 2;
+    }
+    QApplication app(argc, argv);
+    QString message;
+    const auto options = parseHostOptions(app.arguments(), &message);
+    if (!options) {
+        say(message);
+        return message.contains(QLatin1String("--help")) && !message.contains(QLatin1String("inválid")) ? 0 : 1;
+    }
+
+    try {
+        if (!QFileInfo::exists(options->database)) {
+            say(QStringLiteral("Criando banco de demonstração em %1 ...").arg(options->database));
+            suitedb::create(options->database, suitedb::DemoOptions{}, false);
+        }
+        suitedb::Handle handle = suitedb::open(options->database);
+        db::sqlite::session(handle.get()).user = options->user.toUpper();
+        HostSession session{"sqlite", handle.get()};
+        {
+            db::Database hostDatabase(QStringLiteral("Host"));
+            hostDatabase.attach(session);
+            leaveSessionParameters(hostDatabase, *options);
+            hostDatabase.detach();
+        }
+
+        QString pluginPath = options->plugin;
+        if (pluginPath.isEmpty())
+            pluginPath = QCoreApplication::applicationDirPath() + QStringLiteral("/libordemservico.so");
+        void *library = dlopen(QFile::encodeName(pluginPath).constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            say(QStringLiteral("Não foi possível carregar a biblioteca: %1").arg(QString::fromLocal8Bit(dlerror())));
+            return 1;
+        }
+        auto dbSync = reinterpret_cast<DBSyncFn>(dlsym(library, "DBSync"));
+        auto exFOrdemServico = reinterpret_cast<ExFOrdemServicoFn>(dlsym(library, "Ex_F_OrdemServico"));
+        auto libExit = reinterpret_cast<LibExitFn>(dlsym(library, "LibExit"));
+        if (!dbSync || !exFOrdemServico || !libExit) {
+            say(QStringLiteral("A biblioteca não exporta DBSync, Ex_F_OrdemServico e LibExit."));
+            dlclose(library);
+            return 1;
+        }
+
+        dbSync(nullptr, &session, nullptr);
+        if (!options->screenshot.isEmpty())
+            scheduleScreenshot(options->screenshot, started);
+        exFOrdemServico(nullptr, options->modeless ? 0 : 1);
+        if (options->modeless)
+            app.exec();
+        libExit();
+        dlclose(library);
+        return 0;
+    } catch (const db::Error &e) {
+        say(e.message());
+    } catch (const std::exception &e) {
+        say(QString::fromLocal8Bit(e.what()));
+    }
+    return 1;
+}
