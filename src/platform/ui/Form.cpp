@@ -1,0 +1,112 @@
+#include "platform/ui/Form.h"
+
+#include "platform/ui/Handlers.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+
+namespace ui {
+
+Form::Form(QWidget *parent) : QWidget(parent, Qt::Window) {}
+
+Form::~Form()
+{
+    if (m_loop)
+        m_loop->quit();
+}
+
+int Form::showModal()
+{
+    if (m_loop)
+        return m_modalResult;
+    m_modalResult = mrNone;
+    setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    m_loop = &loop;
+    QPointer<Form> self(this);
+    show();
+    raise();
+    activateWindow();
+    if (isVisible())
+        loop.exec(QEventLoop::DialogExec);
+    if (!self)
+        return mrCancel;
+    m_loop = nullptr;
+    setWindowModality(Qt::NonModal);
+    if (m_modalResult == mrNone)
+        m_modalResult = mrCancel;
+    return m_modalResult;
+}
+
+void Form::setModalResult(int result)
+{
+    m_modalResult = result;
+    if (result != mrNone && m_loop)
+        close();
+}
+
+void Form::setKeyPreview(bool on)
+{
+    if (on == m_keyPreview)
+        return;
+    m_keyPreview = on;
+    if (on)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+bool Form::formKeyPress(QKeyEvent *)
+{
+    return false;
+}
+
+void Form::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        runHandler(this, [this] { formShow(); });
+}
+
+void Form::closeEvent(QCloseEvent *event)
+{
+    bool accept = true;
+    runHandler(this, [&] { accept = formCloseQuery(); });
+    if (!accept) {
+        if (m_loop)
+            m_modalResult = mrNone;
+        event->ignore();
+        return;
+    }
+    runHandler(this, [this] { formClose(); });
+    event->accept();
+    QWidget::closeEvent(event);
+}
+
+bool Form::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Hide && m_loop)
+        m_loop->quit();
+    if (event->type() == QEvent::WindowActivate)
+        runHandler(this, [this] { formActivate(); });
+    return handled;
+}
+
+bool Form::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_keyPreview && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget && widget->window() == this && isVisible() && event->type() == QEvent::KeyPress) {
+            bool swallow = false;
+            runHandler(this, [&] { swallow = formKeyPress(static_cast<QKeyEvent *>(event)); });
+            if (swallow)
+                return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace ui

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QEventLoop;
+class QKeyEvent;
+
+namespace ui {
+
+// Modal results, as the forms compare them.
+enum ModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
+
+// A top-level window of the library with the life of a desktop form: shown modally (a nested event
+// loop that returns when the form hides, with its modal result) or modelessly, with show, activate and
+// close hooks, a close query, and key preview (the form sees every key of its controls first).
+class Form : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Form(QWidget *parent = nullptr);
+    ~Form() override;
+
+    // Shows the form application-modal and returns when it hides; the result is modalResult().
+    int showModal();
+    bool isShownModal() const { return bool(m_loop); }
+    int modalResult() const { return m_modalResult; }
+    // Setting a result other than mrNone while shown modally closes the form (through the close query).
+    void setModalResult(int result);
+
+    bool keyPreview() const { return m_keyPreview; }
+    void setKeyPreview(bool on);
+
+protected:
+    // Hooks of the form's life. Exceptions are routed to the application's handler.
+    virtual void formShow() {}
+    virtual void formActivate() {}
+    virtual bool formCloseQuery() { return true; } // false keeps the form open
+    virtual void formClose() {}
+    // With key preview on, every key pressed in the form's controls comes here first; return true to
+    // swallow it.
+    virtual bool formKeyPress(QKeyEvent *event);
+
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QPointer<QEventLoop> m_loop;
+    int m_modalResult = mrNone;
+    bool m_keyPreview = false;
+};
+
+} // namespace ui
