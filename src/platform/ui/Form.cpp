@@ -99,7 +99,10 @@ bool Form::eventFilter(QObject *watched, QEvent *event)
 {
     if (m_keyPreview && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
         auto *widget = qobject_cast<QWidget *>(watched);
-        if (widget && widget->window() == this && isVisible() && event->type() == QEvent::KeyPress) {
+        // A key that a control ignores travels up to its parents; only its first delivery counts.
+        QWidget *focus = QApplication::focusWidget();
+        const bool firstDelivery = widget && (widget == focus || (!focus && widget == this));
+        if (firstDelivery && widget->window() == this && isVisible() && event->type() == QEvent::KeyPress) {
             bool swallow = false;
             runHandler(this, [&] { swallow = formKeyPress(static_cast<QKeyEvent *>(event)); });
             if (swallow)
