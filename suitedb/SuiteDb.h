@@ -1,0 +1,29 @@
+#pragma once
+
+#include "suitedb/Demo.h"
+
+#include <QString>
+#include <memory>
+
+struct sqlite3;
+
+namespace suitedb {
+
+struct SqliteCloser
+{
+    void operator()(sqlite3 *db) const;
+};
+using Handle = std::unique_ptr<sqlite3, SqliteCloser>;
+
+// Builds a suite database with demo data at path. An existing file is refused unless overwrite
+// is set. The database is written to a temporary file beside the target and renamed at the end,
+// so a failure leaves neither a half-written database nor a changed existing file. The role
+// KELVO_USER gets the password of the environment variable KELVO_ROLE_PASSWORD when it is set
+// (and no password otherwise). Throws db::Error with a Portuguese message.
+DemoSummary create(const QString &path, const DemoOptions &options, bool overwrite);
+
+// Opens an existing suite database with the routines registered; a missing, damaged or foreign
+// file throws db::Error with a Portuguese message.
+Handle open(const QString &path);
+
+} // namespace suitedb

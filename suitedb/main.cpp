@@ -1,0 +1,39 @@
+#include "suitedb/Commands.h"
+
+#include <QCoreApplication>
+
+using suitedb::cli::Command;
+
+// The subcommands, by name. A new one is a line here and a function beside the others.
+static const Command kCommands[] = {
+    {"create", "create --path ARQUIVO [--orders N] [--seed S] [--force]   cria um banco com dados de demonstração",
+     suitedb::cli::create},
+    {"check", "check --path ARQUIVO                                        confere um banco e mostra o que ele contém",
+     suitedb::cli::check},
+};
+
+static void printUsage()
+{
+    QString text = QStringLiteral("Uso: suitedb COMANDO [OPÇÕES]\nComandos:\n");
+    for (const Command &command : kCommands)
+        text += QStringLiteral("  suitedb %1\n").arg(QString::fromUtf8(command.usage));
+    suitedb::cli::printError(text.trimmed());
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (arguments.isEmpty() || arguments.first() == QLatin1String("--help")
+        || arguments.first() == QLatin1String("-h")) {
+        printUsage();
+        return arguments.isEmpty() ? 2 : 0;
+    }
+    const QString name = arguments.takeFirst();
+    for (const Command &command : kCommands)
+        if (name == QLatin1String(command.name))
+            return command.run(arguments);
+    suitedb::cli::printError(QStringLiteral("Comando desconhecido: %1").arg(name));
+    printUsage();
+    return 2;
+}
