@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class QEventLoop;
+#include <QEventLoop>
 class QKeyEvent;
 
 namespace ui {

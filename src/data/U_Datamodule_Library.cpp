@@ -1,0 +1,131 @@
+#include "data/U_Datamodule_Library.h"
+
+#include "data/U_Rotinas.h"
+#include "platform/db/Database.h"
+#include "platform/db/Error.h"
+#include "platform/db/Format.h"
+#include "platform/db/Query.h"
+#include "platform/ui/BuiltInTexts.h"
+#include "platform/ui/LanguageDispatcher.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSettings>
+
+TDataModule_Library *DataModule_Library = nullptr;
+
+DeploymentSettings DeploymentSettings::load()
+{
+    DeploymentSettings s;
+    const QString file = QCoreApplication::applicationDirPath() + QStringLiteral("/ordemservico.ini");
+    if (QFileInfo::exists(file)) {
+        QSettings ini(file, QSettings::IniFormat);
+        s.serverName = ini.value(QStringLiteral("Database/ServerName")).toString();
+        s.userName = ini.value(QStringLiteral("Database/UserName")).toString();
+        s.password = ini.value(QStringLiteral("Database/Password")).toString();
+        s.rolePassword = ini.value(QStringLiteral("Database/RolePassword")).toString();
+    }
+    auto fromEnvironment = [](const char *name, QString &target) {
+        const QString value = qEnvironmentVariable(name);
+        if (!value.isEmpty())
+            target = value;
+    };
+    fromEnvironment("ORDEMSERVICO_SERVER_NAME", s.serverName);
+    fromEnvironment("ORDEMSERVICO_USER_NAME", s.userName);
+    fromEnvironment("ORDEMSERVICO_PASSWORD", s.password);
+    fromEnvironment("KELVO_ROLE_PASSWORD", s.rolePassword);
+    return s;
+}
+
+QStringList TDataModule_Library::designParams(const DeploymentSettings &settings)
+{
+    return {QStringLiteral("SERVER NAME=") + settings.serverName,
+            QStringLiteral("NET PROTOCOL=TNS"),
+            QStringLiteral("OPEN MODE=READ/WRITE"),
+            QStringLiteral("SCHEMA CACHE SIZE=8"),
+            QStringLiteral("LANGDRIVER=BLLT1PT0"),
+            QStringLiteral("SQLQRYMODE=SERVER"),
+            QStringLiteral("SQLPASSTHRU MODE=SHARED AUTOCOMMIT"),
+            QStringLiteral("SCHEMA CACHE TIME=-1"),
+            QStringLiteral("MAX ROWS=-1"),
+            QStringLiteral("BATCH COUNT=200"),
+            QStringLiteral("ENABLE SCHEMA CACHE=FALSE"),
+            QStringLiteral("SCHEMA CACHE DIR="),
+            QStringLiteral("ENABLE BCD=FALSE"),
+            QStringLiteral("ENABLE INTEGERS=FALSE"),
+            QStringLiteral("LIST SYNONYMS=NONE"),
+            QStringLiteral("ROWSET SIZE=20"),
+            QStringLiteral("BLOBS TO CACHE=6144"),
+            QStringLiteral("BLOB SIZE=8192"),
+            QStringLiteral("USER NAME=") + settings.userName,
+            QStringLiteral("PASSWORD=") + settings.password,
+            QStringLiteral("DEFAULT COMPANY=1")};
+}
+
+TDataModule_Library::TDataModule_Library(QObject *parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("DataModule_Library"));
+    Database1 = new db::Database(kDatabaseName, this);
+    Database1->setObjectName(QStringLiteral("Database1"));
+    Database1->setParams(designParams(DeploymentSettings::load()));
+    Database1->afterConnect = [this](db::Database &) { Database1AfterConnect(); };
+
+    siLangDispatcher_Main = new ui::LanguageDispatcher(QStringLiteral(":/i18n/ordemservico"), this);
+    siLangDispatcher_Main->setObjectName(QStringLiteral("siLangDispatcher_Main"));
+
+    ImageListCheckListVeiculos.size = QSize(256, 150);
+    ImageListPneus.size = QSize(48, 70);
+    for (int i = 0; i < 30; ++i) {
+        QImage blank(ImageListCheckListVeiculos.size, QImage::Format_ARGB32);
+        blank.fill(Qt::transparent);
+        ImageListCheckListVeiculos.images << blank;
+    }
+    for (int i = 0; i < 2; ++i) {
+        QImage blank(ImageListPneus.size, QImage::Format_ARGB32);
+        blank.fill(Qt::transparent);
+        ImageListPneus.images << blank;
+    }
+    DataModuleCreate();
+}
+
+TDataModule_Library::~TDataModule_Library()
+{
+    if (DataModule_Library == this)
+        DataModule_Library = nullptr;
+}
+
+void TDataModule_Library::DataModuleCreate()
+{
+    const QString path = QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+                         QStringLiteral("traducaodevexpress.ini");
+    if (!QFileInfo::exists(path))
+        return; // the grid's built-in texts stay as they are
+    if (!ui::BuiltInTexts::load(path, 1))
+        throw db::Error(QStringLiteral("Não foi possível ler o arquivo de tradução %1.").arg(path));
+}
+
+void TDataModule_Library::Database1AfterConnect()
+{
+    const QString rolePassword = DeploymentSettings::load().rolePassword;
+    // The password goes into the statement text (a role takes no bind variable), so only the shape
+    // the suite gives it is accepted.
+    static const QRegularExpression shape(QStringLiteral("^[A-Z0-9]{1,30}$"));
+    if (rolePassword.isEmpty())
+        throw db::Error(QStringLiteral("A senha da função KELVO_USER não está configurada (KELVO_ROLE_PASSWORD)."));
+    if (!shape.match(rolePassword).hasMatch())
+        throw db::Error(QStringLiteral("A senha configurada para a função KELVO_USER é inválida."));
+
+    db::Query q(nullptr, kDatabaseName);
+    q.setSql(QStringLiteral("SET ROLE KELVO_USER IDENTIFIED BY ") + rolePassword);
+    q.execSql();
+    q.setSql(QStringLiteral("BEGIN KELVO.SET_NLS_PARAMETERS; END;"));
+    q.execSql();
+    q.setSql(QStringLiteral("BEGIN KELVO.PKG_KELVO.SET_EMPRESA(:empresa); END;"));
+    bool ok = false;
+    double empresa = db::textToFloat(Database1->param(QStringLiteral("DEFAULT COMPANY")), &ok);
+    if (!ok)
+        empresa = 1;
+    q.param(QStringLiteral("empresa")).setAsFloat(empresa);
+    q.execSql();
+}

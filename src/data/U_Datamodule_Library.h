@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QVector>
+#include <memory>
+
+namespace db {
+class Database;
+}
+namespace ui {
+class LanguageDispatcher;
+}
+
+// Pictures of one size, picked by index (the check-list prints).
+struct ImageList
+{
+    QSize size;
+    QVector<QImage> images;
+    QImage image(int index) const { return index >= 0 && index < images.size() ? images[index] : QImage(); }
+};
+
+// Where deployment settings come from: the environment first, then "ordemservico.ini" beside the host
+// executable ([Database] ServerName, UserName, Password, RolePassword). Secrets are never logged.
+struct DeploymentSettings
+{
+    QString serverName;
+    QString userName;
+    QString password;
+    QString rolePassword;
+    static DeploymentSettings load();
+};
+
+// What every screen of the library shares: the connection, the language dispatcher, the grid's
+// built-in texts and the picture lists of the check-lists.
+class TDataModule_Library : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TDataModule_Library(QObject *parent = nullptr);
+    ~TDataModule_Library() override;
+
+    db::Database *Database1 = nullptr;
+    ui::LanguageDispatcher *siLangDispatcher_Main = nullptr;
+    ImageList ImageListCheckListVeiculos;
+    ImageList ImageListPneus;
+
+    // The parameter list the module starts with, before a host replaces it.
+    static QStringList designParams(const DeploymentSettings &settings);
+
+    void Database1AfterConnect();
+
+private:
+    void DataModuleCreate();
+};
+
+extern TDataModule_Library *DataModule_Library;
