@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+namespace ui {
+
+// The built-in texts of the grid and the editors (filter and sort menus, buttons, footer), which a host
+// may translate with an INI file left beside its executable.
+//
+// File format: UTF-8 text, one section per language, numbered from 0; each section holds one line
+// "key=text" per built-in text. Blank lines and lines beginning with ';' or '#' are ignored; spaces
+// around the key and the text are dropped; keys are matched without regard to case.
+//
+//   ; grid texts
+//   [Language0]
+//   grid.sortAscending=Ordenar crescente
+//   [Language1]
+//   grid.sortAscending=Orden ascendente
+//
+// Only the section of the selected language is used. A key that the section lacks, or whose text is
+// empty, shows the built-in default.
+class BuiltInTexts
+{
+public:
+    // The translation of `key`, or `defaultText` when there is none.
+    static QString text(const QString &key, const QString &defaultText);
+
+    // Replaces the translation by the section "[Language<languageIndex>]" of the file. Returns false
+    // (and leaves the texts untranslated) when the file is missing, cannot be read, is not valid UTF-8
+    // or has a line that is neither a section, a "key=text" line nor a comment. A file without the
+    // section loads fine and translates nothing.
+    static bool load(const QString &iniPath, int languageIndex);
+
+    static void clear();
+    static bool isLoaded(); // a translation is in use (even an empty one)
+};
+
+} // namespace ui
