@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+#include <QObject>
+#include <QStringList>
+
+class QTranslator;
+
+namespace ui {
+
+// Keeps the library's forms in one of three languages, numbered from 1: Portuguese (the source language
+// of every text), Spanish and English. Switching installs the Qt Linguist translation of the language
+// into the application; Qt then sends QEvent::LanguageChange to every widget, so open forms re-translate
+// at once and forms created later come up translated.
+class LanguageDispatcher : public QObject
+{
+    Q_OBJECT
+public:
+    enum Language { Portuguese = 1, Spanish = 2, English = 3 };
+
+    // `translationBase` names the translations without their suffix: ":/i18n/ordemservico" loads
+    // ":/i18n/ordemservico_es.qm" for Spanish and ":/i18n/ordemservico_en.qm" for English.
+    explicit LanguageDispatcher(const QString &translationBase, QObject *parent = nullptr);
+    ~LanguageDispatcher() override;
+
+    static QStringList languageNames(); // "Portuguese", "Spanish", "English"
+    static int languageCount() { return 3; }
+    static QString languageCode(int language); // "pt", "es", "en"
+
+    int activeLanguage() const { return m_active; }
+    // Any number but 2 and 3 selects Portuguese. A missing translation file is not an error: the texts
+    // stay Portuguese.
+    void setActiveLanguage(int language);
+
+    QString translationFile(int language) const; // empty for Portuguese
+    bool translationLoaded() const { return bool(m_translator); }
+
+signals:
+    void languageChanged(int language);
+
+private:
+    void removeTranslator();
+
+    QString m_base;
+    int m_active = Portuguese;
+    std::unique_ptr<QTranslator> m_translator;
+};
+
+} // namespace ui
