@@ -1,0 +1,188 @@
+#pragma once
+
+#include "platform/db/Query.h"
+
+#include <functional>
+#include <QDateTimeEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QList>
+#include <QPlainTextEdit>
+#include <QPointer>
+
+class QRadioButton;
+
+namespace ui {
+
+// What every data-aware editor shares: the binding to a field of a query, the pending user change,
+// writing back on leaving and the exit handler.
+//
+// The editor shows the field of the query's current row and follows the query (row moves, changes,
+// open and close, state). Changing the content while the record is browsed puts the query into edit
+// state; leaving the editor writes the content into the field and then runs the exit handler. When
+// either fails the error is shown (db::Abort silently) and the focus returns to the editor.
+class DataEditor
+{
+public:
+    virtual ~DataEditor();
+    DataEditor(const DataEditor &) = delete;
+    DataEditor &operator=(const DataEditor &) = delete;
+
+    void setDataSource(db::Query *query, const QString &fieldName);
+    db::Query *dataSource() const { return m_query; }
+    QString dataField() const { return m_fieldName; }
+    db::Field *field() const; // null while the query is closed or has no such field
+
+    // Writes a pending change into the field; throws what the field throws (a conversion error).
+    void commitPending();
+    bool hasPendingChange() const { return m_pending; }
+
+    // Runs after the editor wrote its content on leaving. Callers detach it and put it back: a form
+    // that must validate before saving runs the pending exit handler itself.
+    std::function<void()> exitHandler() const { return m_exitHandler; }
+    void setExitHandler(std::function<void()> handler) { m_exitHandler = std::move(handler); }
+
+    // Locked: read-only, with the button-face colour. Otherwise editable, with the window colour.
+    void setReadOnlyLook(bool locked);
+    bool readOnlyLook() const { return m_locked; }
+
+    QWidget *editorWidget() const { return m_widget; }
+    // The data editor that `w` is or belongs to (a radio button of a radio group), or null.
+    static DataEditor *of(QWidget *w);
+
+protected:
+    explicit DataEditor(QWidget *self);
+
+    // Shows the field's value (field may be null: show nothing).
+    virtual void showValue(const db::Field *field) = 0;
+    virtual void writeValue(db::Field &field) = 0;
+    virtual void applyReadOnly(bool readOnly) = 0;
+    virtual void selectContent() {}
+
+    // Called by the editor when the user changed its content.
+    void userChanged();
+    void focusEntered();
+    void focusLeft(Qt::FocusReason reason);
+    // Shows the field again, forgetting a pending change.
+    void reload();
+    bool isLoading() const { return m_loading > 0; }
+    bool canModify() const;
+
+private:
+    void connectQuery();
+    void onRowChanged(int row);
+    void onStateChanged();
+
+    QWidget *m_widget; // Not owned: this is the widget.
+    QPointer<db::Query> m_query;
+    QString m_fieldName;
+    QList<QMetaObject::Connection> m_connections;
+    std::function<void()> m_exitHandler;
+    bool m_pending = false;
+    bool m_locked = false;
+    bool m_entered = false;
+    bool m_startingEdit = false;
+    int m_loading = 0;
+};
+
+// Writes the pending change of every data editor inside `root` (the templates call it before saving).
+void commitPendingEditors(QWidget *root);
+
+class DBEdit : public QLineEdit, public DataEditor
+{
+    Q_OBJECT
+public:
+    explicit DBEdit(QWidget *parent = nullptr);
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void showValue(const db::Field *field) override;
+    void writeValue(db::Field &field) override;
+    void applyReadOnly(bool readOnly) override { setReadOnly(readOnly); }
+    void selectContent() override { selectAll(); }
+};
+
+class DBMemo : public QPlainTextEdit, public DataEditor
+{
+    Q_OBJECT
+public:
+    explicit DBMemo(QWidget *parent = nullptr);
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void showValue(const db::Field *field) override;
+    void writeValue(db::Field &field) override;
+    void applyReadOnly(bool readOnly) override { setReadOnly(readOnly); }
+};
+
+// A group of exclusive radio buttons; the checked button's value is the field's value. A choice has no
+// half-typed state, so a click writes the field at once; the exit handler runs when the focus leaves
+// the group.
+class DBRadioGroup : public QGroupBox, public DataEditor
+{
+    Q_OBJECT
+public:
+    explicit DBRadioGroup(QWidget *parent = nullptr);
+
+    // One button per caption. Without values the captions are the values.
+    void setItems(const QStringList &captions, const QStringList &values = {});
+    QStringList captions() const;
+    QStringList values() const { return m_values; }
+    int itemIndex() const; // the checked button, -1 for none
+    QRadioButton *button(int index) const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showValue(const db::Field *field) override;
+    void writeValue(db::Field &field) override;
+    void applyReadOnly(bool readOnly) override;
+
+private:
+    void buttonClicked(int index);
+
+    QList<QRadioButton *> m_buttons;
+    QStringList m_values;
+    int m_shown = -1; // the index the field holds
+};
+
+// Date and time as dd/MM/yyyy HH:mm:ss, typed as digits section by section (a typed separator where the
+// editor already moved on is skipped); Tab leaves the editor as it leaves any other field. A null field shows
+// an empty box; a digit typed there starts from today at midnight; emptying the box writes null.
+class DBDateTimeEdit : public QDateTimeEdit, public DataEditor
+{
+    Q_OBJECT
+public:
+    explicit DBDateTimeEdit(QWidget *parent = nullptr);
+
+    bool isNull() const;
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+    QString textFromDateTime(const QDateTime &dateTime) const override;
+    QValidator::State validate(QString &input, int &pos) const override;
+    void showValue(const db::Field *field) override;
+    void writeValue(db::Field &field) override;
+    void applyReadOnly(bool readOnly) override { setReadOnly(readOnly); }
+    void selectContent() override { selectAll(); }
+};
+
+// Shows the field's display text; never edits.
+class DBLabel : public QLabel, public DataEditor
+{
+    Q_OBJECT
+public:
+    explicit DBLabel(QWidget *parent = nullptr);
+
+protected:
+    void showValue(const db::Field *field) override;
+    void writeValue(db::Field &) override {}
+    void applyReadOnly(bool) override {}
+};
+
+} // namespace ui
