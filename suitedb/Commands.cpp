@@ -3,8 +3,8 @@
 #include "platform/db/Error.h"
 #include "suitedb/SuiteDb.h"
 
-#include <QElapsedTimer>
 #include <cstdio>
+#include <QElapsedTimer>
 
 namespace suitedb::cli {
 
@@ -64,8 +64,9 @@ namespace {
 
 QString summaryText(const DemoSummary &s)
 {
-    return QStringLiteral("%1 empresas, %2 funcionários, %3 equipamentos, %4 passagens de portaria, %5 pneus, "
-                          "%6 ordens de serviço (novas: %7, abertas: %8, pré-encerradas: %9, encerradas: %10)")
+    return QStringLiteral(
+               "%1 empresas, %2 funcionários, %3 equipamentos, %4 passagens de portaria, %5 pneus, "
+               "%6 ordens de serviço (novas: %7, abertas: %8, pré-encerradas: %9, encerradas: %10)")
         .arg(s.companies)
         .arg(s.employees)
         .arg(s.equipment)
@@ -80,8 +81,7 @@ QString summaryText(const DemoSummary &s)
 
 bool readNumber(const Options &options, const QString &name, qint64 minimum, qint64 &target)
 {
-    if (!options.isSet(name))
-        return true;
+    if (!options.isSet(name)) return true;
     bool ok = false;
     const qint64 value = options.value(name).toLongLong(&ok);
     if (!ok || value < minimum) {
@@ -98,7 +98,8 @@ bool readNumber(const Options &options, const QString &name, qint64 minimum, qin
 
 int create(const QStringList &arguments)
 {
-    const Options options(arguments, {QStringLiteral("--path"), QStringLiteral("--orders"), QStringLiteral("--seed")},
+    const Options options(arguments,
+                          {QStringLiteral("--path"), QStringLiteral("--orders"), QStringLiteral("--seed")},
                           {QStringLiteral("--force")});
     if (!options.ok()) {
         printError(options.error());
@@ -111,8 +112,8 @@ int create(const QStringList &arguments)
     }
     DemoOptions demo;
     qint64 seed = qint64(demo.seed);
-    if (!readNumber(options, QStringLiteral("--orders"), 0, demo.orders)
-        || !readNumber(options, QStringLiteral("--seed"), 0, seed))
+    if (!readNumber(options, QStringLiteral("--orders"), 0, demo.orders) ||
+        !readNumber(options, QStringLiteral("--seed"), 0, seed))
         return 2;
     demo.seed = quint64(seed);
     try {

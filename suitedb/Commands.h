@@ -9,7 +9,7 @@ namespace suitedb::cli {
 struct Command
 {
     const char *name;
-    const char *usage;   // shown by `suitedb --help`
+    const char *usage; // shown by `suitedb --help`
     int (*run)(const QStringList &arguments);
 };
 

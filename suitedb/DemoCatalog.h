@@ -7,8 +7,12 @@ namespace suitedb::catalog {
 
 enum Group { Moto, Car, Light, Truck, Tractor, Trailer, Bus, MachineH, MachineN, GroupCount };
 
-constexpr unsigned bit(Group g) { return 1u << g; }
-constexpr unsigned kWithTyres = bit(Moto) | bit(Car) | bit(Light) | bit(Truck) | bit(Tractor) | bit(Trailer) | bit(Bus);
+constexpr unsigned bit(Group g)
+{
+    return 1u << g;
+}
+constexpr unsigned kWithTyres =
+    bit(Moto) | bit(Car) | bit(Light) | bit(Truck) | bit(Tractor) | bit(Trailer) | bit(Bus);
 constexpr unsigned kPowered = bit(Moto) | bit(Car) | bit(Light) | bit(Truck) | bit(Tractor) | bit(Bus);
 
 struct Company
@@ -69,7 +73,7 @@ struct Plan
     int checklist;
     const char *unidade;
     int intervalo;
-    unsigned groups; // groups of equipment that its models list; 0: no model
+    unsigned groups;     // groups of equipment that its models list; 0: no model
     const char *sectors; // indices into kSectors of its items, as digits
 };
 extern const Plan kPlans[20];

@@ -7,9 +7,10 @@
 #include "suitedb/DemoCatalog.h"
 #include "suitedb/Prng.h"
 
-#include <QDate>
+#include <algorithm>
 #include <limits>
 #include <memory>
+#include <QDate>
 #include <vector>
 
 // Times are whole seconds since 1899-12-30 00:00 (the day-count epoch), so that every stored date
@@ -24,9 +25,15 @@ constexpr qint64 kHour = 3600;
 constexpr qint64 kDay = 86400;
 constexpr qint64 kNever = std::numeric_limits<qint64>::max();
 
-inline double dayCount(qint64 seconds) { return double(seconds) / double(kDay); }
+inline double dayCount(qint64 seconds)
+{
+    return double(seconds) / double(kDay);
+}
 
-inline int yearOf(qint64 seconds) { return QDate(1899, 12, 30).addDays(seconds / kDay).year(); }
+inline int yearOf(qint64 seconds)
+{
+    return QDate(1899, 12, 30).addDays(seconds / kDay).year();
+}
 
 struct Employee
 {
@@ -50,16 +57,16 @@ struct Unit
 {
     qint64 code = 0;
     int company = 1;
-    int fleet = -1;      // index into kFleetTypes, -1 without an axle layout
-    int codigoTipo = 0;  // 0: no fleet type
+    int fleet = -1;     // index into kFleetTypes, -1 without an axle layout
+    int codigoTipo = 0; // 0: no fleet type
     Group group = Truck;
     const char *meter = "O";
     Model model{};
     char plate[12] = {};
     int year = 2015;
     qint64 bem = 0;
-    qint64 bemWrittenOff = 0;  // seconds, 0: in the asset register
-    qint64 writtenOff = 0;     // equipment's write-off, 0: in service
+    qint64 bemWrittenOff = 0; // seconds, 0: in the asset register
+    qint64 writtenOff = 0;    // equipment's write-off, 0: in service
     const char *condition = "P";
     const char *active = "A";
     qint64 restrictedSince = 0; // no new orders from then on
@@ -80,7 +87,10 @@ struct Unit
     unsigned unclosedPlans = 0;
 };
 
-inline int apontamento(const Plan &plan) { return plan.gatilho == 1 ? std::max(plan.gatilhoAutomatico, 0) : 1; }
+inline int apontamento(const Plan &plan)
+{
+    return plan.gatilho == 1 ? std::max(plan.gatilhoAutomatico, 0) : 1;
+}
 
 // Builds the demo data; one instance per generateDemo() call. The reference data and the fleet
 // are in DemoReference.cpp, the timeline of gate passages and orders in DemoGenerator.cpp.
@@ -101,7 +111,8 @@ private:
     void makePlate(Unit &unit, qint64 index);
     Unit &newUnit(Group group, int fleet);
     int randomFleetOf(Group group);
-    void couple(Unit &unit, Group trailerGroupFirst, int trailers, int &nextType, int firstType, int lastType);
+    void couple(Unit &unit, Group trailerGroupFirst, int trailers, int &nextType, int firstType,
+                int lastType);
     void units();
     void plansAndModels();
     void tyres();
@@ -125,10 +136,10 @@ private:
     // wheel); spares "0ET1", "0ET2". The key orders them front to back.
     static int positionCode(int axle, int wheel) { return axle * 10 + wheel + 1; }
     static int spareCode(int spare) { return 50 + spare; }
-    static constexpr int kMachineType = 31;     // fleet type of machines: a number outside the layouts
-    static constexpr int kUnnumberedType = 32;  // a fleet type without a number
+    static constexpr int kMachineType = 31;    // fleet type of machines: a number outside the layouts
+    static constexpr int kUnnumberedType = 32; // a fleet type without a number
 
-    sqlite3 *m_db;
+    sqlite3 *m_db; // Not owned.
     DemoOptions m_options;
     Prng m_rng;
     qint64 m_now = 0, m_todayStart = 0, m_start = 0, m_spanDays = 0, m_poweredCount = 0;
@@ -140,8 +151,8 @@ private:
     std::vector<qint64> m_requisitionsByYear, m_returnsByYear;
     qint64 m_nextPassage = 1, m_nextItem = 1, m_nextBis = 1, m_nextBisItem = 1, m_nextInvoice = 1,
            m_nextCostObject = 1;
-    std::unique_ptr<BulkInsert> m_passage, m_order, m_item, m_bis, m_bisItem, m_requisition, m_requisitionItem,
-        m_return, m_returnItem, m_invoice, m_invoiceItem, m_costObject;
+    std::unique_ptr<BulkInsert> m_passage, m_order, m_item, m_bis, m_bisItem, m_requisition,
+        m_requisitionItem, m_return, m_returnItem, m_invoice, m_invoiceItem, m_costObject;
     DemoSummary m_summary;
 };
 

@@ -45,15 +45,14 @@ QByteArray demoLogoBitmap(int variant)
                 colour = p.band; // cab
             else if (x >= 160 && x < 178 && y >= 60 && y < 70)
                 colour = p.background; // window
-            if (inEllipse(x, y, 60, 90, 11, 11) || inEllipse(x, y, 120, 90, 11, 11)
-                || inEllipse(x, y, 178, 90, 11, 11))
-                colour = inEllipse(x, y, 60, 90, 4, 4) || inEllipse(x, y, 120, 90, 4, 4)
-                                 || inEllipse(x, y, 178, 90, 4, 4)
+            if (inEllipse(x, y, 60, 90, 11, 11) || inEllipse(x, y, 120, 90, 11, 11) ||
+                inEllipse(x, y, 178, 90, 11, 11))
+                colour = inEllipse(x, y, 60, 90, 4, 4) || inEllipse(x, y, 120, 90, 4, 4) ||
+                                 inEllipse(x, y, 178, 90, 4, 4)
                              ? p.background
                              : p.wheel;
             // A stripe that tells the variants apart.
-            if (x >= 30 && x < 150 && y >= 58 + variant * 3 && y < 64 + variant * 3)
-                colour = p.background;
+            if (x >= 30 && x < 150 && y >= 58 + variant * 3 && y < 64 + variant * 3) colour = p.background;
             line[x] = colour;
         }
     }

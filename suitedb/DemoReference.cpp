@@ -1,13 +1,13 @@
 #include "suitedb/DemoGenerator.h"
 
-#include "suitedb/Schema.h"
 #include "platform/db/DayCount.h"
+#include "suitedb/Schema.h"
 
+#include "suitedb/DemoLogos.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
-#include "suitedb/DemoLogos.h"
 
 #include <string>
 
@@ -18,20 +18,26 @@ namespace suitedb::demo {
 
 namespace {
 const char *const kWheelSuffix[7] = {"E", "D", "EE", "EI", "DI", "DE", "U"};
-const char *const kWheelName[7] = {"ESQUERDO",         "DIREITO",         "ESQUERDO EXTERNO", "ESQUERDO INTERNO",
-                                   "DIREITO INTERNO", "DIREITO EXTERNO", "RODA ÚNICA"};
+const char *const kWheelName[7] = {"ESQUERDO",         "DIREITO",         "ESQUERDO EXTERNO",
+                                   "ESQUERDO INTERNO", "DIREITO INTERNO", "DIREITO EXTERNO",
+                                   "RODA ÚNICA"};
 } // namespace
 
 void Generator::companies()
 {
-    BulkInsert insert(m_db, "INSERT INTO kelvo_fis__empresa(CODIGO_EMPRESA, RAZAO_SOCIAL, NOME_FANTASIA, CNPJ,"
-                            " CIDADE, UF, LOGOTIPO) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    BulkInsert insert(m_db,
+                      "INSERT INTO kelvo_fis__empresa(CODIGO_EMPRESA, RAZAO_SOCIAL, NOME_FANTASIA, CNPJ,"
+                      " CIDADE, UF, LOGOTIPO) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
     // One logo behind the 8-byte header some tools write, one plain bitmap, one company without.
     const QByteArray logos[4] = {withOleHeader(demoLogoBitmap(0)), demoLogoBitmap(1), QByteArray(),
                                  demoLogoBitmap(2)};
     for (int c = 0; c < 4; ++c) {
         const Company &company = kCompanies[c];
-        insert.i(company.code).t(company.razaoSocial).t(company.fantasia).t(company.cnpj).t(company.cidade)
+        insert.i(company.code)
+            .t(company.razaoSocial)
+            .t(company.fantasia)
+            .t(company.cnpj)
+            .t(company.cidade)
             .t(company.uf);
         if (logos[c].isEmpty())
             insert.null();
@@ -39,15 +45,17 @@ void Generator::companies()
             insert.blob(logos[c].constData(), int(logos[c].size()));
         insert.run();
     }
-    BulkInsert parameter(m_db, "INSERT INTO kelvo_fro__parametro_empresa(ID_PARAMETRO_EMPRESA, CODIGO_EMPRESA)"
-                               " VALUES (?1, ?2)");
+    BulkInsert parameter(m_db,
+                         "INSERT INTO kelvo_fro__parametro_empresa(ID_PARAMETRO_EMPRESA, CODIGO_EMPRESA)"
+                         " VALUES (?1, ?2)");
     for (const Company &company : kCompanies)
         parameter.i(100 + company.code).i(company.code).run();
 }
 
 void Generator::referenceData()
 {
-    BulkInsert fleet(m_db, "INSERT INTO kelvo_fro__tipo_frota(CODIGO_TIPO, TIPO, DESCRICAO) VALUES (?1, ?2, ?3)");
+    BulkInsert fleet(m_db,
+                     "INSERT INTO kelvo_fro__tipo_frota(CODIGO_TIPO, TIPO, DESCRICAO) VALUES (?1, ?2, ?3)");
     for (const FleetType &type : kFleetTypes)
         fleet.i(type.tipo + 1).i(type.tipo).t(type.descricao).run();
     // Machines: a number outside the axle layouts, and a type without a number.
@@ -59,8 +67,9 @@ void Generator::referenceData()
     for (int i = 0; i < int(std::size(kMaintenanceTypes)); ++i)
         maintenance.i(i + 1).t(kMaintenanceTypes[i]).run();
 
-    BulkInsert sector(m_db, "INSERT INTO kelvo_fro__setor_equipamento(ID_SETOR_EQUIPAMENTO, CODIGO, DESCRICAO)"
-                            " VALUES (?1, ?2, ?3)");
+    BulkInsert sector(m_db,
+                      "INSERT INTO kelvo_fro__setor_equipamento(ID_SETOR_EQUIPAMENTO, CODIGO, DESCRICAO)"
+                      " VALUES (?1, ?2, ?3)");
     for (int i = 0; i < int(std::size(kSectors)); ++i)
         sector.i(i + 1).i(kSectors[i].codigo).t(kSectors[i].descricao).run();
 
@@ -93,7 +102,8 @@ void Generator::referenceData()
                               " VALUES (?1, ?2, ?3)");
     for (int i = 0; i < int(std::size(kSuppliers)); ++i) {
         char cnpj[24];
-        std::snprintf(cnpj, sizeof cnpj, "%02d.%03d.%03d/0001-%02d", 60 + i, 100 + i * 37, 200 + i * 53, i * 7);
+        std::snprintf(cnpj, sizeof cnpj, "%02d.%03d.%03d/0001-%02d", 60 + i, 100 + i * 37, 200 + i * 53,
+                      i * 7);
         supplier.i(i + 1).t(kSuppliers[i]).t(cnpj).run();
     }
 }
@@ -136,24 +146,23 @@ void Generator::employees()
             employee.dismissed = m_now - m_rng.range(1, m_spanDays) * kDay - m_rng.range(0, kDay - 1);
         m_employees.push_back(employee);
         const int index = int(m_employees.size() - 1);
-        if (kFunctions[function].driver)
-            m_drivers.push_back(index);
-        if (kFunctions[function].mechanic)
-            m_mechanics.push_back(index);
-        if (kFunctions[function].requester)
-            m_requesters.push_back(index);
+        if (kFunctions[function].driver) m_drivers.push_back(index);
+        if (kFunctions[function].mechanic) m_mechanics.push_back(index);
+        if (kFunctions[function].requester) m_requesters.push_back(index);
 
         std::string name = m_rng.pick(kFirstNames);
-        if (m_rng.chance(0.35))
-            name += std::string(" ") + m_rng.pick(kFirstNames);
-        if (m_rng.chance(0.3))
-            name += std::string(" ") + m_rng.pick(kParticles);
+        if (m_rng.chance(0.35)) name += std::string(" ") + m_rng.pick(kFirstNames);
+        if (m_rng.chance(0.3)) name += std::string(" ") + m_rng.pick(kParticles);
         name += std::string(" ") + m_rng.pick(kSurnames);
         name += std::string(" ") + m_rng.pick(kSurnames);
         char cpf[16];
         std::snprintf(cpf, sizeof cpf, "%03d.%03d.%03d-%02d", int(m_rng.below(1000)), int(m_rng.below(1000)),
                       int(m_rng.below(1000)), int(m_rng.below(100)));
-        insert.i(employee.code).t(name.c_str()).t(cpf).i(1 + qint64(m_rng.below(4))).t(kFunctions[function].name)
+        insert.i(employee.code)
+            .t(name.c_str())
+            .t(cpf)
+            .i(1 + qint64(m_rng.below(4)))
+            .t(kFunctions[function].name)
             .d(dayCount(employee.admitted - employee.admitted % kDay))
             .date(employee.dismissed ? dayCount(employee.dismissed - employee.dismissed % kDay) : 0)
             .run();
@@ -165,12 +174,10 @@ qint64 Generator::pickEmployee(const std::vector<int> &list, qint64 t)
 {
     for (int attempt = 0; attempt < 12; ++attempt) {
         const Employee &e = m_employees[list[m_rng.below(list.size())]];
-        if (t == 0 ? e.dismissed == 0 : (e.dismissed == 0 || e.dismissed > t))
-            return e.code;
+        if (t == 0 ? e.dismissed == 0 : (e.dismissed == 0 || e.dismissed > t)) return e.code;
     }
     for (int index : list) // the first ones of each list are never dismissed
-        if (m_employees[index].dismissed == 0)
-            return m_employees[index].code;
+        if (m_employees[index].dismissed == 0) return m_employees[index].code;
     return m_employees.front().code;
 }
 
@@ -191,35 +198,37 @@ void Generator::users()
     {
         const char *user;
         int companies[4];
-    } grants[] = {{"DEMO", {1, 2, 3, 4}}, {"CONSULTA", {1, 2}}, {"ENCERRADOR", {1, 2, 3}}, {"SUPERVISOR", {1, 2, 3, 4}}};
+    } grants[] = {{"DEMO", {1, 2, 3, 4}},
+                  {"CONSULTA", {1, 2}},
+                  {"ENCERRADOR", {1, 2, 3}},
+                  {"SUPERVISOR", {1, 2, 3, 4}}};
     for (const auto &grant : grants)
         for (int company : grant.companies)
-            if (company)
-                companies.t(grant.user).i(company).run();
+            if (company) companies.t(grant.user).i(company).run();
 
-    BulkInsert preClose(m_db, "INSERT INTO kelvo_fro__parametro_usuario_pre_encer(ID_PARAMETRO_EMPRESA, USUARIO)"
-                              " VALUES (?1, ?2)");
+    BulkInsert preClose(m_db,
+                        "INSERT INTO kelvo_fro__parametro_usuario_pre_encer(ID_PARAMETRO_EMPRESA, USUARIO)"
+                        " VALUES (?1, ?2)");
     const char *demoPre[4] = {" demo ", "Demo", "DEMO", "DEMO"};
     for (int c = 1; c <= 4; ++c) {
         preClose.i(100 + c).t(demoPre[c - 1]).run();
         preClose.i(100 + c).t("supervisor ").run();
     }
-    BulkInsert close(m_db, "INSERT INTO kelvo_fro__parametro_usuario_encerramento(ID_PARAMETRO_EMPRESA, USUARIO)"
-                           " VALUES (?1, ?2)");
+    BulkInsert close(m_db,
+                     "INSERT INTO kelvo_fro__parametro_usuario_encerramento(ID_PARAMETRO_EMPRESA, USUARIO)"
+                     " VALUES (?1, ?2)");
     const char *demoClose[4] = {"demo", " DEMO", "Demo  ", "DEMO"};
     for (int c = 1; c <= 4; ++c) {
         close.i(100 + c).t(demoClose[c - 1]).run();
-        if (c <= 3)
-            close.i(100 + c).t(c == 2 ? "  encerrador" : "Encerrador").run();
+        if (c <= 3) close.i(100 + c).t(c == 2 ? "  encerrador" : "Encerrador").run();
     }
 }
 
 void Generator::makePlate(Unit &unit, qint64 index)
 {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    if (unit.group == MachineH || unit.group == MachineN)
-        return; // machines have no plate
-    if (m_rng.chance(0.3)) { // former pattern ABC-1234
+    if (unit.group == MachineH || unit.group == MachineN) return; // machines have no plate
+    if (m_rng.chance(0.3)) {                                      // former pattern ABC-1234
         const qint64 n = (index * 2654435761LL + 104729) % (26LL * 26 * 26 * 10000);
         std::snprintf(unit.plate, sizeof unit.plate, "%c%c%c-%04d", letters[n / 6760000 % 26],
                       letters[n / 260000 % 26], letters[n / 10000 % 26], int(n % 10000));
@@ -249,27 +258,53 @@ Unit &Generator::newUnit(Group group, int fleet)
     unit.bem = 5001 + qint64(m_units.size());
     makePlate(unit, qint64(m_units.size()));
     switch (group) {
-    case Bus: unit.company = m_rng.chance(0.8) ? 3 : 1; break;
-    case MachineH: unit.company = m_rng.chance(0.7) ? 4 : int(m_rng.range(1, 2)); break;
-    case MachineN: unit.company = 4; break;
+    case Bus:
+        unit.company = m_rng.chance(0.8) ? 3 : 1;
+        break;
+    case MachineH:
+        unit.company = m_rng.chance(0.7) ? 4 : int(m_rng.range(1, 2));
+        break;
+    case MachineN:
+        unit.company = 4;
+        break;
     case Truck:
-    case Tractor: unit.company = m_rng.chance(0.55) ? 1 : 2; break;
-    default: unit.company = int(m_rng.range(1, 4)); break;
+    case Tractor:
+        unit.company = m_rng.chance(0.55) ? 1 : 2;
+        break;
+    default:
+        unit.company = int(m_rng.range(1, 4));
+        break;
     }
     double low = 20000, high = 600000, rateLow = 150, rateHigh = 450;
     switch (group) {
-    case Moto: low = 1000, high = 40000, rateLow = 40, rateHigh = 120; break;
-    case Car: low = 5000, high = 120000, rateLow = 40, rateHigh = 200; break;
-    case Light: rateLow = 80, rateHigh = 250; break;
-    case Tractor: rateLow = 300, rateHigh = 700; break;
-    case Bus: rateLow = 200, rateHigh = 600; break;
-    case MachineH: low = 200, high = 9000, rateLow = 3, rateHigh = 9; break;
-    case MachineN: low = 50, high = 3000, rateLow = 1, rateHigh = 6; break;
-    default: break;
+    case Moto:
+        low = 1000, high = 40000, rateLow = 40, rateHigh = 120;
+        break;
+    case Car:
+        low = 5000, high = 120000, rateLow = 40, rateHigh = 200;
+        break;
+    case Light:
+        rateLow = 80, rateHigh = 250;
+        break;
+    case Tractor:
+        rateLow = 300, rateHigh = 700;
+        break;
+    case Bus:
+        rateLow = 200, rateHigh = 600;
+        break;
+    case MachineH:
+        low = 200, high = 9000, rateLow = 3, rateHigh = 9;
+        break;
+    case MachineN:
+        low = 50, high = 3000, rateLow = 1, rateHigh = 6;
+        break;
+    default:
+        break;
     }
     unit.meter = group == MachineH ? "H" : group == MachineN ? "N" : group == Trailer ? nullptr : "O";
     const bool wholeKm = group != MachineH && group != MachineN;
-    unit.reading = group == Trailer ? 0 : std::round(m_rng.uniform(low, high) * (wholeKm ? 1 : 10)) / (wholeKm ? 1 : 10);
+    unit.reading =
+        group == Trailer ? 0 : std::round(m_rng.uniform(low, high) * (wholeKm ? 1 : 10)) / (wholeKm ? 1 : 10);
     unit.ratePerDay = m_rng.uniform(rateLow, rateHigh);
     unit.lastTime = m_start - m_rng.range(1, 30) * kDay;
     unit.getsOrders = group != Trailer;
@@ -281,12 +316,12 @@ int Generator::randomFleetOf(Group group)
 {
     int candidates[30], count = 0;
     for (int i = 0; i < 30; ++i)
-        if (kFleetTypes[i].group == group)
-            candidates[count++] = i;
+        if (kFleetTypes[i].group == group) candidates[count++] = i;
     return count ? candidates[m_rng.below(count)] : -1;
 }
 
-void Generator::couple(Unit &unit, Group trailerGroupFirst, int trailers, int &nextType, int firstType, int lastType)
+void Generator::couple(Unit &unit, Group trailerGroupFirst, int trailers, int &nextType, int firstType,
+                       int lastType)
 {
     const qint64 owner = unit.code;
     const int company = unit.company;
@@ -305,14 +340,13 @@ void Generator::units()
     // Every powered fleet type once, machines of each kind, then a mix.
     std::vector<std::pair<Group, int>> specs;
     for (const FleetType &type : kFleetTypes)
-        if (type.group != Trailer)
-            specs.push_back({type.group, type.tipo});
+        if (type.group != Trailer) specs.push_back({type.group, type.tipo});
     specs.push_back({MachineN, -1}); // the one that never passed the gate
     specs.push_back({MachineH, -1});
     specs.push_back({MachineH, -1});
     specs.push_back({MachineN, -1});
     const std::size_t fixed = specs.size();
-    static const std::pair<Group, int> weights[] = {{Moto, 2},  {Car, 8},      {Light, 6},   {Truck, 32},
+    static const std::pair<Group, int> weights[] = {{Moto, 2},     {Car, 8},  {Light, 6},    {Truck, 32},
                                                     {Tractor, 22}, {Bus, 18}, {MachineH, 9}, {MachineN, 3}};
     while (qint64(specs.size()) < m_poweredCount) {
         int roll = int(m_rng.below(100));
@@ -327,8 +361,7 @@ void Generator::units()
     for (std::size_t s = 0; s < specs.size(); ++s) {
         Unit &unit = newUnit(specs[s].first, specs[s].second);
         const qint64 code = unit.code;
-        if (s == fixed - 4)
-            unit.neverAtGate = true, unit.getsOrders = false;
+        if (s == fixed - 4) unit.neverAtGate = true, unit.getsOrders = false;
         if (s >= fixed) {
             // The first units after the fixed part take each special case once, the rest by chance.
             const std::size_t special = s - fixed;
@@ -365,7 +398,10 @@ void Generator::units()
         std::snprintf(description, sizeof description, "%s %s %s", unit.model.marca, unit.model.modelo,
                       unit.plate);
         const QDate bought(unit.year, int(1 + unit.code % 12), int(1 + unit.code % 28));
-        bem.i(unit.bem).i(unit.company).t(description).d(db::toDayCount(bought))
+        bem.i(unit.bem)
+            .i(unit.company)
+            .t(description)
+            .d(db::toDayCount(bought))
             .d(std::round(m_rng.uniform(30000, 900000)) / 100 * 100)
             .date(unit.bemWrittenOff ? dayCount(unit.bemWrittenOff - unit.bemWrittenOff % kDay) : 0)
             .run();
@@ -377,11 +413,9 @@ void Generator::units()
 
     for (std::size_t u = 0; u < m_units.size(); ++u) {
         const Unit &unit = m_units[u];
-        if (!unit.getsOrders)
-            continue;
+        if (!unit.getsOrders) continue;
         m_orderUnits.push_back(int(u));
-        if (unit.restrictedSince == 0)
-            m_freeUnits.push_back(int(u));
+        if (unit.restrictedSince == 0) m_freeUnits.push_back(int(u));
     }
 }
 
@@ -390,8 +424,9 @@ void Generator::plansAndModels()
     BulkInsert plan(m_db, "INSERT INTO kelvo_fro__preventiva_tipo(CODIGO_PREVENTIVA, DESCRICAO, GATILHO,"
                           " GATILHO_AUTOMATICO, CHECKLIST, UNIDADE_MEDIDA, INTERVALO)"
                           " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-    BulkInsert item(m_db, "INSERT INTO kelvo_fro__preventiva_tipo_item(CODIGO_PREVENTIVA, ORDEM, DESCRICAO,"
-                          " ID_SETOR_EQUIPAMENTO, TEMPO_PREVISTO, TIPO_ACAO) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    BulkInsert item(m_db,
+                    "INSERT INTO kelvo_fro__preventiva_tipo_item(CODIGO_PREVENTIVA, ORDEM, DESCRICAO,"
+                    " ID_SETOR_EQUIPAMENTO, TEMPO_PREVISTO, TIPO_ACAO) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
     for (const Plan &p : kPlans) {
         plan.i(p.code).t(p.descricao).i(p.gatilho);
         if (p.gatilhoAutomatico < 0)
@@ -409,8 +444,13 @@ void Generator::plansAndModels()
             const int sector = *s - '0';
             for (int i = 0; i < kSectors[sector].itemCount; ++i) {
                 const SectorItem &entry = kSectors[sector].items[i];
-                item.i(p.code).i(++ordem).t(entry.descricao).i(sector + 1).d(entry.minutes / 1440.0)
-                    .i(entry.tipoAcao).run();
+                item.i(p.code)
+                    .i(++ordem)
+                    .t(entry.descricao)
+                    .i(sector + 1)
+                    .d(entry.minutes / 1440.0)
+                    .i(entry.tipoAcao)
+                    .run();
             }
         }
     }
@@ -419,23 +459,22 @@ void Generator::plansAndModels()
     for (std::size_t u = 0; u < m_units.size(); ++u) {
         Unit &unit = m_units[u];
         for (int p = 0; p < int(std::size(kPlans)); ++p)
-            if ((kPlans[p].groups & bit(unit.group)) && (u < 40 || m_rng.chance(0.92)))
-                unit.plans |= 1u << p;
+            if ((kPlans[p].groups & bit(unit.group)) && (u < 40 || m_rng.chance(0.92))) unit.plans |= 1u << p;
     }
 
-    static const char *const groupNames[GroupCount] = {
-        "MOTOCICLETAS",      "AUTOMÓVEIS", "CAMINHÕES LEVES", "CAMINHÕES",
-        "CAVALOS MECÂNICOS", "REBOQUES",   "ÔNIBUS",          "MÁQUINAS", "ESTACIONÁRIOS"};
+    static const char *const groupNames[GroupCount] = {"MOTOCICLETAS", "AUTOMÓVEIS",        "CAMINHÕES LEVES",
+                                                       "CAMINHÕES",    "CAVALOS MECÂNICOS", "REBOQUES",
+                                                       "ÔNIBUS",       "MÁQUINAS",          "ESTACIONÁRIOS"};
     BulkInsert model(m_db, "INSERT INTO kelvo_fro__preventiva_plano_modelo(ID_PREVENTIVA_PLANO_MODELO,"
                            " CODIGO_PREVENTIVA, DESCRICAO) VALUES (?1, ?2, ?3)");
-    BulkInsert modelItem(m_db, "INSERT INTO kelvo_fro__preventiva_plano_modelo_item("
-                               "ID_PREVENTIVA_PLANO_MODELO_ITEM, ID_PREVENTIVA_PLANO_MODELO, CODIGO_EQUIPAMENTO)"
-                               " VALUES (?1, ?2, ?3)");
+    BulkInsert modelItem(m_db,
+                         "INSERT INTO kelvo_fro__preventiva_plano_modelo_item("
+                         "ID_PREVENTIVA_PLANO_MODELO_ITEM, ID_PREVENTIVA_PLANO_MODELO, CODIGO_EQUIPAMENTO)"
+                         " VALUES (?1, ?2, ?3)");
     qint64 nextModel = 1, nextModelItem = 1;
     for (int p = 0; p < int(std::size(kPlans)); ++p) {
         for (int g = 0; g < GroupCount; ++g) {
-            if (!(kPlans[p].groups & bit(Group(g))))
-                continue;
+            if (!(kPlans[p].groups & bit(Group(g)))) continue;
             const qint64 id = nextModel++;
             char description[80];
             std::snprintf(description, sizeof description, "%.32s - %s", kPlans[p].descricao, groupNames[g]);
@@ -456,8 +495,9 @@ void Generator::tyres()
                           " DATA_SUCATEAMENTO) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
     BulkInsert mounted(m_db, "INSERT INTO kelvo_fro__pneu_equipamento(CODIGO_PNEU, CODIGO_EQUIPAMENTO,"
                              " CODIGO_POSICAO, DATA_MONTAGEM) VALUES (?1, ?2, ?3, ?4)");
-    BulkInsert away(m_db, "INSERT INTO kelvo_fro__manutencao_externa(SEQUENCIAL_MANUTENCAO_EXTERNA, CODIGO_PNEU,"
-                          " CODIGO_FORNECEDOR, DATA_ENVIO, SERVICO) VALUES (?1, ?2, ?3, ?4, ?5)");
+    BulkInsert away(m_db,
+                    "INSERT INTO kelvo_fro__manutencao_externa(SEQUENCIAL_MANUTENCAO_EXTERNA, CODIGO_PNEU,"
+                    " CODIGO_FORNECEDOR, DATA_ENVIO, SERVICO) VALUES (?1, ?2, ?3, ?4, ?5)");
     BulkInsert back(m_db, "INSERT INTO kelvo_fro__retorno_manutencao_externa(SEQUENCIAL_RETORNO,"
                           " SEQUENCIAL_MANUTENCAO_EXTERNA, DATA_RETORNO) VALUES (?1, ?2, ?3)");
     qint64 nextTyre = 100001, nextAway = 1, nextBack = 1;
@@ -467,26 +507,37 @@ void Generator::tyres()
         std::snprintf(fire, sizeof fire, "F%06lld", code % 1000000);
         const qint64 bought = m_now - m_rng.range(30, 900) * kDay;
         const bool scrapped = unit && m_rng.chance(0.015);
-        tyre.i(code).i(1 + qint64(m_rng.below(std::size(kTyreBrands)))).i(spec.medida + 1).i(kind + 1).t(fire)
-            .d(spec.sulco).d(spec.pressaoMin).d(spec.pressaoMax).d(dayCount(bought - bought % kDay))
+        tyre.i(code)
+            .i(1 + qint64(m_rng.below(std::size(kTyreBrands))))
+            .i(spec.medida + 1)
+            .i(kind + 1)
+            .t(fire)
+            .d(spec.sulco)
+            .d(spec.pressaoMin)
+            .d(spec.pressaoMax)
+            .d(dayCount(bought - bought % kDay))
             .date(scrapped ? dayCount(m_now - m_rng.range(1, 60) * kDay) : 0)
             .run();
         ++m_summary.tyres;
-        if (unit)
-            mounted.i(code).i(unit->code).i(position).d(dayCount(bought + kDay - bought % kDay)).run();
+        if (unit) mounted.i(code).i(unit->code).i(position).d(dayCount(bought + kDay - bought % kDay)).run();
         if (m_rng.chance(0.04)) {
             const qint64 sent = m_now - m_rng.range(5, 120) * kDay;
             const qint64 id = nextAway++;
-            away.i(id).i(code).i(1 + qint64(m_rng.below(std::size(kSuppliers))))
-                .d(dayCount(sent)).t(m_rng.pick(kExternalServices)).run();
+            away.i(id)
+                .i(code)
+                .i(1 + qint64(m_rng.below(std::size(kSuppliers))))
+                .d(dayCount(sent))
+                .t(m_rng.pick(kExternalServices))
+                .run();
             if (m_rng.chance(0.6))
-                back.i(nextBack++).i(id).d(dayCount(std::min(m_now - kHour, sent + m_rng.range(3, 20) * kDay)))
+                back.i(nextBack++)
+                    .i(id)
+                    .d(dayCount(std::min(m_now - kHour, sent + m_rng.range(3, 20) * kDay)))
                     .run();
         }
     };
     for (const Unit &unit : m_units) {
-        if (unit.fleet < 0)
-            continue;
+        if (unit.fleet < 0) continue;
         const FleetType &type = kFleetTypes[unit.fleet];
         const TyreSpec spec = tyreSpecOf(unit.group);
         for (int axle = 1; type.axles[axle - 1]; ++axle) {
@@ -495,12 +546,10 @@ void Generator::tyres()
             const int first = kind == 'S' ? 0 : kind == 'D' ? 2 : 6;
             const int last = kind == 'S' ? 1 : kind == 'D' ? 5 : 6;
             for (int wheel = first; wheel <= last; ++wheel)
-                if (m_rng.chance(0.97))
-                    addTyre(&unit, positionCode(axle, wheel), tyreKind, spec);
+                if (m_rng.chance(0.97)) addTyre(&unit, positionCode(axle, wheel), tyreKind, spec);
         }
         for (int spare = 1; spare <= type.spares; ++spare)
-            if (m_rng.chance(0.9))
-                addTyre(&unit, spareCode(spare), 3, spec);
+            if (m_rng.chance(0.9)) addTyre(&unit, spareCode(spare), 3, spec);
         if (m_rng.chance(0.1)) // in stock
             addTyre(nullptr, 0, 3, spec);
     }

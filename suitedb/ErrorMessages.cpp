@@ -16,12 +16,19 @@ QString oracleName(QString name)
 }
 
 // Splits TABLE.COLUMN (the last dot) into its parts.
-QString columnOf(const QString &qualified) { return qualified.section(QLatin1Char('.'), -1); }
-QString tableOf(const QString &qualified) { return qualified.section(QLatin1Char('.'), 0, -2); }
+QString columnOf(const QString &qualified)
+{
+    return qualified.section(QLatin1Char('.'), -1);
+}
+QString tableOf(const QString &qualified)
+{
+    return qualified.section(QLatin1Char('.'), 0, -2);
+}
 
 QString duplicate(const QString &where)
 {
-    return QStringLiteral("OPERAÇÃO NÃO PERMITIDA! Já existe um registro com o mesmo valor (%1). Por favor verifique.")
+    return QStringLiteral(
+               "OPERAÇÃO NÃO PERMITIDA! Já existe um registro com o mesmo valor (%1). Por favor verifique.")
         .arg(where);
 }
 
@@ -33,7 +40,8 @@ QString missingValue(const QString &qualified)
 
 QString invalidValue(const QString &rule)
 {
-    return QStringLiteral("ATENÇÃO! Valor inválido: a regra %1 não foi atendida. Por favor verifique.").arg(rule);
+    return QStringLiteral("ATENÇÃO! Valor inválido: a regra %1 não foi atendida. Por favor verifique.")
+        .arg(rule);
 }
 
 struct Rule
@@ -62,15 +70,17 @@ const QList<Rule> &rules()
          }},
         {QRegularExpression(QStringLiteral("ORA-02292:[^(]*\\(([^)]+)\\)")),
          [](const QRegularExpressionMatch &m) {
-             return QStringLiteral("OPERAÇÃO NÃO PERMITIDA! O registro possui registros dependentes e não pode ser "
-                                   "excluído ou alterado (%1). Por favor verifique.")
+             return QStringLiteral(
+                        "OPERAÇÃO NÃO PERMITIDA! O registro possui registros dependentes e não pode ser "
+                        "excluído ou alterado (%1). Por favor verifique.")
                  .arg(oracleName(m.captured(1)));
          }},
         // The embedded engine does not say which side of the relation failed.
         {QRegularExpression(QStringLiteral("FOREIGN KEY constraint failed")),
          [](const QRegularExpressionMatch &) {
-             return QStringLiteral("OPERAÇÃO NÃO PERMITIDA! O registro faz referência a um registro inexistente "
-                                   "ou possui registros dependentes. Por favor verifique.");
+             return QStringLiteral(
+                 "OPERAÇÃO NÃO PERMITIDA! O registro faz referência a um registro inexistente "
+                 "ou possui registros dependentes. Por favor verifique.");
          }},
         {QRegularExpression(QStringLiteral("NOT NULL constraint failed: ([\\w.]+)")),
          [](const QRegularExpressionMatch &m) { return missingValue(oracleName(m.captured(1))); }},
@@ -90,8 +100,7 @@ QString userErrorMessage(const QString &technical)
 {
     for (const Rule &rule : rules()) {
         const QRegularExpressionMatch match = rule.pattern.match(technical);
-        if (match.hasMatch())
-            return rule.message(match);
+        if (match.hasMatch()) return rule.message(match);
     }
     return technical;
 }

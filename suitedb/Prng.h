@@ -34,19 +34,21 @@ public:
     }
 
     // 0 <= result < n (n > 0)
-    std::uint64_t below(std::uint64_t n) { return static_cast<std::uint64_t>((unsigned __int128)next() * n >> 64); }
+    std::uint64_t below(std::uint64_t n)
+    {
+        return static_cast<std::uint64_t>((unsigned __int128)next() * n >> 64);
+    }
     // lo <= result <= hi
-    std::int64_t range(std::int64_t lo, std::int64_t hi) { return lo + std::int64_t(below(std::uint64_t(hi - lo + 1))); }
+    std::int64_t range(std::int64_t lo, std::int64_t hi)
+    {
+        return lo + std::int64_t(below(std::uint64_t(hi - lo + 1)));
+    }
     // 0 <= result < 1
     double uniform() { return double(next() >> 11) * 0x1.0p-53; }
     double uniform(double lo, double hi) { return lo + (hi - lo) * uniform(); }
     bool chance(double p) { return uniform() < p; }
 
-    template <typename T, std::size_t N>
-    const T &pick(const T (&items)[N])
-    {
-        return items[below(N)];
-    }
+    template <typename T, std::size_t N> const T &pick(const T (&items)[N]) { return items[below(N)]; }
 
 private:
     static std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }

@@ -4,10 +4,10 @@
 #include "platform/db/sqlite/SqliteSession.h"
 #include "suitedb/ErrorMessages.h"
 
-#include <QCryptographicHash>
-#include <QStringList>
 #include <cmath>
 #include <mutex>
+#include <QCryptographicHash>
+#include <QStringList>
 #include <sqlite3.h>
 
 // The suite's stored routines for the embedded engine. A package function
@@ -58,8 +58,7 @@ void resultNumber(sqlite3_context *context, double value)
 
 // Runs a one-column query on the function's own connection and gives its first value as the
 // function's result (NULL without a row). binder binds the parameters.
-template <typename Binder>
-void resultOfQuery(sqlite3_context *context, const char *sql, Binder binder)
+template <typename Binder> void resultOfQuery(sqlite3_context *context, const char *sql, Binder binder)
 {
     sqlite3 *db = sqlite3_context_db_handle(context);
     sqlite3_stmt *stmt = nullptr;
@@ -120,8 +119,7 @@ void getEmpresa(sqlite3_context *context, int, sqlite3_value **)
         resultNumber(context, value.toDouble());
 }
 
-template <int Column>
-void getNoRight(sqlite3_context *context, int, sqlite3_value **)
+template <int Column> void getNoRight(sqlite3_context *context, int, sqlite3_value **)
 {
     static constexpr const char *sql[] = {
         "SELECT NO_INSERT FROM kelvo__direito_usuario WHERE UPPER(TRIM(USUARIO)) = ?1",
@@ -172,8 +170,9 @@ void converteNumeroEmHoras(sqlite3_context *context, int, sqlite3_value **argv)
     const double days = sqlite3_value_double(argv[0]);
     const long long seconds = std::llround(std::fabs(days) * 86400.0);
     char text[48];
-    const int length = std::snprintf(text, sizeof text, "%s%03lld:%02lld:%02lld", days < 0 && seconds ? "-" : "",
-                                     seconds / 3600, seconds / 60 % 60, seconds % 60);
+    const int length =
+        std::snprintf(text, sizeof text, "%s%03lld:%02lld:%02lld", days < 0 && seconds ? "-" : "",
+                      seconds / 3600, seconds / 60 % 60, seconds % 60);
     sqlite3_result_text(context, text, length, SQLITE_TRANSIENT);
 }
 
@@ -195,8 +194,7 @@ void retiraEspacosEnter(sqlite3_context *context, int, sqlite3_value **argv)
             pendingBlank = true;
             continue;
         }
-        if (pendingBlank && !clean.isEmpty())
-            clean += ' ';
+        if (pendingBlank && !clean.isEmpty()) clean += ' ';
         pendingBlank = false;
         clean += c;
     }
@@ -255,16 +253,16 @@ void descricaoEquipamento(sqlite3_context *context, int, sqlite3_value **argv)
 void setRole(sqlite3_context *context, int, sqlite3_value **argv)
 {
     const QString role = textArgument(argv[0]).trimmed().toUpper();
-    const QByteArray password = QByteArray(reinterpret_cast<const char *>(sqlite3_value_text(argv[1])),
-                                           sqlite3_value_bytes(argv[1]));
+    const QByteArray password =
+        QByteArray(reinterpret_cast<const char *>(sqlite3_value_text(argv[1])), sqlite3_value_bytes(argv[1]));
     const QByteArray quotedRole = ("'" + role + "'").toUtf8();
 
     sqlite3 *db = sqlite3_context_db_handle(context);
     sqlite3_stmt *stmt = nullptr;
     QByteArray salt, storedHash;
-    if (!role.isEmpty()
-        && sqlite3_prepare_v2(db, "SELECT SALT, PASSWORD_HASH FROM ora__roles WHERE ROLE_NAME = ?1", -1, &stmt,
-                              nullptr) == SQLITE_OK) {
+    if (!role.isEmpty() &&
+        sqlite3_prepare_v2(db, "SELECT SALT, PASSWORD_HASH FROM ora__roles WHERE ROLE_NAME = ?1", -1, &stmt,
+                           nullptr) == SQLITE_OK) {
         const QByteArray name = role.toUtf8();
         sqlite3_bind_text(stmt, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
         if (sqlite3_step(stmt) == SQLITE_ROW) {
@@ -292,8 +290,7 @@ void setRole(sqlite3_context *context, int, sqlite3_value **argv)
     }
     Session &session = sessionOf(context);
     QStringList roles = session.packageState.value(kRolesKey).toStringList();
-    if (!roles.contains(role))
-        roles << role;
+    if (!roles.contains(role)) roles << role;
     session.packageState.insert(kRolesKey, roles);
     sqlite3_result_null(context);
 }
@@ -381,12 +378,13 @@ void registerRoutines(sqlite3 *connection)
             throw db::Error(QString::fromUtf8(sqlite3_errmsg(connection)), QString::fromLatin1(routine.name));
     }
     char *error = nullptr;
-    if (sqlite3_exec(connection, "PRAGMA foreign_keys = ON;", nullptr, nullptr, &error) != SQLITE_OK
-        || sqlite3_exec(connection, kSessionTables, nullptr, nullptr, &error) != SQLITE_OK) {
+    if (sqlite3_exec(connection, "PRAGMA foreign_keys = ON;", nullptr, nullptr, &error) != SQLITE_OK ||
+        sqlite3_exec(connection, kSessionTables, nullptr, nullptr, &error) != SQLITE_OK) {
         const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(connection));
         sqlite3_free(error);
-        throw db::Error(QStringLiteral("Não foi possível preparar a sessão do banco de dados: %1").arg(message), {},
-                        db::Error::Kind::Connection);
+        throw db::Error(
+            QStringLiteral("Não foi possível preparar a sessão do banco de dados: %1").arg(message), {},
+            db::Error::Kind::Connection);
     }
 }
 

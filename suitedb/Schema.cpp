@@ -1,6 +1,7 @@
 #include "suitedb/Schema.h"
 
 #include "platform/db/Error.h"
+#include "platform/db/sqlite/SqliteSession.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -46,16 +47,14 @@ void createSchema(sqlite3 *db)
 {
     // One transaction: a journal sync per statement would cost seconds.
     const bool ownTransaction = sqlite3_get_autocommit(db) != 0;
-    if (ownTransaction)
-        exec(db, "BEGIN");
+    if (ownTransaction) exec(db, "BEGIN");
     try {
+        exec(db, db::sqlite::kSequenceTableDdl);
         exec(db, resource("schema.sql").constData());
         createIndexes(db);
-        if (ownTransaction)
-            exec(db, "COMMIT");
+        if (ownTransaction) exec(db, "COMMIT");
     } catch (...) {
-        if (ownTransaction)
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (ownTransaction) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
 }
@@ -80,8 +79,9 @@ bool isValidRolePassword(const QString &password)
 void setRolePassword(sqlite3 *db, const QString &role, const QString &password)
 {
     if (!isValidRolePassword(password))
-        throw db::Error(QStringLiteral("Senha da função %1 inválida: são esperados 29 letras maiúsculas e dígitos.")
-                            .arg(role));
+        throw db::Error(
+            QStringLiteral("Senha da função %1 inválida: são esperados 29 letras maiúsculas e dígitos.")
+                .arg(role));
     QByteArray salt(16, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), salt.size() / 4);
     const QByteArray saltHex = salt.toHex();
@@ -98,8 +98,7 @@ void setRolePassword(sqlite3 *db, const QString &role, const QString &password)
     sqlite3_bind_text(stmt, 3, hash.constData(), int(hash.size()), SQLITE_TRANSIENT);
     const int rc = sqlite3_step(stmt);
     sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE)
-        throw db::Error(QString::fromUtf8(sqlite3_errmsg(db)), QString::fromLatin1(sql));
+    if (rc != SQLITE_DONE) throw db::Error(QString::fromUtf8(sqlite3_errmsg(db)), QString::fromLatin1(sql));
 }
 
 } // namespace suitedb

@@ -2,13 +2,14 @@
 
 #include "suitedb/Demo.h"
 
-#include <QString>
 #include <memory>
+#include <QString>
 
 struct sqlite3;
 
 namespace suitedb {
 
+// Closes a connection and forgets its session state.
 struct SqliteCloser
 {
     void operator()(sqlite3 *db) const;
@@ -22,8 +23,9 @@ using Handle = std::unique_ptr<sqlite3, SqliteCloser>;
 // (and no password otherwise). Throws db::Error with a Portuguese message.
 DemoSummary create(const QString &path, const DemoOptions &options, bool overwrite);
 
-// Opens an existing suite database with the routines registered; a missing, damaged or foreign
-// file throws db::Error with a Portuguese message.
-Handle open(const QString &path);
+// Opens an existing suite database with the routines registered, as the database user `user`
+// (what USER answers; upper case). A missing, damaged or foreign file throws db::Error with a
+// Portuguese message.
+Handle open(const QString &path, const QString &user = {});
 
 } // namespace suitedb

@@ -6,9 +6,11 @@ using suitedb::cli::Command;
 
 // The subcommands, by name. A new one is a line here and a function beside the others.
 static const Command kCommands[] = {
-    {"create", "create --path ARQUIVO [--orders N] [--seed S] [--force]   cria um banco com dados de demonstração",
+    {"create",
+     "create --path ARQUIVO [--orders N] [--seed S] [--force]   cria um banco com dados de demonstração",
      suitedb::cli::create},
-    {"check", "check --path ARQUIVO                                        confere um banco e mostra o que ele contém",
+    {"check",
+     "check --path ARQUIVO                                        confere um banco e mostra o que ele contém",
      suitedb::cli::check},
 };
 
@@ -24,15 +26,14 @@ int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
     QStringList arguments = QCoreApplication::arguments().mid(1);
-    if (arguments.isEmpty() || arguments.first() == QLatin1String("--help")
-        || arguments.first() == QLatin1String("-h")) {
+    if (arguments.isEmpty() || arguments.first() == QLatin1String("--help") ||
+        arguments.first() == QLatin1String("-h")) {
         printUsage();
         return arguments.isEmpty() ? 2 : 0;
     }
     const QString name = arguments.takeFirst();
     for (const Command &command : kCommands)
-        if (name == QLatin1String(command.name))
-            return command.run(arguments);
+        if (name == QLatin1String(command.name)) return command.run(arguments);
     suitedb::cli::printError(QStringLiteral("Comando desconhecido: %1").arg(name));
     printUsage();
     return 2;

@@ -9,14 +9,12 @@ CREATE INDEX IF NOT EXISTS kelvo_fro__ordem_servico_abertura
     ON kelvo_fro__ordem_servico(DATA_ABERTURA);
 CREATE INDEX IF NOT EXISTS kelvo_fro__ordem_servico_equipamento
     ON kelvo_fro__ordem_servico(CODIGO_EQUIPAMENTO, DATA_ENCERRAMENTO);
-CREATE INDEX IF NOT EXISTS kelvo_fro__ordem_servico_portaria
-    ON kelvo_fro__ordem_servico(ID_PORTARIA);
 
 -- Requested services of an order, and orders holding a plan.
 CREATE INDEX IF NOT EXISTS kelvo_fro__item_ordem_servico_ordem
     ON kelvo_fro__item_ordem_servico(SEQUENCIAL_ORDEM_SERVICO, NUMERO_ITEM);
 CREATE INDEX IF NOT EXISTS kelvo_fro__item_ordem_servico_preventiva
-    ON kelvo_fro__item_ordem_servico(CODIGO_PREVENTIVA);
+    ON kelvo_fro__item_ordem_servico(CODIGO_PREVENTIVA) WHERE CODIGO_PREVENTIVA IS NOT NULL;
 
 -- Bulletin items of an order (the status), and of a bulletin.
 CREATE INDEX IF NOT EXISTS kelvo_fro__item_bis_ordem
@@ -24,15 +22,16 @@ CREATE INDEX IF NOT EXISTS kelvo_fro__item_bis_ordem
 CREATE INDEX IF NOT EXISTS kelvo_fro__item_bis_bis
     ON kelvo_fro__item_bis(SEQUENCIAL_BIS);
 
--- Gate passages of an equipment, in any of the four columns, latest first.
+-- Gate passages of an equipment, in any of the four columns, latest first. The coupled units'
+-- columns are mostly empty; "= :codigo" still uses their partial indexes.
 CREATE INDEX IF NOT EXISTS kelvo_fro__portaria_equipamento1
     ON kelvo_fro__portaria(CODIGO_EQUIPAMENTO_PRINCIPAL, ID_PORTARIA);
 CREATE INDEX IF NOT EXISTS kelvo_fro__portaria_equipamento2
-    ON kelvo_fro__portaria(CODIGO_EQUIPAMENTO2, ID_PORTARIA);
+    ON kelvo_fro__portaria(CODIGO_EQUIPAMENTO2, ID_PORTARIA) WHERE CODIGO_EQUIPAMENTO2 IS NOT NULL;
 CREATE INDEX IF NOT EXISTS kelvo_fro__portaria_equipamento3
-    ON kelvo_fro__portaria(CODIGO_EQUIPAMENTO3, ID_PORTARIA);
+    ON kelvo_fro__portaria(CODIGO_EQUIPAMENTO3, ID_PORTARIA) WHERE CODIGO_EQUIPAMENTO3 IS NOT NULL;
 CREATE INDEX IF NOT EXISTS kelvo_fro__portaria_equipamento4
-    ON kelvo_fro__portaria(CODIGO_EQUIPAMENTO4, ID_PORTARIA);
+    ON kelvo_fro__portaria(CODIGO_EQUIPAMENTO4, ID_PORTARIA) WHERE CODIGO_EQUIPAMENTO4 IS NOT NULL;
 
 -- Equipment: its asset (reopen check), fleet type, coupled units.
 CREATE INDEX IF NOT EXISTS kelvo_fro__equipamento_bem

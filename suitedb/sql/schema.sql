@@ -4,7 +4,7 @@
 -- as Oracle reports them. Secondary indexes live in indexes.sql so that a bulk load can run
 -- without them.
 
-CREATE TABLE IF NOT EXISTS ora__sequences(name TEXT PRIMARY KEY COLLATE NOCASE, last_value INTEGER NOT NULL, increment INTEGER NOT NULL DEFAULT 1);
+-- ora__sequences, the table behind Oracle sequences, is created first from the engine's own DDL.
 
 -- Roles that a session enables with a password. Only a salted hash is kept.
 CREATE TABLE IF NOT EXISTS ora__roles (
@@ -137,7 +137,7 @@ CREATE TABLE IF NOT EXISTS kelvo_fro__portaria (
     CODIGO_EQUIPAMENTO4           NUMBER REFERENCES kelvo_fro__equipamento(CODIGO_EQUIPAMENTO),
     LEITURA_KM                    NUMBER(12,1),
     DATA_BAIXA                    DATE
-) WITHOUT ROWID;
+); -- a rowid table: the lookup ORs the four unit columns, which needs rowids to combine indexes
 
 CREATE TABLE IF NOT EXISTS kelvo_fro__setor_equipamento (
     ID_SETOR_EQUIPAMENTO  NUMBER NOT NULL PRIMARY KEY,

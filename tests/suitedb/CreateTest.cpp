@@ -87,7 +87,8 @@ TEST_F(Create, OverwritesWhenAskedAndTheResultOpens)
         EXPECT_EQ(scalar(db.get(), "PRAGMA journal_mode").toString(), QStringLiteral("wal"));
         EXPECT_EQ(scalar(db.get(), "PRAGMA foreign_keys").toInt(), 1);
         // The routines are there on an opened database.
-        EXPECT_EQ(scalar(db.get(), "SELECT kelvo__converte_numero_em_horas(1)").toString(), QStringLiteral("024:00:00"));
+        EXPECT_EQ(scalar(db.get(), "SELECT kelvo__converte_numero_em_horas(1)").toString(),
+                  QStringLiteral("024:00:00"));
     }
     EXPECT_EQ(filesIn(folder), QStringList{QStringLiteral("suite.db")});
 }
@@ -96,7 +97,8 @@ TEST_F(Create, AFailureLeavesNothingBehind)
 {
     // Missing folder.
     const QString nowhere = folder.filePath(QStringLiteral("nao/existe/suite.db"));
-    EXPECT_TRUE(errorOf([&] { create(nowhere, DemoOptions{}, false); }).contains(QString::fromUtf8("não existe")));
+    EXPECT_TRUE(
+        errorOf([&] { create(nowhere, DemoOptions{}, false); }).contains(QString::fromUtf8("não existe")));
     // A failure halfway, here a wrong size, keeps an existing file as it was and leaves no
     // temporary file.
     const QByteArray content = randomBytes(100);
@@ -110,7 +112,8 @@ TEST_F(Create, ADamagedFileIsRejectedWithAClearMessage)
 {
     writeFile(path(), randomBytes(8192));
     const QString damaged = errorOf([&] { open(path()); });
-    EXPECT_TRUE(damaged.contains(QString::fromUtf8("não é um banco de dados válido"))) << damaged.toStdString();
+    EXPECT_TRUE(damaged.contains(QString::fromUtf8("não é um banco de dados válido")))
+        << damaged.toStdString();
     EXPECT_TRUE(errorOf([&] { open(path("ausente.db")); }).contains(QString::fromUtf8("não existe")));
 
     // A database, but not the suite's.
@@ -139,8 +142,9 @@ TEST_F(Create, RolePasswordComesFromTheEnvironment)
     create(path("sem_senha.db"), DemoOptions{10, 1}, false);
     {
         const Handle db = open(path("sem_senha.db"));
-        EXPECT_TRUE(failureOf(db.get(), "SELECT ora_set_role('KELVO_USER', ?1)", {QString::fromLatin1(kPassword)})
-                        .startsWith(QLatin1String("ORA-")));
+        EXPECT_TRUE(
+            failureOf(db.get(), "SELECT ora_set_role('KELVO_USER', ?1)", {QString::fromLatin1(kPassword)})
+                .startsWith(QLatin1String("ORA-")));
     }
 
     const char *malformed = "senha-errada";
@@ -184,8 +188,9 @@ protected:
 
 TEST_F(Program, CreatesAndChecksADatabase)
 {
-    const Result created = run({QStringLiteral("create"), QStringLiteral("--path"), path(), QStringLiteral("--orders"),
-                                QStringLiteral("30"), QStringLiteral("--seed=5")});
+    const Result created =
+        run({QStringLiteral("create"), QStringLiteral("--path"), path(), QStringLiteral("--orders"),
+             QStringLiteral("30"), QStringLiteral("--seed=5")});
     EXPECT_EQ(created.exitCode, 0) << created.err.toStdString();
     EXPECT_TRUE(created.out.startsWith(QStringLiteral("Banco de dados criado"))) << created.out.toStdString();
     EXPECT_TRUE(created.out.contains(QString::fromUtf8("30 ordens de serviço"))) << created.out.toStdString();

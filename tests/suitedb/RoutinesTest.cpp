@@ -41,7 +41,8 @@ TEST(RoutinesPerConnection, CompanyAndScratchRowsBelongToTheirConnection)
     EXPECT_EQ(scalar(second.get(), "SELECT kelvo__pkg_kelvo__get_empresa()").toDouble(), 2.5);
 
     rows(first.get(), "INSERT INTO kelvo__clausula_in(CHAVE, NUMERO) VALUES (1, ?1)", {QStringLiteral("42")});
-    rows(first.get(), "INSERT INTO kelvo__kelvo_session(NAME, C_VALUE, N_VALUE) VALUES ('*BDE*LANGUAGE', '1', 1)");
+    rows(first.get(),
+         "INSERT INTO kelvo__kelvo_session(NAME, C_VALUE, N_VALUE) VALUES ('*BDE*LANGUAGE', '1', 1)");
     EXPECT_EQ(countOf(first.get(), "SELECT COUNT(*) FROM kelvo__clausula_in"), 1);
     EXPECT_EQ(countOf(second.get(), "SELECT COUNT(*) FROM kelvo__clausula_in"), 0);
     EXPECT_EQ(countOf(second.get(), "SELECT COUNT(*) FROM kelvo__kelvo_session"), 0);
@@ -74,7 +75,8 @@ TEST_F(Routines, ClausulaInConvertsTextAsTheSessionFormatsSay)
         rows(h(), "INSERT INTO kelvo__clausula_in(CHAVE, NUMERO, DATA) VALUES (?1, ?2, ?3)",
              {1, c.numero ? QVariant(QString::fromLatin1(c.numero)) : QVariant(),
               c.data ? QVariant(QString::fromLatin1(c.data)) : QVariant()});
-        const auto row = rows(h(), "SELECT typeof(NUMERO), NUMERO, typeof(DATA), DATA FROM kelvo__clausula_in").first();
+        const auto row =
+            rows(h(), "SELECT typeof(NUMERO), NUMERO, typeof(DATA), DATA FROM kelvo__clausula_in").first();
         if (c.numero) {
             EXPECT_NE(row[0].toString(), QStringLiteral("text"));
             EXPECT_DOUBLE_EQ(row[1].toDouble(), c.expectedNumber.toDouble());
@@ -87,8 +89,9 @@ TEST_F(Routines, ClausulaInConvertsTextAsTheSessionFormatsSay)
     // The print's sub-query finds numbers stored from text.
     rows(h(), "DELETE FROM kelvo__clausula_in");
     rows(h(), "INSERT INTO kelvo__clausula_in(CHAVE, NUMERO) VALUES (?1, ?2)", {1, QStringLiteral("7")});
-    EXPECT_EQ(countOf(h(), "SELECT COUNT(*) FROM (SELECT 7 n) WHERE n IN (SELECT numero FROM kelvo__clausula_in"
-                           " WHERE chave = 1)"),
+    EXPECT_EQ(countOf(h(),
+                      "SELECT COUNT(*) FROM (SELECT 7 n) WHERE n IN (SELECT numero FROM kelvo__clausula_in"
+                      " WHERE chave = 1)"),
               1);
 }
 
@@ -102,18 +105,16 @@ TEST_F(Routines, RightsComeFromTheUsersRowAndAreNullForUnknownUsers)
         QVariant insert, update, remove;
     };
     const Case cases[] = {
-        {"CONSULTA", 1, 1, 1},
-        {"consulta", 1, 1, 1},
-        {"ENCERRADOR", 1, 0, 1},
-        {"DEMO", 0, 0, 0},
-        {"NINGUEM", {}, {}, {}},
+        {"CONSULTA", 1, 1, 1}, {"consulta", 1, 1, 1},   {"ENCERRADOR", 1, 0, 1},
+        {"DEMO", 0, 0, 0},     {"NINGUEM", {}, {}, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.user);
         setUser(QString::fromLatin1(c.user));
-        const auto row = rows(h(), "SELECT kelvo__pkg_kelvo__get_no_insert(), kelvo__pkg_kelvo__get_no_update(),"
-                                   " kelvo__pkg_kelvo__get_no_delete()")
-                             .first();
+        const auto row =
+            rows(h(), "SELECT kelvo__pkg_kelvo__get_no_insert(), kelvo__pkg_kelvo__get_no_update(),"
+                      " kelvo__pkg_kelvo__get_no_delete()")
+                .first();
         EXPECT_EQ(row[0], c.insert);
         EXPECT_EQ(row[1], c.update);
         EXPECT_EQ(row[2], c.remove);
@@ -130,7 +131,7 @@ TEST_F(Routines, PermissaoEmpresaAnswersForTheSessionUser)
         QVariant company;
         int expected;
     };
-    const Case cases[] = {{"DEMO", 1, 1}, {"demo", 2, 1}, {"CONSULTA", 1, 0}, {"CONSULTA", 2, 1},
+    const Case cases[] = {{"DEMO", 1, 1}, {"demo", 2, 1},          {"CONSULTA", 1, 0}, {"CONSULTA", 2, 1},
                           {"DEMO", 3, 0}, {"DEMO", QVariant(), 0}, {"OUTRO", 1, 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.user) + " " + c.company.toString().toStdString());
@@ -160,12 +161,15 @@ TEST_F(Routines, MensagemErroTurnsConstraintMessagesIntoUserMessages)
          "OPERAÇÃO NÃO PERMITIDA! O registro relacionado não foi encontrado (KELVO_FRO.FK_OS_EQUIPAMENTO). "
          "Por favor verifique."},
         {"ORA-02292: integrity constraint (KELVO_FRO.FK_ITEM_BIS_OS) violated - child record found",
-         "OPERAÇÃO NÃO PERMITIDA! O registro possui registros dependentes e não pode ser excluído ou alterado "
+         "OPERAÇÃO NÃO PERMITIDA! O registro possui registros dependentes e não pode ser excluído ou "
+         "alterado "
          "(KELVO_FRO.FK_ITEM_BIS_OS). Por favor verifique."},
         {"NOT NULL constraint failed: kelvo_fro__ordem_servico.CODIGO_EMPRESA",
-         "ATENÇÃO! É necessário informar o campo CODIGO_EMPRESA (KELVO_FRO.ORDEM_SERVICO). Por favor verifique."},
+         "ATENÇÃO! É necessário informar o campo CODIGO_EMPRESA (KELVO_FRO.ORDEM_SERVICO). Por favor "
+         "verifique."},
         {"ORA-01400: cannot insert NULL into (\"KELVO_FRO\".\"ORDEM_SERVICO\".\"CODIGO_EMPRESA\")",
-         "ATENÇÃO! É necessário informar o campo CODIGO_EMPRESA (KELVO_FRO.ORDEM_SERVICO). Por favor verifique."},
+         "ATENÇÃO! É necessário informar o campo CODIGO_EMPRESA (KELVO_FRO.ORDEM_SERVICO). Por favor "
+         "verifique."},
         {"CHECK constraint failed: OPERACAO IN ('E', 'S')",
          "ATENÇÃO! Valor inválido: a regra OPERACAO IN ('E', 'S') não foi atendida. Por favor verifique."},
         {"ORA-02290: check constraint (KELVO_FRO.CK_TIPO) violated",
@@ -175,7 +179,8 @@ TEST_F(Routines, MensagemErroTurnsConstraintMessagesIntoUserMessages)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.technical);
-        EXPECT_EQ(scalar(h(), "SELECT kelvo__pkg_erro__mensagem_erro(?1)", {QString::fromUtf8(c.technical)}).toString(),
+        EXPECT_EQ(scalar(h(), "SELECT kelvo__pkg_erro__mensagem_erro(?1)", {QString::fromUtf8(c.technical)})
+                      .toString(),
                   QString::fromUtf8(c.expected));
     }
     EXPECT_TRUE(scalar(h(), "SELECT kelvo__pkg_erro__mensagem_erro(NULL)").isNull());
@@ -186,7 +191,8 @@ TEST_F(Routines, MensagemErroRecognisesTheEnginesMessagesAndTheConstraintsHold)
 {
     rows(h(), "INSERT INTO kelvo_fis__empresa(CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Empresa')");
     rows(h(), "INSERT INTO kelvo_rh__funcionario(CODIGO_FUNCIONARIO, NOME) VALUES (1, 'Mecânico')");
-    rows(h(), "INSERT INTO kelvo_fro__ordem_servico(SEQUENCIAL_ORDEM_SERVICO, CODIGO_EMPRESA) VALUES (10, 1), (11, 1)");
+    rows(h(), "INSERT INTO kelvo_fro__ordem_servico(SEQUENCIAL_ORDEM_SERVICO, CODIGO_EMPRESA) VALUES (10, "
+              "1), (11, 1)");
     rows(h(), "INSERT INTO kelvo_fro__item_ordem_servico(ID_ITEM_ORDEM_SERVICO, SEQUENCIAL_ORDEM_SERVICO,"
               " NUMERO_ITEM, TIPO, SERVICO) VALUES (1, 10, 1, 'S', 'Trocar óleo'), (2, 11, 1, 'S', 'Lavar')");
     rows(h(), "INSERT INTO kelvo_fro__bis VALUES (1, 1, 46000, 1)");
@@ -195,23 +201,32 @@ TEST_F(Routines, MensagemErroRecognisesTheEnginesMessagesAndTheConstraintsHold)
 
     const QString duplicate = failureOf(h(), "INSERT INTO kelvo_fro__ordem_servico(SEQUENCIAL_ORDEM_SERVICO,"
                                              " CODIGO_EMPRESA) VALUES (10, 1)");
-    const QString workBooked = failureOf(h(), "DELETE FROM kelvo_fro__ordem_servico WHERE SEQUENCIAL_ORDEM_SERVICO = 11");
-    const QString missing = failureOf(h(), "INSERT INTO kelvo_fro__ordem_servico(SEQUENCIAL_ORDEM_SERVICO) VALUES (12)");
-    const QString badCode = failureOf(h(), "INSERT INTO kelvo_fro__item_ordem_servico(ID_ITEM_ORDEM_SERVICO,"
-                                           " SEQUENCIAL_ORDEM_SERVICO, NUMERO_ITEM, TIPO) VALUES (3, 10, 2, 'X')");
+    const QString workBooked =
+        failureOf(h(), "DELETE FROM kelvo_fro__ordem_servico WHERE SEQUENCIAL_ORDEM_SERVICO = 11");
+    const QString missing =
+        failureOf(h(), "INSERT INTO kelvo_fro__ordem_servico(SEQUENCIAL_ORDEM_SERVICO) VALUES (12)");
+    const QString badCode =
+        failureOf(h(), "INSERT INTO kelvo_fro__item_ordem_servico(ID_ITEM_ORDEM_SERVICO,"
+                       " SEQUENCIAL_ORDEM_SERVICO, NUMERO_ITEM, TIPO) VALUES (3, 10, 2, 'X')");
     auto translated = [&](const QString &message) {
         return scalar(h(), "SELECT kelvo__pkg_erro__mensagem_erro(?1)", {message}).toString();
     };
-    EXPECT_TRUE(translated(duplicate).contains(QLatin1String("KELVO_FRO.ORDEM_SERVICO.SEQUENCIAL_ORDEM_SERVICO")))
+    EXPECT_TRUE(
+        translated(duplicate).contains(QLatin1String("KELVO_FRO.ORDEM_SERVICO.SEQUENCIAL_ORDEM_SERVICO")))
         << duplicate.toStdString();
-    EXPECT_TRUE(translated(workBooked).contains(QLatin1String("registros dependentes"))) << workBooked.toStdString();
+    EXPECT_TRUE(translated(workBooked).contains(QLatin1String("registros dependentes")))
+        << workBooked.toStdString();
     EXPECT_TRUE(translated(missing).contains(QLatin1String("CODIGO_EMPRESA (KELVO_FRO.ORDEM_SERVICO)")))
         << missing.toStdString();
-    EXPECT_TRUE(translated(badCode).startsWith(QString::fromUtf8("ATENÇÃO! Valor inválido"))) << badCode.toStdString();
+    EXPECT_TRUE(translated(badCode).startsWith(QString::fromUtf8("ATENÇÃO! Valor inválido")))
+        << badCode.toStdString();
 
     // An order without booked work goes, and its requested services with it.
     rows(h(), "DELETE FROM kelvo_fro__ordem_servico WHERE SEQUENCIAL_ORDEM_SERVICO = 10");
-    EXPECT_EQ(countOf(h(), "SELECT COUNT(*) FROM kelvo_fro__item_ordem_servico WHERE SEQUENCIAL_ORDEM_SERVICO = 10"), 0);
+    EXPECT_EQ(
+        countOf(h(),
+                "SELECT COUNT(*) FROM kelvo_fro__item_ordem_servico WHERE SEQUENCIAL_ORDEM_SERVICO = 10"),
+        0);
     EXPECT_EQ(countOf(h(), "SELECT COUNT(*) FROM kelvo_fro__ordem_servico"), 1);
 }
 
@@ -249,7 +264,8 @@ TEST_F(Routines, RetiraEspacosEnter)
     };
     const Case cases[] = {
         {QStringLiteral("Trocar óleo"), QStringLiteral("Trocar óleo")},
-        {QStringLiteral("  Vazamento de ar\r\nno  sistema\tde freio \n"), QStringLiteral("Vazamento de ar no sistema de freio")},
+        {QStringLiteral("  Vazamento de ar\r\nno  sistema\tde freio \n"),
+         QStringLiteral("Vazamento de ar no sistema de freio")},
         {QStringLiteral("Direção pesada\n\nverificar"), QStringLiteral("Direção pesada verificar")},
         {QStringLiteral(" \r\n "), QVariant()},
         {QVariant(), QVariant()},
@@ -264,12 +280,14 @@ TEST_F(Routines, DescricaoEquipamento)
 {
     rows(h(), "INSERT INTO kelvo_fis__empresa(CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Empresa')");
     rows(h(), "INSERT INTO kelvo_fro__tipo_frota VALUES (12, 11, 'CAVALO MECÂNICO 4X2')");
-    rows(h(), "INSERT INTO kelvo_fro__equipamento(CODIGO_EQUIPAMENTO, CODIGO_EMPRESA, NUMERO_PLACA, CODIGO_TIPO,"
-              " MARCA, MODELO) VALUES (1, 1, 'QNT2E45 ', 12, 'VOLVO', 'FH 540 6X4'), (2, 1, NULL, NULL,"
-              " 'CATERPILLAR', '416F2'), (3, 1, 'ABC-1234', 12, NULL, NULL)");
+    rows(h(),
+         "INSERT INTO kelvo_fro__equipamento(CODIGO_EQUIPAMENTO, CODIGO_EMPRESA, NUMERO_PLACA, CODIGO_TIPO,"
+         " MARCA, MODELO) VALUES (1, 1, 'QNT2E45 ', 12, 'VOLVO', 'FH 540 6X4'), (2, 1, NULL, NULL,"
+         " 'CATERPILLAR', '416F2'), (3, 1, 'ABC-1234', 12, NULL, NULL)");
     EXPECT_EQ(scalar(h(), "SELECT kelvo_fro__descricao_equipamento(1)").toString(),
               QStringLiteral("QNT2E45 - VOLVO FH 540 6X4"));
-    EXPECT_EQ(scalar(h(), "SELECT kelvo_fro__descricao_equipamento(2)").toString(), QStringLiteral("CATERPILLAR 416F2"));
+    EXPECT_EQ(scalar(h(), "SELECT kelvo_fro__descricao_equipamento(2)").toString(),
+              QStringLiteral("CATERPILLAR 416F2"));
     EXPECT_EQ(scalar(h(), "SELECT kelvo_fro__descricao_equipamento(3)").toString(),
               QStringLiteral("ABC-1234 - CAVALO MECÂNICO 4X2"));
     EXPECT_TRUE(scalar(h(), "SELECT kelvo_fro__descricao_equipamento(99)").isNull());
@@ -286,7 +304,8 @@ TEST_F(Routines, SessionPackageStateAndNlsParameters)
 
     rows(h(), "SELECT kelvo__pkg_kelvo__set_empresa(?1)", {3.5});
     EXPECT_DOUBLE_EQ(scalar(h(), "SELECT kelvo__pkg_kelvo__get_empresa()").toDouble(), 3.5);
-    EXPECT_TRUE(failureOf(h(), "SELECT kelvo__pkg_kelvo__set_empresa('ABC')").startsWith(QLatin1String("ORA-06502")));
+    EXPECT_TRUE(
+        failureOf(h(), "SELECT kelvo__pkg_kelvo__set_empresa('ABC')").startsWith(QLatin1String("ORA-06502")));
 }
 
 TEST_F(Routines, AccountingInconsistenciesAreWrittenFromTheSessionsPendingList)
@@ -294,7 +313,10 @@ TEST_F(Routines, AccountingInconsistenciesAreWrittenFromTheSessionsPendingList)
     rows(h(), "INSERT INTO kelvo_fis__inconsistencia_pendente VALUES (1, 46000, 15, 'NF-E', '123', 'Conta sem"
               " centro de custo'), (1, 46001, 16, 'CT-E', '77', 'Histórico ausente')");
     rows(h(), "SELECT kelvo_fis__pkg_inconsistencia_contabil__grava_inconsistencia()");
-    EXPECT_EQ(countOf(h(), "SELECT COUNT(*) FROM kelvo_fis__inconsistencia_contabilizacao WHERE CODIGO_EMPRESA = 1"), 2);
+    EXPECT_EQ(
+        countOf(h(),
+                "SELECT COUNT(*) FROM kelvo_fis__inconsistencia_contabilizacao WHERE CODIGO_EMPRESA = 1"),
+        2);
     rows(h(), "SELECT kelvo_fis__pkg_inconsistencia_contabil__zera_inconsistencia()");
     EXPECT_EQ(countOf(h(), "SELECT COUNT(*) FROM kelvo_fis__inconsistencia_pendente"), 0);
 }
@@ -328,12 +350,16 @@ TEST_F(Routines, RoleNeedsItsPasswordAndNoMessageShowsIt)
             EXPECT_TRUE(message.startsWith(QLatin1String(c.code))) << message.toStdString();
             EXPECT_FALSE(message.contains(password));
             EXPECT_FALSE(message.contains(wrong));
-            EXPECT_FALSE(db::sqlite::session(h()).packageState.value(QStringLiteral("ROLES")).toStringList().contains(
-                QStringLiteral("KELVO_USER")));
+            EXPECT_FALSE(db::sqlite::session(h())
+                             .packageState.value(QStringLiteral("ROLES"))
+                             .toStringList()
+                             .contains(QStringLiteral("KELVO_USER")));
         } else {
             rows(h(), "SELECT ora_set_role(?1, ?2)", arguments);
-            EXPECT_TRUE(db::sqlite::session(h()).packageState.value(QStringLiteral("ROLES")).toStringList().contains(
-                QStringLiteral("KELVO_USER")));
+            EXPECT_TRUE(db::sqlite::session(h())
+                            .packageState.value(QStringLiteral("ROLES"))
+                            .toStringList()
+                            .contains(QStringLiteral("KELVO_USER")));
         }
     }
 }

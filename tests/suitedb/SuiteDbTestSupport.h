@@ -5,12 +5,12 @@
 #include "suitedb/Schema.h"
 #include "suitedb/SuiteDb.h"
 
+#include <gtest/gtest.h>
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QString>
 #include <QVariant>
 #include <QVector>
-#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 namespace suitedb::test {
@@ -36,13 +36,17 @@ inline Handle openFile(const QString &path)
 inline QVariant valueOf(sqlite3_stmt *stmt, int column)
 {
     switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_NULL: return QVariant();
-    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(stmt, column)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt, column));
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, column));
     case SQLITE_BLOB:
         return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, column)),
                           sqlite3_column_bytes(stmt, column));
-    default: return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)));
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)));
     }
 }
 
@@ -79,8 +83,7 @@ inline QVector<QVector<QVariant>> rows(sqlite3 *db, const QString &sql, const QV
     }
     const QString message = QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE)
-        throw db::Error(message, sql);
+    if (rc != SQLITE_DONE) throw db::Error(message, sql);
     return result;
 }
 
@@ -90,7 +93,10 @@ inline QVariant scalar(sqlite3 *db, const QString &sql, const QVariantList &para
     return result.isEmpty() || result.first().isEmpty() ? QVariant() : result.first().first();
 }
 
-inline qint64 countOf(sqlite3 *db, const QString &sql) { return scalar(db, sql).toLongLong(); }
+inline qint64 countOf(sqlite3 *db, const QString &sql)
+{
+    return scalar(db, sql).toLongLong();
+}
 
 // The error text of a statement that must fail.
 inline QString failureOf(sqlite3 *db, const QString &sql, const QVariantList &parameters = {})
