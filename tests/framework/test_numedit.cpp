@@ -120,6 +120,7 @@ private slots:
     void typing();
     void leavingChecksTheRange_data();
     void leavingChecksTheRange();
+    void anotherWindowIsNoExit();
     void enteringRewritesAndSelectsAll();
     void readsValue_data();
     void readsValue();
@@ -225,28 +226,20 @@ void TestNumEdit::leavingChecksTheRange_data()
     QTest::addColumn<double>("minimum");
     QTest::addColumn<double>("maximum");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("leaveBy");  // tab, click or clearFocus
+    QTest::addColumn<QString>("leaveBy");  // tab, click, clearFocus or disable
     QTest::addColumn<QString>("notifyBy"); // callback, signal or beep
     QTest::addColumn<bool>("refused");
 
-    QTest::newRow("below, tab, callback") << 1.0 << 10.0 << "0"
-                                          << "tab"
-                                          << "callback" << true;
-    QTest::newRow("below, click, signal") << 1.0 << 10.0 << "0"
-                                          << "click"
-                                          << "signal" << true;
-    QTest::newRow("above, clearFocus, beep") << 1.0 << 10.0 << "10,01"
-                                             << "clearFocus"
-                                             << "beep" << true;
-    QTest::newRow("at the maximum") << 1.0 << 10.0 << "10"
-                                    << "tab"
-                                    << "callback" << false;
-    QTest::newRow("inside, click") << 1.0 << 10.0 << "5"
-                                   << "click"
-                                   << "beep" << false;
-    QTest::newRow("no range") << 0.0 << 0.0 << "-3"
-                              << "tab"
-                              << "beep" << false;
+    // clang-format off
+    QTest::newRow("below, tab, callback")    << 1.0 << 10.0 << "0"     << "tab"        << "callback" << true;
+    QTest::newRow("below, click, signal")    << 1.0 << 10.0 << "0"     << "click"      << "signal"   << true;
+    QTest::newRow("above, clearFocus, beep") << 1.0 << 10.0 << "10,01" << "clearFocus" << "beep"     << true;
+    QTest::newRow("at the maximum")          << 1.0 << 10.0 << "10"    << "tab"        << "callback" << false;
+    QTest::newRow("inside, click")           << 1.0 << 10.0 << "5"     << "click"      << "beep"     << false;
+    QTest::newRow("no range")                << 0.0 << 0.0  << "-3"    << "tab"        << "beep"     << false;
+    // A disabled control cannot keep the focus: that leave is not refused.
+    QTest::newRow("below, disabled")         << 1.0 << 10.0 << "0"     << "disable"    << "callback" << false;
+    // clang-format on
 }
 
 void TestNumEdit::leavingChecksTheRange()
@@ -284,8 +277,10 @@ void TestNumEdit::leavingChecksTheRange()
             QTest::keyClick(edit, Qt::Key_Tab);
         else if (leaveBy == u"click")
             QTest::mouseClick(form.next, Qt::LeftButton);
-        else
+        else if (leaveBy == u"clearFocus")
             edit->clearFocus();
+        else
+            edit->setEnabled(false);
     };
     leave();
 
@@ -309,6 +304,36 @@ void TestNumEdit::leavingChecksTheRange()
     leave();
     QVERIFY(!edit->hasFocus());
     QCOMPARE(exited.count(), 1);
+}
+
+// Another window (a message box, say) takes the focus for a while: that is no exit.
+void TestNumEdit::anotherWindowIsNoExit()
+{
+    QLocale::setDefault(QLocale(QStringLiteral("pt_BR")));
+    Form form;
+    form.edit->setMinValue(1);
+    form.edit->setMaxValue(10);
+    QSignalSpy exited(form.edit, &TNumEdit::exited);
+    QVERIFY(form.show());
+    form.edit->setFocus();
+    form.edit->setText(QStringLiteral("0"));
+    form.edit->setCursorPosition(1);
+
+    {
+        QLineEdit other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(!form.edit->hasFocus());
+    }
+    form.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form.window));
+
+    QVERIFY(form.edit->hasFocus());
+    QCOMPARE(form.edit->beeps, 0);
+    QCOMPARE(exited.count(), 0);
+    QCOMPARE(form.edit->text(), QStringLiteral("0"));
+    QVERIFY(!form.edit->hasSelectedText());
 }
 
 void TestNumEdit::enteringRewritesAndSelectsAll()
@@ -340,23 +365,17 @@ void TestNumEdit::readsValue_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("expected");
 
-    QTest::newRow("no digits") << "pt_BR"
-                               << "abc" << 0.0;
-    QTest::newRow("grouped") << "pt_BR"
-                             << "1.234,5" << 1234.5;
-    QTest::newRow("negative") << "pt_BR"
-                              << "-12,5" << -12.5;
-    QTest::newRow("second separator skipped") << "pt_BR"
-                                              << "1,2,3" << 1.23;
-    QTest::newRow("sign alone") << "pt_BR"
-                                << "-" << 0.0;
-    QTest::newRow("sign inside") << "pt_BR"
-                                 << "12-3" << 123.0;
-    QTest::newRow("the control's name") << "pt_BR"
-                                        << "NumEdit1" << 0.0;
-    QTest::newRow("en: grouped") << "en_US"
-                                 << "1,234.5" << 1234.5;
-    QTest::newRow("too many digits") << "pt_BR" << QString(400, u'9') << std::numeric_limits<double>::max();
+    // clang-format off
+    QTest::newRow("no digits")                << "pt_BR" << "abc"      << 0.0;
+    QTest::newRow("grouped")                  << "pt_BR" << "1.234,5"  << 1234.5;
+    QTest::newRow("negative")                 << "pt_BR" << "-12,5"    << -12.5;
+    QTest::newRow("second separator skipped") << "pt_BR" << "1,2,3"    << 1.23;
+    QTest::newRow("sign alone")               << "pt_BR" << "-"        << 0.0;
+    QTest::newRow("sign inside")              << "pt_BR" << "12-3"     << 123.0;
+    QTest::newRow("the control's name")       << "pt_BR" << "NumEdit1" << 0.0;
+    QTest::newRow("en: grouped")              << "en_US" << "1,234.5"  << 1234.5;
+    QTest::newRow("too many digits")          << "pt_BR" << QString(400, u'9') << std::numeric_limits<double>::max();
+    // clang-format on
 }
 
 void TestNumEdit::readsValue()
