@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QMap>
+#include <QSortFilterProxyModel>
+
+namespace ui {
+
+class QueryModel;
+
+// The filter of one grid column, by the display text of its cells.
+struct GridFilter
+{
+    enum class Kind { None, Blanks, NonBlanks, Value };
+    Kind kind = Kind::None;
+    QString value; // the display text that Kind::Value keeps
+
+    static GridFilter all() { return {}; }
+    static GridFilter blanks() { return {Kind::Blanks, {}}; }
+    static GridFilter nonBlanks() { return {Kind::NonBlanks, {}}; }
+    static GridFilter equalTo(const QString &text) { return {Kind::Value, text}; }
+    bool isActive() const { return kind != Kind::None; }
+    bool accepts(const QString &displayText) const;
+    friend bool operator==(const GridFilter &, const GridFilter &) = default;
+};
+
+// Sorts and filters a QueryModel on the client side: the query keeps its own order and rows.
+// Sorting compares raw values (nulls first, numbers by value, dates by time, texts by collation);
+// filters compare display texts, as the user sees them.
+class GridFilterModel : public QSortFilterProxyModel
+{
+    Q_OBJECT
+public:
+    explicit GridFilterModel(QueryModel *source, QObject *parent = nullptr);
+
+    QueryModel *queryModel() const { return m_source; }
+
+    void setColumnFilter(int column, const GridFilter &filter);
+    GridFilter columnFilter(int column) const { return m_filters.value(column); }
+    void clearFilters();
+    bool isFiltered() const { return !m_filters.isEmpty(); }
+    QList<int> filteredColumns() const { return m_filters.keys(); }
+
+    // The distinct non-empty display texts of a column over the rows that the other columns'
+    // filters let through, ordered by value. Walks the rows: call it when a menu opens.
+    QStringList distinctValues(int column) const;
+
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    void multiData(const QModelIndex &index, QModelRoleDataSpan roleDataSpan) const override;
+
+signals:
+    void filtersChanged();
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+
+private:
+    bool acceptsRow(int sourceRow, int exceptColumn) const;
+
+    QueryModel *m_source; // Not owned.
+    QMap<int, GridFilter> m_filters;
+};
+
+} // namespace ui

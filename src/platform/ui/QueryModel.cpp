@@ -1,0 +1,488 @@
+#include "platform/ui/QueryModel.h"
+
+#include "platform/db/Error.h"
+#include "platform/db/Format.h"
+#include "platform/db/Query.h"
+
+#include <optional>
+#include <QCollator>
+#include <QDateTime>
+#include <QtDebug>
+
+namespace ui {
+
+namespace {
+
+// Null as the database sees it: an empty text is null, as on Oracle.
+bool isNull(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull()) return true;
+    return v.typeId() == QMetaType::QString && v.toString().isEmpty();
+}
+
+bool isNumber(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+const QCollator &collator()
+{
+    // One collator for the thread: building one per comparison would dominate a sort. The users'
+    // texts are Portuguese whatever the workstation's locale: accented letters sort with their base.
+    thread_local const QCollator instance = [] {
+        QCollator c(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return instance;
+}
+
+Qt::Alignment defaultAlignment(const db::Field *field)
+{
+    return (field && field->isNumeric() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+}
+
+} // namespace
+
+int compareValues(const QVariant &a, const QVariant &b)
+{
+    const bool an = isNull(a), bn = isNull(b);
+    if (an || bn) return an == bn ? 0 : (an ? -1 : 1);
+    if (isNumber(a) && isNumber(b)) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    if (a.typeId() == QMetaType::QDateTime && b.typeId() == QMetaType::QDateTime) {
+        const QDateTime x = a.toDateTime(), y = b.toDateTime();
+        return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    if (isNumber(a) != isNumber(b)) {
+        // A number against a text that reads as one ('1' and 1.0) compares by value.
+        bool okA = false, okB = false;
+        const double x = a.toDouble(&okA), y = b.toDouble(&okB);
+        if (okA && okB) return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    return collator().compare(a.toString(), b.toString());
+}
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    const bool an = isNull(a), bn = isNull(b);
+    if (an || bn) return an == bn;
+    if (isNumber(a) || isNumber(b)) {
+        bool okA = false, okB = false;
+        const double x = a.toDouble(&okA), y = b.toDouble(&okB);
+        if (okA && okB) return x == y;
+    }
+    if (a.typeId() == QMetaType::QDateTime && b.typeId() == QMetaType::QDateTime)
+        return a.toDateTime() == b.toDateTime();
+    return a.toString() == b.toString();
+}
+
+QueryModel::QueryModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+QueryModel::~QueryModel()
+{
+    for (const auto &c : std::as_const(m_connections))
+        disconnect(c);
+}
+
+void QueryModel::setQuery(db::Query *query)
+{
+    if (query == m_query) return;
+    for (const auto &c : std::as_const(m_connections))
+        disconnect(c);
+    m_connections.clear();
+    beginResetModel();
+    m_query = query;
+    resetFromQuery();
+    endResetModel();
+    if (!query) return;
+    m_connections << connect(query, &db::Query::rowsReset, this, [this] {
+        beginResetModel();
+        resetFromQuery();
+        endResetModel();
+    });
+    m_connections << connect(query, &db::Query::rowInserted, this, &QueryModel::onRowInserted);
+    m_connections << connect(query, &db::Query::rowRemoved, this, &QueryModel::onRowRemoved);
+    m_connections << connect(query, &db::Query::rowChanged, this, &QueryModel::onRowChanged);
+    m_connections << connect(query, &db::Query::fieldChanged, this, &QueryModel::onFieldChanged);
+    m_connections << connect(query, &db::Query::currentRowChanged, this, &QueryModel::onCurrentRowChanged);
+    m_connections << connect(query, &QObject::destroyed, this, [this] {
+        beginResetModel();
+        m_query = nullptr;
+        resetFromQuery();
+        endResetModel();
+    });
+}
+
+void QueryModel::setColumns(const QVector<GridColumn> &columns)
+{
+    beginResetModel();
+    m_columns = columns;
+    resolveFields();
+    endResetModel();
+}
+
+void QueryModel::resetFromQuery()
+{
+    const bool active = m_query && m_query->isActive();
+    m_rowCount = active ? m_query->rowCount() : 0;
+    m_focusedRow = active ? m_query->currentRow() : -1;
+    m_pendingRow = -1;
+    m_pendingShift = 0;
+    resolveFields();
+}
+
+void QueryModel::resolveFields()
+{
+    m_fieldIndexes.clear();
+    const bool active = m_query && m_query->isActive();
+    if (m_columns.isEmpty()) {
+        const int n = active ? m_query->fieldCount() : 0;
+        for (int i = 0; i < n; ++i)
+            m_fieldIndexes << i;
+        return;
+    }
+    for (const GridColumn &c : std::as_const(m_columns)) {
+        const db::Field *f = active ? m_query->findField(c.fieldName) : nullptr;
+        m_fieldIndexes << (f ? f->index() : -1);
+    }
+}
+
+int QueryModel::fieldIndex(int column) const
+{
+    return m_fieldIndexes.value(column, -1);
+}
+
+db::Field *QueryModel::field(int column) const
+{
+    const int index = fieldIndex(column);
+    return index >= 0 && m_query && index < m_query->fieldCount() ? m_query->field(index) : nullptr;
+}
+
+QString QueryModel::fieldName(int column) const
+{
+    if (!m_columns.isEmpty())
+        return column >= 0 && column < m_columns.size() ? m_columns[column].fieldName : QString();
+    const db::Field *f = field(column);
+    return f ? f->name() : QString();
+}
+
+GridColumn QueryModel::gridColumn(int column) const
+{
+    if (!m_columns.isEmpty()) return m_columns.value(column);
+    GridColumn c;
+    if (const db::Field *f = field(column)) {
+        c.fieldName = f->name();
+        c.caption = f->displayLabel();
+        c.objectName = f->name();
+    }
+    return c;
+}
+
+void QueryModel::setCellPaintHook(CellPaintHook hook)
+{
+    m_paintHook = std::move(hook);
+    if (m_rowCount > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(m_rowCount - 1, columnCount() - 1),
+                         {Qt::ForegroundRole, Qt::BackgroundRole, Qt::FontRole});
+}
+
+CellStyle QueryModel::cellStyle(int queryRow, int column, int modelRow) const
+{
+    CellStyle style;
+    if (!m_paintHook || queryRow < 0) return style;
+    CellPaintInfo info;
+    info.modelRow = modelRow;
+    info.queryRow = queryRow;
+    info.column = column;
+    info.fieldName = fieldName(column);
+    info.focusedRow = queryRow == m_focusedRow;
+    try {
+        m_paintHook(info, style);
+    } catch (const db::Abort &) {
+        // a hook may give up on a cell: it keeps the grid's colours
+    } catch (const std::exception &e) {
+        // Painting cannot show a message box (it would paint again behind it): log and go on.
+        qWarning("DataGrid paint hook failed: %s", e.what());
+    } catch (...) {
+        qWarning("DataGrid paint hook failed");
+    }
+    return style;
+}
+
+int QueryModel::queryRowOf(int modelRow) const
+{
+    if (m_pendingShift == 0 || modelRow < m_pendingRow) return modelRow;
+    if (m_pendingShift > 0) return modelRow + 1;
+    return modelRow == m_pendingRow ? -1 : modelRow - 1;
+}
+
+QVariant QueryModel::rawValue(int queryRow, int column) const
+{
+    const int index = fieldIndex(column);
+    if (!m_query || index < 0) return {};
+    return m_query->value(queryRow, index);
+}
+
+QString QueryModel::displayText(int queryRow, int column) const
+{
+    const db::Field *f = field(column);
+    if (!f) return {};
+    const QVariant v = m_query->value(queryRow, f->index());
+    if (isNull(v)) return {};
+    const QString &ownFormat = column < m_columns.size() ? m_columns[column].displayFormat : QString();
+    const QString format = ownFormat.isEmpty() ? f->displayFormat() : ownFormat;
+    switch (f->type()) {
+    case db::ColumnType::Float:
+        if (v.typeId() == QMetaType::Double)
+            return format.isEmpty() ? db::floatToText(v.toDouble()) : db::formatFloat(v.toDouble(), format);
+        return v.toString();
+    case db::ColumnType::DateTime:
+        if (v.typeId() == QMetaType::QDateTime)
+            return format.isEmpty() ? db::dateTimeToText(v.toDateTime())
+                                    : db::formatDateTime(v.toDateTime(), format);
+        return v.toString();
+    case db::ColumnType::Blob:
+    case db::ColumnType::Memo:
+        return v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();
+    default:
+        return v.toString();
+    }
+}
+
+bool QueryModel::isChecked(int queryRow, int column) const
+{
+    const QVariant checked = column < m_columns.size() ? m_columns[column].checkedValue : QVariant();
+    return sameValue(rawValue(queryRow, column), checked);
+}
+
+bool QueryModel::isCheckable(int column) const
+{
+    if (column < 0 || column >= m_columns.size()) return false;
+    const GridColumn &c = m_columns[column];
+    return c.checkBox && !c.readOnly && m_query && m_query->isActive() && fieldIndex(column) >= 0;
+}
+
+void QueryModel::toggleCheck(int queryRow, int column)
+{
+    if (!isCheckable(column) || queryRow < 0 || queryRow >= m_query->rowCount()) return;
+    db::Query &query = *m_query;
+    db::Field *f = field(column);
+    // A row left in edit state by a refused post stays where it is: moving would post it first.
+    if (query.currentRow() != queryRow) query.setCurrentRow(queryRow);
+    if (query.currentRow() != queryRow) return;
+    const GridColumn &c = m_columns[column];
+    const QVariant next = isChecked(queryRow, column) ? c.uncheckedValue : c.checkedValue;
+    query.edit();
+    f->setValue(next);
+    query.post();
+}
+
+int QueryModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rowCount;
+}
+
+int QueryModel::columnCount(const QModelIndex &parent) const
+{
+    if (parent.isValid()) return 0;
+    return m_columns.isEmpty() ? int(m_fieldIndexes.size()) : int(m_columns.size());
+}
+
+QVariant QueryModel::data(const QModelIndex &index, int role) const
+{
+    QModelRoleData roleData(role);
+    multiData(index, QModelRoleDataSpan(roleData));
+    return roleData.data();
+}
+
+void QueryModel::multiData(const QModelIndex &index, QModelRoleDataSpan roleDataSpan) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid)) {
+        for (QModelRoleData &d : roleDataSpan)
+            d.clearData();
+        return;
+    }
+    fillRoles(index.row(), index.column(), index.row(), roleDataSpan);
+}
+
+void QueryModel::fillRoles(int sourceRow, int column, int modelRow, QModelRoleDataSpan roleDataSpan) const
+{
+    const int queryRow = queryRowOf(sourceRow);
+    const bool valid = m_query && m_query->isActive() && queryRow >= 0 && queryRow < m_query->rowCount();
+    const bool checkBox = column >= 0 && column < m_columns.size() && m_columns[column].checkBox;
+    std::optional<CellStyle> style;
+    auto styleOf = [&]() -> const CellStyle & {
+        if (!style) style = cellStyle(queryRow, column, modelRow);
+        return *style;
+    };
+    for (QModelRoleData &d : roleDataSpan) {
+        d.clearData();
+        if (!valid) continue;
+        switch (d.role()) {
+        case Qt::DisplayRole:
+            if (!checkBox) d.setData(displayText(queryRow, column));
+            break;
+        case Qt::EditRole:
+            d.setData(rawValue(queryRow, column));
+            break;
+        case Qt::TextAlignmentRole: {
+            Qt::Alignment a = column < m_columns.size() ? m_columns[column].alignment : Qt::Alignment();
+            if (checkBox && !a) a = Qt::AlignCenter;
+            if (!a) a = defaultAlignment(field(column));
+            if (!(a & Qt::AlignVertical_Mask)) a |= Qt::AlignVCenter;
+            d.setData(int(a));
+            break;
+        }
+        case Qt::CheckStateRole:
+            if (checkBox) d.setData(int(isChecked(queryRow, column) ? Qt::Checked : Qt::Unchecked));
+            break;
+        case Qt::ForegroundRole:
+            if (styleOf().textColor.isValid()) d.setData(styleOf().textColor);
+            break;
+        case Qt::BackgroundRole:
+            if (styleOf().background.isValid()) d.setData(styleOf().background);
+            break;
+        case Qt::FontRole:
+            if (styleOf().bold) {
+                QFont font;
+                font.setBold(true);
+                d.setData(font);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+bool QueryModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::CheckStateRole || !checkIndex(index, CheckIndexOption::IndexIsValid)) return false;
+    const int row = queryRowOf(index.row());
+    const bool wanted = value.toInt() == Qt::Checked;
+    if (!isCheckable(index.column()) || wanted == isChecked(row, index.column())) return false;
+    // Qt calls this from its event handlers, which must see no exception.
+    try {
+        toggleCheck(row, index.column());
+    } catch (const db::Abort &) {
+    } catch (...) {
+        if (errorHandler)
+            errorHandler(std::current_exception());
+        else
+            qWarning("DataGrid: a check-box post failed and no error handler is installed");
+    }
+    return true;
+}
+
+QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal) return QAbstractTableModel::headerData(section, orientation, role);
+    if (section < 0 || section >= columnCount()) return {};
+    switch (role) {
+    case Qt::DisplayRole: {
+        const GridColumn c = gridColumn(section);
+        if (!c.caption.isEmpty() || c.checkBox) return c.caption;
+        const db::Field *f = field(section);
+        return f ? f->displayLabel() : c.fieldName;
+    }
+    case Qt::InitialSortOrderRole:
+        return int(Qt::AscendingOrder);
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags QueryModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid()) return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (isCheckable(index.column())) f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+void QueryModel::onRowInserted(int row)
+{
+    if (!m_query || m_query->rowCount() != m_rowCount + 1 || row < 0 || row > m_rowCount) {
+        beginResetModel();
+        resetFromQuery();
+        endResetModel();
+        return;
+    }
+    m_pendingRow = row;
+    m_pendingShift = 1;
+    if (m_focusedRow >= row) ++m_focusedRow;
+    beginInsertRows({}, row, row);
+    m_pendingRow = -1;
+    m_pendingShift = 0;
+    ++m_rowCount;
+    endInsertRows();
+}
+
+void QueryModel::onRowRemoved(int row)
+{
+    if (!m_query || m_query->rowCount() != m_rowCount - 1 || row < 0 || row >= m_rowCount) {
+        beginResetModel();
+        resetFromQuery();
+        endResetModel();
+        return;
+    }
+    m_pendingRow = row;
+    m_pendingShift = -1;
+    if (m_focusedRow == row)
+        m_focusedRow = -1;
+    else if (m_focusedRow > row)
+        --m_focusedRow;
+    beginRemoveRows({}, row, row);
+    m_pendingRow = -1;
+    m_pendingShift = 0;
+    --m_rowCount;
+    endRemoveRows();
+}
+
+void QueryModel::emitRowChanged(int queryRow)
+{
+    if (queryRow < 0 || queryRow >= m_rowCount || columnCount() == 0) return;
+    emit dataChanged(index(queryRow, 0), index(queryRow, columnCount() - 1));
+}
+
+void QueryModel::onRowChanged(int row)
+{
+    emitRowChanged(row);
+}
+
+void QueryModel::onFieldChanged(db::Field *changed)
+{
+    if (!m_query || !changed) return;
+    const int row = m_query->currentRow();
+    if (row < 0 || row >= m_rowCount) return;
+    for (int c = 0; c < m_fieldIndexes.size(); ++c)
+        if (m_fieldIndexes[c] == changed->index()) emit dataChanged(index(row, c), index(row, c));
+}
+
+void QueryModel::onCurrentRowChanged(int row)
+{
+    const int previous = m_focusedRow;
+    m_focusedRow = row;
+    if (previous == row || !m_paintHook) return;
+    // The paint hook sees whether a row is the focused one: both rows repaint with new styles.
+    const QList<int> roles{Qt::ForegroundRole, Qt::BackgroundRole, Qt::FontRole};
+    for (int r : {previous, row})
+        if (r >= 0 && r < m_rowCount && columnCount() > 0)
+            emit dataChanged(index(r, 0), index(r, columnCount() - 1), roles);
+}
+
+} // namespace ui

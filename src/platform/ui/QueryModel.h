@@ -1,0 +1,130 @@
+#pragma once
+
+#include "platform/db/Query.h"
+
+#include <exception>
+#include <functional>
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QFont>
+#include <QPointer>
+#include <QVector>
+
+namespace ui {
+
+// A column of a data grid, bound to a field of the grid's query by name.
+struct GridColumn
+{
+    QString fieldName;
+    QString caption;
+    int width = -1;          // -1: the grid's default width
+    QString displayFormat;   // overrides the field's display format when set
+    Qt::Alignment alignment; // none: numbers right, everything else left
+    bool readOnly = true;
+    bool visible = true;
+    bool checkBox = false;
+    QVariant checkedValue;
+    QVariant uncheckedValue;
+    bool filterable = true;
+    bool moveable = false;
+    QString objectName;
+};
+
+// What the paint hook learns of the cell being painted.
+struct CellPaintInfo
+{
+    int modelRow = -1; // the row in the model that asks: in a grid, the row in display order
+    int queryRow = -1;
+    int column = -1;
+    QString fieldName;
+    bool focusedRow = false; // the query's current row
+};
+
+// What the paint hook may change. Invalid colours keep the grid's own.
+struct CellStyle
+{
+    QColor textColor;
+    QColor background;
+    bool bold = false;
+};
+
+using CellPaintHook = std::function<void(const CellPaintInfo &, CellStyle &)>;
+
+// A table model over an open db::Query. Values come from the query's rows as they were read
+// (db::Query::value), never from the database; the model follows the query's signals, so
+// inserts, deletes and edits made through the query show at once.
+class QueryModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit QueryModel(QObject *parent = nullptr);
+    ~QueryModel() override;
+
+    void setQuery(db::Query *query);
+    db::Query *query() const { return m_query; }
+
+    // No columns: one column per field of the query, as the query gives them.
+    void setColumns(const QVector<GridColumn> &columns);
+    const QVector<GridColumn> &columns() const { return m_columns; }
+    GridColumn gridColumn(int column) const; // the defined column, or one made from the field
+    int fieldIndex(int column) const;        // -1 when the query has no such field
+    db::Field *field(int column) const;
+    QString fieldName(int column) const;
+
+    void setCellPaintHook(CellPaintHook hook);
+    const CellPaintHook &cellPaintHook() const { return m_paintHook; }
+    CellStyle cellStyle(int queryRow, int column, int modelRow) const;
+
+    // Receives what a check-box toggle threw (db::Abort is dropped before it gets here).
+    std::function<void(std::exception_ptr)> errorHandler;
+
+    QVariant rawValue(int queryRow, int column) const;
+    QString displayText(int queryRow, int column) const;
+    bool isChecked(int queryRow, int column) const;
+    bool isCheckable(int column) const;
+    // Puts the query on the row, writes the other of the checked/unchecked values and posts at
+    // once, so the query's before-post checks run. Throws what the query throws.
+    void toggleCheck(int queryRow, int column);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    void multiData(const QModelIndex &index, QModelRoleDataSpan roleDataSpan) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    // Fills the roles of one cell of this model; modelRow is the row as the asking model numbers it.
+    void fillRoles(int sourceRow, int column, int modelRow, QModelRoleDataSpan roleDataSpan) const;
+
+private:
+    void resetFromQuery();
+    void onRowInserted(int row);
+    void onRowRemoved(int row);
+    void onRowChanged(int row);
+    void onFieldChanged(db::Field *field);
+    void onCurrentRowChanged(int row);
+    void resolveFields();
+    int queryRowOf(int modelRow) const;
+    void emitRowChanged(int queryRow);
+
+    QPointer<db::Query> m_query; // Not owned.
+    QVector<GridColumn> m_columns;
+    QVector<int> m_fieldIndexes; // per model column
+    CellPaintHook m_paintHook;
+    int m_rowCount = 0;
+    int m_focusedRow = -1;
+    // While a row change is being announced the query already holds it: rows from m_pendingRow
+    // on are shifted by m_pendingShift (+1 insert, -1 remove) so that the model answers as it
+    // stood before the change until the announcement ends.
+    int m_pendingRow = -1;
+    int m_pendingShift = 0;
+    QList<QMetaObject::Connection> m_connections;
+};
+
+// Values compared as the grid compares them for sorting and check boxes: nulls first, numbers
+// by value, dates by time, texts by the locale's collation.
+int compareValues(const QVariant &a, const QVariant &b);
+bool sameValue(const QVariant &a, const QVariant &b);
+
+} // namespace ui
