@@ -225,7 +225,9 @@ const char *const kSurnames[60] = {
     "Leão",      "Antunes",   "Cavalcanti", "Brito",
 };
 
-const char *const kParticles[5] = {"de", "da", "do", "dos", "das"};
+const char *const kLinkedSurnames[12] = {"da Silva", "dos Santos",    "de Oliveira",  "de Souza",
+                                         "da Costa", "de Almeida",    "da Conceição", "de Araújo",
+                                         "de Jesus", "do Nascimento", "dos Reis",     "da Rocha"};
 
 const Function kFunctions[10] = {
     {"MOTORISTA", 46, false, true, true},

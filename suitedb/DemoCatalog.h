@@ -87,7 +87,7 @@ TyreSpec tyreSpecOf(Group group);
 
 extern const char *const kFirstNames[64];
 extern const char *const kSurnames[60];
-extern const char *const kParticles[5];
+extern const char *const kLinkedSurnames[12]; // "dos Santos": taken whole
 
 struct Function
 {

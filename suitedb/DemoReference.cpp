@@ -152,9 +152,8 @@ void Generator::employees()
 
         std::string name = m_rng.pick(kFirstNames);
         if (m_rng.chance(0.35)) name += std::string(" ") + m_rng.pick(kFirstNames);
-        if (m_rng.chance(0.3)) name += std::string(" ") + m_rng.pick(kParticles);
         name += std::string(" ") + m_rng.pick(kSurnames);
-        name += std::string(" ") + m_rng.pick(kSurnames);
+        name += std::string(" ") + (m_rng.chance(0.3) ? m_rng.pick(kLinkedSurnames) : m_rng.pick(kSurnames));
         char cpf[16];
         std::snprintf(cpf, sizeof cpf, "%03d.%03d.%03d-%02d", int(m_rng.below(1000)), int(m_rng.below(1000)),
                       int(m_rng.below(1000)), int(m_rng.below(100)));
