@@ -434,10 +434,13 @@ void Generator::finishUnits()
         if (unit.inYard && unit.pendingExit != kNever && unit.pendingExit <= latest)
             pass(unit, 'S', unit.pendingExit, unit.last.driver);
         if (!unit.hasLast) {
-            const qint64 entry = m_now - m_rng.range(2, 40) * kDay - m_rng.range(0, 12) * kHour;
+            // A unit set aside left the yard before it was.
+            const qint64 until = unit.restrictedSince ? unit.restrictedSince - 3 * kDay : m_now;
+            const qint64 entry = until - m_rng.range(2, 40) * kDay - m_rng.range(0, 12) * kHour;
             pass(unit, 'E', entry, pickEmployee(m_drivers, 0));
             const qint64 exit = entry + m_rng.range(2, 48) * kHour;
-            if (exit < latest && m_rng.chance(0.6)) pass(unit, 'S', exit, unit.last.driver);
+            if (exit < latest && (unit.restrictedSince || m_rng.chance(0.6)))
+                pass(unit, 'S', exit, unit.last.driver);
         }
         if (!unit.inYard && unit.lastTime + 2 * kHour < latest && unit.restrictedSince == 0 &&
             m_rng.chance(0.35)) {

@@ -273,6 +273,15 @@ TEST_F(Demo, GatePassagesAreConsistentWithOrdersAndReadings)
                       "  WHERE pt.CODIGO_EQUIPAMENTO_PRINCIPAL = os.CODIGO_EQUIPAMENTO AND pt.OPERACAO = 'E'"
                       "    AND pt.DATA_BAIXA IS NULL)"),
               0);
+    // Nothing happens to a unit after its write-off.
+    EXPECT_EQ(countOf(h(), "SELECT COUNT(*) FROM kelvo_fro__portaria p JOIN kelvo_fro__equipamento e"
+                           " ON e.CODIGO_EQUIPAMENTO = p.CODIGO_EQUIPAMENTO_PRINCIPAL"
+                           " WHERE p.DATA_PASSAGEM > e.DATA_BAIXA"),
+              0);
+    EXPECT_EQ(countOf(h(), "SELECT COUNT(*) FROM kelvo_fro__ordem_servico o JOIN kelvo_fro__equipamento e"
+                           " ON e.CODIGO_EQUIPAMENTO = o.CODIGO_EQUIPAMENTO WHERE e.DATA_BAIXA IS NOT NULL"
+                           " AND (o.DATA_ABERTURA > e.DATA_BAIXA OR o.DATA_ENCERRAMENTO IS NULL)"),
+              0);
     // Coupled units pass the gate with their tractor; one unit never passed it.
     EXPECT_GT(countOf(h(), "SELECT COUNT(*) FROM kelvo_fro__portaria WHERE CODIGO_EQUIPAMENTO3 IS NOT NULL"),
               0);
