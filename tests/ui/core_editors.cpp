@@ -92,6 +92,8 @@ private slots:
     void realMessageBoxWhileLeavingMovesTheFocusOnce_data();
     void realMessageBoxWhileLeavingMovesTheFocusOnce();
     void pendingChangesAreWrittenWithoutLeaving();
+    void pendingExitRunsOnceBeforeASave_data();
+    void pendingExitRunsOnceBeforeASave();
 
 private:
     ExitProbe *probe(DataEditor *editor, const QString &field);
@@ -528,6 +530,59 @@ void EditorsTest::pendingChangesAreWrittenWithoutLeaving()
         thrown = e.kind() == db::Error::Kind::Conversion;
     }
     QVERIFY(thrown);
+}
+
+void EditorsTest::pendingExitRunsOnceBeforeASave_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("handlerThrows");
+    QTest::addColumn<QString>("error"); // what reaches the caller; empty: nothing
+    QTest::newRow("written, then the handler") << "80" << false << "";
+    QTest::newRow("bad number stops before the handler")
+        << "8,0,1" << false << "'8,0,1' não é um valor numérico válido.";
+    QTest::newRow("handler refuses") << "80" << true << "ATENÇÃO! Peso acima do limite.";
+}
+
+// What the detail template does before saving: the focused field finishes, its exit handler runs once,
+// and a failure reaches the save, which stops. No box is shown here: that is the caller's wrapper's.
+void EditorsTest::pendingExitRunsOnceBeforeASave()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, handlerThrows);
+    QFETCH(QString, error);
+    PessoaForm &f = *form;
+    MessageResponder responder;
+    int runs = 0;
+    f.edtPeso->setExitHandler([&] {
+        ++runs;
+        if (handlerThrows) throw db::Error(QStringLiteral("ATENÇÃO! Peso acima do limite."));
+    });
+    focus(f.edtPeso);
+    f.edtPeso->selectAll();
+    QTest::keyClicks(f.edtPeso, typed);
+    QString caught;
+    try {
+        runPendingExit(form.get());
+    } catch (const db::Error &e) {
+        caught = e.message();
+    }
+    QCOMPARE(caught, error);
+    QVERIFY(responder.messages().isEmpty());
+    QCOMPARE(runs, error.startsWith(QLatin1Char('\'')) ? 0 : 1);
+    QCOMPARE(QApplication::focusWidget(), f.edtPeso);
+    QVERIFY(f.edtPeso->exitHandler());
+    if (error.isEmpty() || handlerThrows)
+        QCOMPARE(query->fieldByName(QStringLiteral("PESO")).asFloat(), 80.0);
+    else
+        QCOMPARE(f.edtPeso->text(), typed);
+
+    // The handler is back: leaving runs it as before.
+    f.edtPeso->selectAll();
+    QTest::keyClicks(f.edtPeso, QStringLiteral("75"));
+    handlerThrows = false;
+    leaveWithTab();
+    QCOMPARE(runs, error.startsWith(QLatin1Char('\'')) ? 1 : 2);
+    QCOMPARE(query->fieldByName(QStringLiteral("PESO")).asFloat(), 75.0);
 }
 
 QTEST_MAIN(EditorsTest)

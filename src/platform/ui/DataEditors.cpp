@@ -10,6 +10,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -194,6 +195,23 @@ void commitPendingEditors(QWidget *root)
     const auto children = root->findChildren<QWidget *>();
     for (QWidget *w : children)
         if (auto *editor = dynamic_cast<DataEditor *>(w)) editor->commitPending();
+}
+
+void runPendingExit(QWidget *window)
+{
+    QPointer<QWidget> active = window ? window->window()->focusWidget() : nullptr;
+    DataEditor *editor = DataEditor::of(active);
+    const std::function<void()> handler = editor ? editor->exitHandler() : nullptr;
+    if (editor) editor->setExitHandler(nullptr);
+    const auto restore = qScopeGuard([&] {
+        if (!active) return;
+        if (editor) editor->setExitHandler(handler);
+        if (active->isVisible() && active->isEnabled()) active->setFocus(Qt::OtherFocusReason);
+    });
+    // Written here rather than by the focus leaving, so that a failure reaches the caller.
+    if (editor) editor->commitPending();
+    if (active) active->clearFocus();
+    if (handler) handler();
 }
 
 // ---------------------------------------------------------------- DBEdit

@@ -89,6 +89,12 @@ private:
 // Writes the pending change of every data editor inside `root` (the templates call it before saving).
 void commitPendingEditors(QWidget *root);
 
+// Finishes the field that has the window's focus before a save: its data editor writes what is typed,
+// the focus leaves it (so other controls finish too), then its exit handler runs, detached meanwhile so
+// that it runs once. Whatever the write or the handler throws reaches the caller, which stops its save.
+// The focus goes back to the control in any case.
+void runPendingExit(QWidget *window);
+
 class DBEdit : public QLineEdit, public DataEditor
 {
     Q_OBJECT
