@@ -1,6 +1,7 @@
 // Drives the numeric edit's key filter with arbitrary sequences of keys, caret moves, selections and
 // settings, and checks after every step what the filter promises:
 //  - it never crashes and keeps the caret and the selection inside the text;
+//  - the sign toggles the value and keeps the caret's distance from the end (for text not pasted);
 //  - a refused key leaves the edit exactly as it was;
 //  - the text always reads back as a finite number;
 //  - a key never leaves more characters after the decimal separator than Decimals, unless there were
@@ -192,7 +193,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             digitsAfter(before.text, separator) <= decimals)
             fail("more digits after the separator than Decimals", before, key, after);
 
-        if (typed == u'-' && result.outcome == KeyFilter::Outcome::Discarded) {
+        // The sign is only ever the first character of typed text; pasted text may hold several.
+        if (typed == u'-' && result.outcome == KeyFilter::Outcome::Discarded && !foreign) {
             const double was = numedit::parseValue(before.text, separator);
             if (numedit::parseValue(after.text, separator) != -was && was != 0)
                 fail("the sign did not toggle", before, key, after);

@@ -30,6 +30,8 @@ const std::vector<std::string> FixedInputs = {
     {15, 1, 0, 0, 0, 0, 0, char(0xf8), 0x7f, 0, 1, 0, 12, 0, 3},
     // typed under ".", read under ",": the old separator is pushed out in favour of a digit
     {0, 10, 0, 11, 0, 0, 0, 0, 14, 10, 4, 0, 12, 14, 10, 2, 0, 6},
+    // a cut sign pasted twice, a digit, then the sign key removes one of the two
+    {12, 0, 10, 12, 0, 16, 0, 15, 0, 15, 0, 4, 0, 10},
     // selection replaced across the separator, many digits
     {0, 9, 0, 9, 0, 9, 0, 9, 0, 9, 0, 9, 0, 9, 0, 11, 11, 2, 4, 0, 12, 0, 1, 0, 2, 0, 3},
 };
