@@ -12,4 +12,4 @@ sql "SELECT codigo_empresa, razao_social FROM kelvo_fis.empresa ORDER BY codigo_
 echo "== Equipamentos por tipo de frota"
 sql "SELECT tf.tipo, COUNT(*) equipamentos FROM kelvo_fro.equipamento e JOIN kelvo_fro.tipo_frota tf ON tf.codigo_tipo = e.codigo_tipo GROUP BY tf.tipo ORDER BY tf.tipo"
 echo "== Ordens de serviço por situação"
-sql "SELECT situacao, COUNT(*) ordens FROM (SELECT DECODE(NVL(os.data_encerramento, 0), 0, DECODE(NVL(os.data_pre_encerramento, 0), 0, DECODE((SELECT NVL(MAX(1), 0) FROM kelvo_fro.item_bis ib WHERE ib.sequencial_ordem_servico = os.sequencial_ordem_servico), 0, 'N', 'A'), 'P'), 'E') situacao FROM kelvo_fro.ordem_servico os) GROUP BY situacao ORDER BY situacao"
+sql "SELECT situacao, COUNT(*) ordens FROM (SELECT CASE WHEN os.data_encerramento IS NOT NULL THEN 'E' WHEN os.data_pre_encerramento IS NOT NULL THEN 'P' WHEN (SELECT NVL(MAX(1), 0) FROM kelvo_fro.item_bis ib WHERE ib.sequencial_ordem_servico = os.sequencial_ordem_servico) = 0 THEN 'N' ELSE 'A' END situacao FROM kelvo_fro.ordem_servico os) GROUP BY situacao ORDER BY situacao"

@@ -62,6 +62,11 @@ Error::Kind kindOf(int code)
 QString columnName(const char *raw, const QString &sql)
 {
     const QString name = QString::fromUtf8(raw);
+    // Oracle's pseudo-columns that the bridge turned into calls keep their own names.
+    if (name.compare(QLatin1String("ora_user()"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("USER");
+    if (name.compare(QLatin1String("ora_sysdate()"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("SYSDATE");
     if (name != name.toUpper() && sql.contains(QLatin1Char('"') + name + QLatin1Char('"')))
         return name;
     return name.toUpper();
