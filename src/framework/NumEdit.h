@@ -157,7 +157,5 @@ private:
     bool m_editing = false;
     // Entered by a mouse click: the press that follows selects the whole number.
     bool m_selectAllOnPress = false;
-    // Set while the refused exit takes the focus back, so that the re-entry leaves the text alone.
-    bool m_reclaiming = false;
     double m_lastValue = 0;
 };
