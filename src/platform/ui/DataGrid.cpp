@@ -1,0 +1,905 @@
+#include "platform/ui/DataGrid.h"
+
+#include "platform/db/Error.h"
+#include "platform/db/Format.h"
+#include "platform/db/Query.h"
+#include "platform/ui/BuiltInTexts.h"
+#include "platform/ui/GridFilterPopup.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QtDebug>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace ui {
+
+namespace {
+
+// The grid's own texts, translatable with the other built-in texts of the component suite.
+QString builtInText(const char *key, const QString &defaultText)
+{
+    return BuiltInTexts::text(QString::fromLatin1(key), defaultText);
+}
+
+constexpr int FilterButtonWidth = 15;
+constexpr int MinimumWidthForFilterButton = 2 * FilterButtonWidth;
+
+} // namespace
+
+// The table itself: one selected row, which is always the current one.
+class GridView : public QTableView
+{
+public:
+    using QTableView::QTableView;
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event) const override
+    {
+        Q_UNUSED(event);
+        // Ctrl+click must not leave the grid without a selected row: the focused row is the
+        // one the forms act on, and it shows in the selection colours.
+        if (!index.isValid()) return QItemSelectionModel::NoUpdate;
+        return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    }
+};
+
+// Paints the focused row in the selection colours over whatever the paint hook set, and turns
+// clicks and Space on a check-box cell into a posted toggle.
+class GridDelegate : public QStyledItemDelegate
+{
+public:
+    explicit GridDelegate(DataGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->state & QStyle::State_Selected) {
+            option->backgroundBrush = m_grid->selectionBackground();
+            for (auto group : {QPalette::Active, QPalette::Inactive}) {
+                option->palette.setColor(group, QPalette::Highlight, m_grid->selectionBackground());
+                option->palette.setColor(group, QPalette::HighlightedText, m_grid->selectionText());
+                option->palette.setColor(group, QPalette::Text, m_grid->selectionText());
+            }
+        }
+    }
+
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override
+    {
+        Q_UNUSED(model);
+        if (!(index.flags() & Qt::ItemIsUserCheckable)) return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            // Let the view select the row first (the query moves there); the release toggles.
+            const auto *e = static_cast<QMouseEvent *>(event);
+            m_pressed =
+                e->button() == Qt::LeftButton ? QPersistentModelIndex(index) : QPersistentModelIndex();
+            return false;
+        }
+        case QEvent::MouseButtonDblClick: {
+            // The second click of a double click toggles like the first. The view forgets the
+            // pressed cell after a double click, so its release would never reach us.
+            const auto *e = static_cast<QMouseEvent *>(event);
+            m_pressed = QPersistentModelIndex();
+            if (e->button() != Qt::LeftButton || !option.rect.contains(e->position().toPoint())) return false;
+            m_grid->toggleCheck(index);
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            const auto *e = static_cast<QMouseEvent *>(event);
+            const bool click = e->button() == Qt::LeftButton && m_pressed == index &&
+                               option.rect.contains(e->position().toPoint());
+            m_pressed = QPersistentModelIndex();
+            if (!click) return false;
+            m_grid->toggleCheck(index);
+            return true;
+        }
+        case QEvent::KeyPress: {
+            const auto *e = static_cast<QKeyEvent *>(event);
+            if (e->key() != Qt::Key_Space && e->key() != Qt::Key_Select) return false;
+            m_grid->toggleCheck(index);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    DataGrid *m_grid;
+    QPersistentModelIndex m_pressed;
+};
+
+// The column titles, with a small drop-down button per filterable column (shown under the mouse
+// and on filtered columns) and the same drop-down on the context menu.
+class GridHeader : public QHeaderView
+{
+public:
+    explicit GridHeader(DataGrid *grid) : QHeaderView(Qt::Horizontal, grid), m_grid(grid)
+    {
+        setSectionsClickable(true);
+        setHighlightSections(false);
+        setMouseTracking(true);
+        setSortIndicatorShown(true);
+    }
+
+    QRect buttonRect(int logical) const
+    {
+        if (logical < 0 || isSectionHidden(logical) || !m_grid->isFilterable(logical)) return {};
+        const int size = sectionSize(logical);
+        if (size < MinimumWidthForFilterButton) return {};
+        const int x = sectionViewportPosition(logical) + size - FilterButtonWidth - 1;
+        return QRect(x, 2, FilterButtonWidth, height() - 4);
+    }
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logical) const override
+    {
+        const bool filtered = m_grid->columnFilter(logical).isActive();
+        const QRect button = buttonRect(logical);
+        if (button.isEmpty() || (!filtered && logical != m_hover)) {
+            QHeaderView::paintSection(painter, rect, logical);
+            return;
+        }
+        QHeaderView::paintSection(painter, rect.adjusted(0, 0, -FilterButtonWidth, 0), logical);
+        QStyleOptionHeader option;
+        initStyleOptionForIndex(&option, logical);
+        option.rect = rect.adjusted(rect.width() - FilterButtonWidth, 0, 0, 0);
+        option.text.clear();
+        option.sortIndicator = QStyleOptionHeader::None;
+        painter->save();
+        style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
+        QStyleOption arrow;
+        arrow.initFrom(this);
+        arrow.rect = option.rect.adjusted(3, 0, -3, 0);
+        if (filtered) // a filtered column shows it in the selection colour
+            arrow.palette.setColor(QPalette::ButtonText, m_grid->selectionBackground());
+        style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, painter, this);
+        painter->restore();
+    }
+
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        const QPoint pos = event->position().toPoint();
+        const int logical = logicalIndexAt(pos);
+        if (event->button() == Qt::LeftButton && buttonRect(logical).contains(pos)) {
+            // The drop-down, not a sort and not the start of a column drag.
+            m_grid->showFilterPopup(logical);
+            event->accept();
+            return;
+        }
+        QHeaderView::mousePressEvent(event);
+    }
+
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        const int logical = logicalIndexAt(event->position().toPoint());
+        if (logical != m_hover) {
+            m_hover = logical;
+            viewport()->update();
+        }
+        QHeaderView::mouseMoveEvent(event);
+    }
+
+    void leaveEvent(QEvent *event) override
+    {
+        m_hover = -1;
+        viewport()->update();
+        QHeaderView::leaveEvent(event);
+    }
+
+    void contextMenuEvent(QContextMenuEvent *event) override
+    {
+        const int logical = logicalIndexAt(event->pos());
+        if (logical >= 0 && m_grid->isFilterable(logical)) {
+            m_grid->showFilterPopup(logical);
+            event->accept();
+            return;
+        }
+        QHeaderView::contextMenuEvent(event);
+    }
+
+private:
+    DataGrid *m_grid;
+    int m_hover = -1;
+};
+
+// The line under the columns with their summaries.
+class GridFooter : public QWidget
+{
+public:
+    explicit GridFooter(DataGrid *grid) : QWidget(grid), m_grid(grid)
+    {
+        setObjectName(QStringLiteral("footer"));
+        setAutoFillBackground(true);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override { return {100, fontMetrics().height() + 8}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const QRect clip(m_grid->viewportOffset(), 0, m_grid->tableView()->viewport()->width(), height());
+        painter.setClipRect(clip);
+        for (auto it = m_grid->m_summaries.cbegin(); it != m_grid->m_summaries.cend(); ++it) {
+            const QRect cell = m_grid->footerRect(it.key());
+            if (cell.isEmpty()) continue;
+            painter.setPen(palette().color(QPalette::Mid));
+            painter.drawLine(cell.topLeft(), cell.topRight());
+            painter.drawLine(cell.topLeft(), cell.bottomLeft());
+            painter.setPen(palette().color(QPalette::Light));
+            painter.drawLine(cell.bottomLeft(), cell.bottomRight());
+            painter.drawLine(cell.topRight(), cell.bottomRight());
+            painter.setPen(palette().color(QPalette::WindowText));
+            painter.drawText(cell.adjusted(3, 0, -3, 0), int(m_grid->footerAlignment(it.key())),
+                             m_grid->footerText(it.key()));
+        }
+    }
+
+private:
+    DataGrid *m_grid;
+};
+
+// ---------------------------------------------------------------- DataGrid
+
+DataGrid::DataGrid(QWidget *parent)
+    : QWidget(parent), m_model(new QueryModel(this)), m_proxy(new GridFilterModel(m_model, this)),
+      m_view(new GridView(this)), m_header(new GridHeader(this)), m_footer(new GridFooter(this)),
+      m_filterPopup(new GridFilterPopup(this))
+{
+    m_model->errorHandler = [this](std::exception_ptr error) { report(error); };
+    m_view->setObjectName(QStringLiteral("tableView"));
+    m_view->setHorizontalHeader(m_header);
+
+    // Connected before the view's own handlers: the view may move its current row while the
+    // model announces a change, and the query must not be moved from inside that announcement.
+    auto busy = [this] { ++m_modelBusy; };
+    connect(m_proxy, &QAbstractItemModel::modelAboutToBeReset, this, busy);
+    connect(m_proxy, &QAbstractItemModel::rowsAboutToBeInserted, this, busy);
+    connect(m_proxy, &QAbstractItemModel::rowsAboutToBeRemoved, this, busy);
+    connect(m_proxy, &QAbstractItemModel::rowsAboutToBeMoved, this, busy);
+    connect(m_proxy, &QAbstractItemModel::layoutAboutToBeChanged, this, busy);
+
+    m_view->setModel(m_proxy);
+
+    auto done = [this] {
+        m_modelBusy = std::max(0, m_modelBusy - 1);
+        invalidateFooter();
+    };
+    connect(m_proxy, &QAbstractItemModel::rowsInserted, this, done);
+    connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, done);
+    connect(m_proxy, &QAbstractItemModel::rowsMoved, this, done);
+    connect(m_proxy, &QAbstractItemModel::layoutChanged, this, [this, done] {
+        done();
+        if (m_modelBusy == 0 && m_view->currentIndex().isValid()) m_view->scrollTo(m_view->currentIndex());
+    });
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, [this, done] {
+        done();
+        if (m_proxy->columnCount() != m_layoutColumnCount) applyColumnLayout();
+        syncToQuery();
+    });
+    connect(m_proxy, &GridFilterModel::filtersChanged, this, [this] {
+        invalidateFooter();
+        m_header->viewport()->update();
+        ensureCurrentShown();
+        emit filterChanged();
+    });
+
+    m_view->setItemDelegate(new GridDelegate(this));
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setTabKeyNavigation(false); // Tab leaves the grid, as in the forms' other controls
+    m_view->setWordWrap(false);
+    m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    m_view->verticalHeader()->hide();
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_header->setSortIndicator(-1, Qt::AscendingOrder);
+    m_view->setSortingEnabled(true);
+    m_header->setDefaultAlignment(m_headerAlignment);
+
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &DataGrid::onViewCurrentChanged);
+    connect(m_view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (!index.isValid() || (index.flags() & Qt::ItemIsUserCheckable))
+            return; // the check box took both clicks
+        emit cellDoubleClicked(queryRowForShownRow(index.row()), index.column());
+    });
+    connect(m_header, &QHeaderView::sortIndicatorChanged, this,
+            [this](int column, Qt::SortOrder order) { emit sortChanged(column, order); });
+    connect(m_header, &QHeaderView::sectionMoved, this, [this](int logical, int oldVisual, int newVisual) {
+        if (logical < m_columns.size() && !m_columns[logical].moveable) {
+            const QSignalBlocker blocker(m_header);
+            m_header->moveSection(newVisual, oldVisual);
+        }
+        m_footer->update();
+    });
+    connect(m_header, &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
+    connect(m_header, &QHeaderView::geometriesChanged, m_footer, qOverload<>(&QWidget::update));
+    connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer,
+            qOverload<>(&QWidget::update));
+    connect(m_filterPopup, &GridFilterPopup::filterChosen, this,
+            [this](int column, const GridFilter &filter) { setColumnFilter(column, filter); });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_view);
+    layout->addWidget(m_footer);
+    m_footer->hide();
+    m_filterPopup->hide();
+    setFocusProxy(m_view);
+    m_view->viewport()->installEventFilter(this);
+    applyPalette();
+    updateRowHeight();
+}
+
+DataGrid::~DataGrid()
+{
+    // The model outlives the view's last paint only if the query is let go of first.
+    m_model->setQuery(nullptr);
+}
+
+void DataGrid::setQuery(db::Query *query)
+{
+    if (m_query == query) return;
+    disconnect(m_queryMoved);
+    m_query = query;
+    m_model->setQuery(query);
+    if (query)
+        m_queryMoved =
+            connect(query, &db::Query::currentRowChanged, this, &DataGrid::onQueryCurrentRowChanged);
+    syncToQuery();
+}
+
+db::Query *DataGrid::query() const
+{
+    return m_query;
+}
+
+QTableView *DataGrid::tableView() const
+{
+    return m_view;
+}
+
+QWidget *DataGrid::footer() const
+{
+    return m_footer;
+}
+
+// ---------------------------------------------------------------- columns
+
+int DataGrid::addColumn(const GridColumn &column)
+{
+    m_columns << column;
+    applyColumns();
+    return int(m_columns.size()) - 1;
+}
+
+void DataGrid::setColumns(const QVector<GridColumn> &columns)
+{
+    m_columns = columns;
+    applyColumns();
+}
+
+void DataGrid::clearColumns()
+{
+    m_columns.clear();
+    m_summaries.clear();
+    applyColumns();
+}
+
+void DataGrid::applyColumns()
+{
+    m_layoutColumnCount = -1; // the model reset lays the columns out again
+    m_model->setColumns(m_columns);
+    if (m_proxy->columnCount() != m_layoutColumnCount) applyColumnLayout();
+}
+
+void DataGrid::applyColumnLayout()
+{
+    m_layoutColumnCount = m_proxy->columnCount();
+    bool anyMoveable = false;
+    for (int c = 0; c < m_layoutColumnCount; ++c) {
+        const GridColumn column = m_model->gridColumn(c);
+        m_view->setColumnHidden(c, !column.visible);
+        m_header->resizeSection(c, column.width > 0 ? column.width : m_header->defaultSectionSize());
+        anyMoveable = anyMoveable || column.moveable;
+    }
+    m_header->setSectionsMovable(anyMoveable);
+    m_footer->update();
+}
+
+int DataGrid::columnCount() const
+{
+    return m_model->columnCount();
+}
+
+GridColumn DataGrid::column(int index) const
+{
+    return m_model->gridColumn(index);
+}
+
+int DataGrid::columnByName(const QString &name) const
+{
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const GridColumn column = m_model->gridColumn(c);
+        if (column.objectName.compare(name, Qt::CaseInsensitive) == 0 ||
+            column.fieldName.compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    }
+    return -1;
+}
+
+void DataGrid::setColumnVisible(int index, bool visible)
+{
+    if (index < 0 || index >= columnCount()) return;
+    if (index < m_columns.size()) m_columns[index].visible = visible;
+    m_view->setColumnHidden(index, !visible);
+    m_footer->update();
+}
+
+bool DataGrid::isColumnVisible(int index) const
+{
+    return index >= 0 && index < columnCount() && !m_view->isColumnHidden(index);
+}
+
+bool DataGrid::isFilterable(int column) const
+{
+    if (column < 0 || column >= columnCount()) return false;
+    return column >= m_columns.size() || m_columns[column].filterable;
+}
+
+// ---------------------------------------------------------------- look
+
+void DataGrid::setCellPaintHook(CellPaintHook hook)
+{
+    m_model->setCellPaintHook(std::move(hook));
+    m_view->viewport()->update();
+}
+
+void DataGrid::setRowColors(const QColor &base, const QColor &alternate)
+{
+    m_base = base;
+    m_alternate = alternate;
+    applyPalette();
+}
+
+void DataGrid::setSelectionColors(const QColor &background, const QColor &text)
+{
+    m_selectionBackground = background;
+    m_selectionText = text;
+    applyPalette();
+}
+
+void DataGrid::setTextColor(const QColor &color)
+{
+    m_text = color;
+    applyPalette();
+}
+
+void DataGrid::setHeaderColor(const QColor &color)
+{
+    m_headerColor = color;
+    applyPalette();
+}
+
+void DataGrid::setHeaderAlignment(Qt::Alignment alignment)
+{
+    m_headerAlignment = alignment;
+    m_header->setDefaultAlignment(alignment);
+}
+
+void DataGrid::setFooterColor(const QColor &color)
+{
+    m_footerColor = color;
+    applyPalette();
+}
+
+void DataGrid::applyPalette()
+{
+    QPalette palette = m_view->palette();
+    // Both groups: the focused row keeps its colours when the grid has no focus.
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Base, m_base);
+        palette.setColor(group, QPalette::AlternateBase, m_alternate.isValid() ? m_alternate : m_base);
+        palette.setColor(group, QPalette::Text, m_text);
+        palette.setColor(group, QPalette::Highlight, m_selectionBackground);
+        palette.setColor(group, QPalette::HighlightedText, m_selectionText);
+    }
+    m_view->setPalette(palette);
+    m_view->setAlternatingRowColors(m_alternate.isValid());
+
+    if (m_headerColor.isValid()) {
+        QPalette header = m_header->palette();
+        header.setColor(QPalette::Button, m_headerColor);
+        header.setColor(QPalette::Window, m_headerColor);
+        m_header->setPalette(header);
+    }
+    if (m_footerColor.isValid()) {
+        QPalette footer = m_footer->palette();
+        footer.setColor(QPalette::Window, m_footerColor);
+        footer.setColor(QPalette::Button, m_footerColor);
+        m_footer->setPalette(footer);
+    }
+}
+
+void DataGrid::updateRowHeight()
+{
+    // Uniform rows: the view never measures a row, whatever the row count.
+    const int height = QFontMetrics(font()).height() + 5;
+    m_view->verticalHeader()->setMinimumSectionSize(height);
+    m_view->verticalHeader()->setDefaultSectionSize(height);
+}
+
+bool DataGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view->viewport() && event->type() == QEvent::Paint) emit aboutToPaint();
+    return QWidget::eventFilter(watched, event);
+}
+
+void DataGrid::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange) {
+        updateRowHeight();
+        m_footer->updateGeometry();
+    }
+    QWidget::changeEvent(event);
+}
+
+// ---------------------------------------------------------------- footer
+
+void DataGrid::setFooterVisible(bool visible)
+{
+    m_footer->setVisible(visible);
+}
+
+bool DataGrid::isFooterVisible() const
+{
+    return !m_footer->isHidden();
+}
+
+void DataGrid::setFooterCount(int column, const QString &displayFormat, Qt::Alignment alignment)
+{
+    m_summaries.insert(column, Summary{displayFormat, alignment});
+    invalidateFooter();
+}
+
+void DataGrid::clearFooterSummary(int column)
+{
+    m_summaries.remove(column);
+    invalidateFooter();
+}
+
+void DataGrid::invalidateFooter()
+{
+    m_footerValid = false;
+    m_footer->update();
+}
+
+QString DataGrid::footerText(int column) const
+{
+    if (!m_footerValid) {
+        // Counting is the proxy's row count; formatting once per change, not per paint.
+        m_footerTexts.clear();
+        const int count = shownRowCount();
+        for (auto it = m_summaries.cbegin(); it != m_summaries.cend(); ++it)
+            m_footerTexts.insert(it.key(), it.value().format.isEmpty()
+                                               ? QString::number(count)
+                                               : db::formatFloat(count, it.value().format));
+        m_footerValid = true;
+    }
+    return m_footerTexts.value(column);
+}
+
+Qt::Alignment DataGrid::footerAlignment(int column) const
+{
+    // Under its column as its cells are: the summary's own, the column's, numbers right.
+    Qt::Alignment alignment = m_summaries.value(column).alignment;
+    if (!(alignment & Qt::AlignHorizontal_Mask) && column < m_columns.size())
+        alignment = m_columns[column].alignment;
+    if (!(alignment & Qt::AlignHorizontal_Mask)) {
+        const db::Field *f = m_model->field(column);
+        alignment = f && f->isNumeric() ? Qt::AlignRight : Qt::AlignLeft;
+    }
+    return (alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
+}
+
+int DataGrid::viewportOffset() const
+{
+    // Both are inside the grid: the footer is its child, the viewport its grandchild.
+    return m_view->viewport()->mapTo(this, QPoint(0, 0)).x() - m_footer->x();
+}
+
+QRect DataGrid::footerRect(int column) const
+{
+    if (!m_summaries.contains(column) || column < 0 || column >= columnCount() ||
+        m_header->isSectionHidden(column))
+        return {};
+    const int x = viewportOffset() + m_header->sectionViewportPosition(column);
+    return QRect(x + 1, 2, m_header->sectionSize(column) - 2, m_footer->height() - 4);
+}
+
+// ---------------------------------------------------------------- shown rows
+
+int DataGrid::shownRowCount() const
+{
+    return m_proxy->rowCount();
+}
+
+int DataGrid::queryRowForShownRow(int shownRow) const
+{
+    if (shownRow < 0 || shownRow >= m_proxy->rowCount()) return -1;
+    return m_proxy->mapToSource(m_proxy->index(shownRow, 0)).row();
+}
+
+int DataGrid::shownRowForQueryRow(int queryRow) const
+{
+    if (queryRow < 0 || queryRow >= m_model->rowCount()) return -1;
+    return m_proxy->mapFromSource(m_model->index(queryRow, 0)).row();
+}
+
+QList<int> DataGrid::shownQueryRows() const
+{
+    QList<int> rows;
+    const int n = m_proxy->rowCount();
+    rows.reserve(n);
+    for (int r = 0; r < n; ++r)
+        rows << queryRowForShownRow(r);
+    return rows;
+}
+
+// ---------------------------------------------------------------- sorting and filters
+
+void DataGrid::sortByColumn(int column, Qt::SortOrder order)
+{
+    m_header->setSortIndicator(column, order); // the view sorts on the indicator's change
+}
+
+void DataGrid::clearSort()
+{
+    m_header->setSortIndicator(-1, Qt::AscendingOrder);
+}
+
+int DataGrid::sortColumn() const
+{
+    return m_header->sortIndicatorSection() < columnCount() ? m_header->sortIndicatorSection() : -1;
+}
+
+Qt::SortOrder DataGrid::sortOrder() const
+{
+    return m_header->sortIndicatorOrder();
+}
+
+void DataGrid::setColumnFilter(int column, const GridFilter &filter)
+{
+    if (filter.isActive() && !isFilterable(column)) return;
+    m_proxy->setColumnFilter(column, filter);
+}
+
+GridFilter DataGrid::columnFilter(int column) const
+{
+    return m_proxy->columnFilter(column);
+}
+
+void DataGrid::clearFilters()
+{
+    m_proxy->clearFilters();
+}
+
+bool DataGrid::isFiltered() const
+{
+    return m_proxy->isFiltered();
+}
+
+QStringList DataGrid::filterValues(int column) const
+{
+    return m_proxy->distinctValues(column);
+}
+
+QRect DataGrid::filterButtonRect(int column) const
+{
+    return m_header->buttonRect(column);
+}
+
+void DataGrid::showFilterPopup(int column)
+{
+    if (!isFilterable(column)) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QStringList values = filterValues(column);
+    QApplication::restoreOverrideCursor();
+    const GridFilterPopup::Texts texts{builtInText("grid.filterAll", QStringLiteral("(Todos)")),
+                                       builtInText("grid.filterBlanks", QStringLiteral("(Vazios)")),
+                                       builtInText("grid.filterNonBlanks", QStringLiteral("(Não vazios)"))};
+    const int x = m_header->sectionViewportPosition(column);
+    const QPoint anchor = m_header->viewport()->mapToGlobal(QPoint(x, m_header->height()));
+    m_filterPopup->open(column, values, columnFilter(column), texts, anchor, m_header->sectionSize(column));
+}
+
+// ---------------------------------------------------------------- current row
+
+int DataGrid::focusedColumn() const
+{
+    const QModelIndex current = m_view->currentIndex();
+    if (current.isValid()) return current.column();
+    if (m_focusedColumn >= 0 && m_focusedColumn < columnCount()) return m_focusedColumn;
+    for (int v = 0; v < m_header->count(); ++v)
+        if (!m_header->isSectionHidden(m_header->logicalIndex(v))) return m_header->logicalIndex(v);
+    return -1;
+}
+
+QString DataGrid::focusedFieldName() const
+{
+    return m_model->fieldName(focusedColumn());
+}
+
+void DataGrid::setFocusedColumn(int column)
+{
+    if (column < 0 || column >= columnCount()) return;
+    m_focusedColumn = column;
+    const QModelIndex current = m_view->currentIndex();
+    if (!current.isValid()) return;
+    const QModelIndex target = m_proxy->index(current.row(), column);
+    m_view->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect |
+                                                          QItemSelectionModel::Rows);
+    m_view->scrollTo(target);
+}
+
+void DataGrid::moveToNextColumn()
+{
+    const int count = m_header->count();
+    if (count == 0) return;
+    const int from = focusedColumn();
+    const int visual = from >= 0 ? m_header->visualIndex(from) : -1;
+    for (int step = 1; step <= count; ++step) {
+        const int logical = m_header->logicalIndex((visual + step) % count);
+        if (!m_header->isSectionHidden(logical)) {
+            setFocusedColumn(logical);
+            return;
+        }
+    }
+}
+
+void DataGrid::onViewCurrentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    if (current.isValid()) m_focusedColumn = current.column();
+    if (m_syncing || !current.isValid() || (previous.isValid() && previous.row() == current.row())) return;
+    if (m_modelBusy > 0) {
+        // Inside the model's announcement: the proxy must not see the query move now.
+        m_pendingViewMove = true;
+        scheduleSync();
+        return;
+    }
+    moveQueryTo(queryRowForShownRow(current.row()));
+}
+
+void DataGrid::moveQueryTo(int queryRow)
+{
+    if (!m_query || !m_query->isActive() || queryRow < 0 || queryRow == m_query->currentRow()) return;
+    m_movingQuery = true;
+    try {
+        m_query->setCurrentRow(queryRow);
+    } catch (...) {
+        report(std::current_exception());
+    }
+    m_movingQuery = false;
+    // A refused move (a pending post that failed) or an afterScroll that moved elsewhere: the
+    // grid goes back to the query's row once the event that moved it is over.
+    if (m_query && m_query->currentRow() != queryRow) scheduleSync();
+}
+
+void DataGrid::onQueryCurrentRowChanged()
+{
+    if (m_movingQuery) return;
+    if (m_modelBusy > 0) {
+        scheduleSync();
+        return;
+    }
+    syncToQuery();
+}
+
+void DataGrid::scheduleSync()
+{
+    if (m_syncScheduled) return;
+    m_syncScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_syncScheduled = false;
+        if (m_pendingViewMove) {
+            m_pendingViewMove = false;
+            const QModelIndex current = m_view->currentIndex();
+            if (current.isValid()) moveQueryTo(queryRowForShownRow(current.row()));
+        }
+        syncToQuery();
+    });
+}
+
+void DataGrid::syncToQuery()
+{
+    if (m_modelBusy > 0) {
+        scheduleSync();
+        return;
+    }
+    QItemSelectionModel *selection = m_view->selectionModel();
+    const int queryRow = m_query && m_query->isActive() ? m_query->currentRow() : -1;
+    const int shown = shownRowForQueryRow(queryRow);
+    m_syncing = true;
+    if (shown < 0) {
+        selection->clear();
+    } else {
+        int column = focusedColumn();
+        if (column < 0 || m_header->isSectionHidden(column)) {
+            const int saved = m_focusedColumn;
+            m_focusedColumn = -1;
+            column = focusedColumn();
+            m_focusedColumn = saved;
+        }
+        const QModelIndex target = m_proxy->index(shown, std::max(column, 0));
+        if (m_view->currentIndex() != target || !selection->isRowSelected(shown))
+            selection->setCurrentIndex(target,
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_view->scrollTo(target);
+    }
+    m_syncing = false;
+}
+
+void DataGrid::ensureCurrentShown()
+{
+    if (!m_query || !m_query->isActive() || m_query->currentRow() < 0) {
+        syncToQuery();
+        return;
+    }
+    if (shownRowForQueryRow(m_query->currentRow()) < 0 && shownRowCount() > 0)
+        moveQueryTo(queryRowForShownRow(0));
+    syncToQuery();
+}
+
+void DataGrid::toggleCheck(const QModelIndex &proxyIndex)
+{
+    const QModelIndex source = m_proxy->mapToSource(proxyIndex);
+    if (!source.isValid()) return;
+    try {
+        m_model->toggleCheck(source.row(), source.column());
+    } catch (...) {
+        report(std::current_exception());
+    }
+}
+
+void DataGrid::report(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const db::Abort &) {
+        return; // a silent stop: the handler that threw has said what it had to say
+    } catch (...) {
+    }
+    if (!errorHandler) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception &e) {
+            qWarning("DataGrid: %s", e.what());
+        } catch (...) {
+            qWarning("DataGrid: unknown error");
+        }
+        return;
+    }
+    try {
+        errorHandler(error);
+    } catch (...) {
+        qWarning("DataGrid: the error handler failed");
+    }
+}
+
+} // namespace ui

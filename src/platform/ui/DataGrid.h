@@ -1,0 +1,178 @@
+#pragma once
+
+#include "platform/ui/GridFilterModel.h"
+#include "platform/ui/QueryModel.h"
+
+#include <exception>
+#include <functional>
+#include <QMap>
+#include <QPointer>
+#include <QWidget>
+
+class QTableView;
+class QHeaderView;
+
+namespace ui {
+
+class GridFilterPopup;
+class GridFooter;
+class GridHeader;
+class GridView;
+
+// The table view of a query: columns bound to fields, a check-box column that posts at once,
+// a paint hook for per-cell colours, a footer with counts, sorting by a header click and a
+// filter drop-down per column, both on the client side. The grid's current row is the query's
+// current row, both ways. Rows hidden by a filter are not "shown" rows.
+class DataGrid : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit DataGrid(QWidget *parent = nullptr);
+    ~DataGrid() override;
+
+    // Not owned. Columns bind to its fields by name, each time it opens.
+    void setQuery(db::Query *query);
+    db::Query *query() const;
+
+    // Columns. With none, the grid shows every field of the query.
+    int addColumn(const GridColumn &column); // returns its index
+    void setColumns(const QVector<GridColumn> &columns);
+    void clearColumns();
+    int columnCount() const;
+    GridColumn column(int index) const;
+    int columnByName(const QString &name) const; // object name or field name, any case; -1 if none
+    void setColumnVisible(int index, bool visible);
+    bool isColumnVisible(int index) const;
+
+    QTableView *tableView() const;
+    QueryModel *queryModel() const { return m_model; }
+    GridFilterModel *filterModel() const { return m_proxy; }
+
+    // Receives what the grid caught on the way to the query: a failed check-box post, a refused
+    // move (afterScroll, a pending post). db::Abort is dropped silently and never gets here.
+    // Without a handler the error is logged.
+    std::function<void(std::exception_ptr)> errorHandler;
+
+    // Called per painted cell; the focused row keeps the selection colours whatever it sets.
+    void setCellPaintHook(CellPaintHook hook);
+
+    // Look.
+    void setRowColors(const QColor &base, const QColor &alternate = {}); // invalid alternate: none
+    void setSelectionColors(const QColor &background, const QColor &text);
+    void setTextColor(const QColor &color);
+    void setHeaderColor(const QColor &color);
+    void setHeaderAlignment(Qt::Alignment alignment);
+    void setFooterColor(const QColor &color);
+    QColor selectionBackground() const { return m_selectionBackground; }
+    QColor selectionText() const { return m_selectionText; }
+
+    // Footer: one optional summary per column, under the column.
+    void setFooterVisible(bool visible);
+    bool isFooterVisible() const;
+    // Count of the shown rows; a display format such as "Total:,0", or none for the plain number.
+    void setFooterCount(int column, const QString &displayFormat = {}, Qt::Alignment alignment = {});
+    void clearFooterSummary(int column);
+    QString footerText(int column) const; // empty for a column without summary
+    QRect footerRect(int column) const;   // where the summary is drawn, in footer coordinates
+    QWidget *footer() const;
+
+    // Rows as shown (filtered and sorted), in display order.
+    int shownRowCount() const;
+    int queryRowForShownRow(int shownRow) const; // -1 when out of range
+    int shownRowForQueryRow(int queryRow) const; // -1 when hidden by a filter
+    QList<int> shownQueryRows() const;
+
+    // Sorting on the client side; the query's own order is untouched.
+    void sortByColumn(int column, Qt::SortOrder order);
+    void clearSort();
+    int sortColumn() const; // -1: the query's order
+    Qt::SortOrder sortOrder() const;
+
+    // Filters.
+    void setColumnFilter(int column, const GridFilter &filter);
+    GridFilter columnFilter(int column) const;
+    void clearFilters();
+    bool isFiltered() const;
+    QStringList filterValues(int column) const; // the values the drop-down offers, computed now
+    void showFilterPopup(int column);
+    GridFilterPopup *filterPopup() const { return m_filterPopup; }
+    QRect filterButtonRect(int column) const; // in header coordinates; empty when not filterable
+
+    // The focused cell.
+    int focusedColumn() const;
+    QString focusedFieldName() const;
+    void setFocusedColumn(int column);
+    // The next visible column in display order, from the last back to the first (Enter in forms).
+    void moveToNextColumn();
+
+signals:
+    void cellDoubleClicked(int queryRow, int column);
+    void filterChanged();
+    void sortChanged(int column, Qt::SortOrder order);
+    // Once per repaint of the cells, before the first cell is painted: what the paint hook needs
+    // that depends on no cell (a lookup for the focused row) is worked out here, not per cell.
+    void aboutToPaint();
+
+protected:
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    friend class GridHeader;
+    friend class GridFooter;
+
+    struct Summary
+    {
+        QString format;
+        Qt::Alignment alignment;
+    };
+
+    void applyColumns();
+    void applyColumnLayout();
+    void applyPalette();
+    void updateRowHeight();
+    void onViewCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
+    void onQueryCurrentRowChanged();
+    void moveQueryTo(int queryRow);
+    void syncToQuery();
+    void scheduleSync();
+    void ensureCurrentShown();
+    void report(std::exception_ptr error);
+    void invalidateFooter();
+    Qt::Alignment footerAlignment(int column) const;
+    int viewportOffset() const; // where the cells' viewport starts, in footer coordinates
+    bool isFilterable(int column) const;
+    void toggleCheck(const QModelIndex &proxyIndex);
+
+    QueryModel *m_model;
+    GridFilterModel *m_proxy;
+    GridView *m_view;
+    GridHeader *m_header;
+    GridFooter *m_footer;
+    GridFilterPopup *m_filterPopup;
+    QVector<GridColumn> m_columns;
+    QMap<int, Summary> m_summaries;
+    mutable QMap<int, QString> m_footerTexts; // formatted summaries, dropped when rows change
+    mutable bool m_footerValid = false;
+    QPointer<db::Query> m_query; // Not owned.
+    QMetaObject::Connection m_queryMoved;
+    int m_layoutColumnCount = -1;
+    int m_focusedColumn = -1;
+    int m_modelBusy = 0; // > 0 while the view's model announces a change
+    bool m_movingQuery = false;
+    bool m_syncing = false;
+    bool m_syncScheduled = false;
+    bool m_pendingViewMove = false; // the view moved while its model was busy
+    QColor m_base = Qt::white;
+    QColor m_alternate;
+    QColor m_text = Qt::black;
+    QColor m_selectionBackground = QColor(10, 36, 106);
+    QColor m_selectionText = Qt::white;
+    QColor m_headerColor;
+    QColor m_footerColor;
+    Qt::Alignment m_headerAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+
+    friend class GridDelegate;
+};
+
+} // namespace ui
