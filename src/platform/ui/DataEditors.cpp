@@ -6,7 +6,6 @@
 #include "platform/ui/Handlers.h"
 
 #include <QApplication>
-#include <QButtonGroup>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QRadioButton>
