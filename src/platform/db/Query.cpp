@@ -551,9 +551,28 @@ void Query::edit()
     fire(afterEdit);
 }
 
+quint64 Query::addUpdateRecordHandler(std::function<void()> handler)
+{
+    m_updateRecordHandlers.emplace_back(++m_nextHandlerId, std::move(handler));
+    return m_nextHandlerId;
+}
+
+void Query::removeUpdateRecordHandler(quint64 id)
+{
+    std::erase_if(m_updateRecordHandlers, [id](const auto &entry) { return entry.first == id; });
+}
+
+void Query::updateRecord()
+{
+    const auto handlers = m_updateRecordHandlers; // a handler may unregister
+    for (const auto &entry : handlers)
+        entry.second();
+}
+
 void Query::checkBrowseMode()
 {
     if (m_state == State::Edit || m_state == State::Insert) {
+        updateRecord();
         if (m_bufferChanged || m_state == State::Insert)
             post();
         else
@@ -565,6 +584,7 @@ void Query::post()
 {
     if (m_state != State::Edit && m_state != State::Insert)
         return;
+    updateRecord();
     fire(beforePost);
     Row &row = m_rows[size_t(m_current)];
     const bool inserting = m_state == State::Insert;

@@ -148,6 +148,11 @@ public:
     void cancelUpdates();
     bool updatesPending() const;
 
+    // Controls that hold typed text not yet written into the record register here: post and
+    // checkBrowseMode ask them first, so nothing typed is lost to a save that does not move the focus.
+    quint64 addUpdateRecordHandler(std::function<void()> handler);
+    void removeUpdateRecordHandler(quint64 id);
+
     // While controls are disabled the query tells no one of its moves; enabling tells all at once.
     void disableControls() { ++m_disabled; }
     void enableControls();
@@ -198,6 +203,7 @@ private:
                   const QVector<QVariant> *stored);
     bool rowNeedsWrite(const Row &row) const;
     void notifyReset();
+    void updateRecord();
 
     QString m_databaseName;
     QStringList m_sql;
@@ -215,6 +221,8 @@ private:
     QPointer<UpdateSql> m_updateObject;
     int m_disabled = 0;
     quint64 m_nextRowId = 0;
+    std::vector<std::pair<quint64, std::function<void()>>> m_updateRecordHandlers;
+    quint64 m_nextHandlerId = 0;
     QPointer<Database> m_registeredWith;
 };
 

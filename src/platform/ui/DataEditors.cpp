@@ -35,6 +35,8 @@ DataEditor::~DataEditor()
 {
     for (const auto &c : std::as_const(m_connections))
         QObject::disconnect(c);
+    if (m_query && m_updateRecordHandler)
+        m_query->removeUpdateRecordHandler(m_updateRecordHandler);
 }
 
 DataEditor *DataEditor::of(QWidget *w)
@@ -49,6 +51,9 @@ void DataEditor::setDataSource(db::Query *query, const QString &fieldName)
     for (const auto &c : std::as_const(m_connections))
         QObject::disconnect(c);
     m_connections.clear();
+    if (m_query && m_updateRecordHandler)
+        m_query->removeUpdateRecordHandler(m_updateRecordHandler);
+    m_updateRecordHandler = 0;
     m_query = query;
     m_fieldName = fieldName;
     connectQuery();
@@ -71,6 +76,8 @@ void DataEditor::connectQuery()
 {
     if (!m_query) return;
     db::Query *q = m_query;
+    // A save that does not move the focus still takes what is typed here.
+    m_updateRecordHandler = q->addUpdateRecordHandler([this] { commitPending(); });
     m_connections << QObject::connect(q, &db::Query::activeChanged, m_widget, [this] { reload(); })
                   << QObject::connect(q, &db::Query::rowsReset, m_widget, [this] { reload(); })
                   << QObject::connect(q, &db::Query::currentRowChanged, m_widget, [this] { reload(); })
@@ -85,6 +92,7 @@ void DataEditor::connectQuery()
                                       })
                   << QObject::connect(q, &QObject::destroyed, m_widget, [this] {
                          m_connections.clear();
+                         m_updateRecordHandler = 0;
                          reload();
                      });
 }

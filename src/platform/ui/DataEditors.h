@@ -78,6 +78,7 @@ private:
     QPointer<db::Query> m_query;
     QString m_fieldName;
     QList<QMetaObject::Connection> m_connections;
+    quint64 m_updateRecordHandler = 0;
     std::function<void()> m_exitHandler;
     bool m_pending = false;
     bool m_locked = false;
