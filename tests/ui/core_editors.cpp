@@ -530,6 +530,19 @@ void EditorsTest::pendingChangesAreWrittenWithoutLeaving()
         thrown = e.kind() == db::Error::Kind::Conversion;
     }
     QVERIFY(thrown);
+
+    // A post made while the focus stays in an editor takes what is typed there, or fails with it.
+    try {
+        query->post();
+        QFAIL("the bad number was posted");
+    } catch (const db::Error &) {
+    }
+    QCOMPARE(query->state(), db::Query::State::Edit);
+    f.edtPeso->selectAll();
+    QTest::keyClicks(f.edtPeso, QStringLiteral("72"));
+    query->post();
+    QCOMPARE(query->state(), db::Query::State::Browse);
+    QCOMPARE(query->fieldByName(QStringLiteral("PESO")).asFloat(), 72.0);
 }
 
 void EditorsTest::pendingExitRunsOnceBeforeASave_data()
