@@ -3,6 +3,7 @@
 #include "platform/ui/QueryModel.h"
 
 #include <algorithm>
+#include <QDateTime>
 #include <QHash>
 
 namespace ui {
@@ -25,6 +26,34 @@ bool GridFilter::accepts(const QString &displayText) const
 GridFilterModel::GridFilterModel(QueryModel *source, QObject *parent)
     : QSortFilterProxyModel(parent), m_source(source)
 {
+    // Connected before setSourceModel, so the keys are current when the proxy re-sorts a
+    // changed or inserted row.
+    connect(source, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) {
+                if (m_keyColumn < topLeft.column() || m_keyColumn > bottomRight.column()) return;
+                if (!roles.isEmpty() && !roles.contains(Qt::DisplayRole) && !roles.contains(Qt::EditRole))
+                    return;
+                if (int(m_keys.size()) != m_source->rowCount()) return dropKeys();
+                for (int r = topLeft.row(); r <= bottomRight.row(); ++r)
+                    m_keys[size_t(r)] = makeKey(r, m_keyColumn);
+            });
+    connect(source, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) {
+                if (m_keyColumn < 0) return;
+                if (int(m_keys.size()) + (last - first + 1) != m_source->rowCount()) return dropKeys();
+                std::vector<SortKey> added;
+                for (int r = first; r <= last; ++r)
+                    added.push_back(makeKey(r, m_keyColumn));
+                m_keys.insert(m_keys.begin() + first, std::make_move_iterator(added.begin()),
+                              std::make_move_iterator(added.end()));
+            });
+    connect(source, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &, int first, int last) {
+        if (m_keyColumn < 0) return;
+        if (int(m_keys.size()) - (last - first + 1) != m_source->rowCount()) return dropKeys();
+        m_keys.erase(m_keys.begin() + first, m_keys.begin() + last + 1);
+    });
+    connect(source, &QAbstractItemModel::modelReset, this, [this] { dropKeys(); });
+    connect(source, &QAbstractItemModel::layoutChanged, this, [this] { dropKeys(); });
     setSourceModel(source);
     setDynamicSortFilter(true);
     setSortRole(Qt::EditRole);
@@ -37,7 +66,9 @@ void GridFilterModel::setColumnFilter(int column, const GridFilter &filter)
         m_filters.insert(column, filter);
     else
         m_filters.remove(column);
-    invalidateRowsFilter();
+    // One layout change rather than a removal per hidden range: on 100,000 rows the view
+    // would handle tens of thousands of removals.
+    invalidate();
     emit filtersChanged();
 }
 
@@ -45,7 +76,7 @@ void GridFilterModel::clearFilters()
 {
     if (m_filters.isEmpty()) return;
     m_filters.clear();
-    invalidateRowsFilter();
+    invalidate();
     emit filtersChanged();
 }
 
@@ -64,11 +95,62 @@ bool GridFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceP
     return acceptsRow(sourceRow, -1);
 }
 
+GridFilterModel::SortKey GridFilterModel::makeKey(int sourceRow, int column) const
+{
+    SortKey key;
+    const QVariant v = m_source->rawValue(sourceRow, column);
+    if (isNullValue(v)) return key;
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+        key.kind = SortKey::Number;
+        key.number = double(v.toDateTime().toMSecsSinceEpoch());
+        return key;
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+        key.kind = SortKey::Text;
+        key.text = textCollator().sortKey(v.toString());
+        return key;
+    default:
+        bool ok = false;
+        key.number = v.toDouble(&ok);
+        if (ok) {
+            key.kind = SortKey::Number;
+        } else {
+            key.kind = SortKey::Text;
+            key.text = textCollator().sortKey(v.toString());
+        }
+        return key;
+    }
+}
+
+const std::vector<GridFilterModel::SortKey> &GridFilterModel::keysOf(int column) const
+{
+    const int rows = m_source->rowCount();
+    if (m_keyColumn != column || int(m_keys.size()) != rows) {
+        m_keys.clear();
+        m_keys.reserve(size_t(rows));
+        for (int r = 0; r < rows; ++r)
+            m_keys.push_back(makeKey(r, column));
+        m_keyColumn = column;
+    }
+    return m_keys;
+}
+
 bool GridFilterModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
-    // Straight to the query's values: going through data() would build a QVariant per role.
-    return compareValues(m_source->rawValue(left.row(), left.column()),
-                         m_source->rawValue(right.row(), right.column())) < 0;
+    const std::vector<SortKey> &keys = keysOf(left.column());
+    const SortKey &a = keys[size_t(left.row())];
+    const SortKey &b = keys[size_t(right.row())];
+    if (a.kind != b.kind) return a.kind < b.kind; // nulls first
+    switch (a.kind) {
+    case SortKey::Null:
+        return false;
+    case SortKey::Number:
+        return a.number < b.number;
+    case SortKey::Text:
+        return a.text->compare(*b.text) < 0;
+    }
+    return false;
 }
 
 QStringList GridFilterModel::distinctValues(int column) const

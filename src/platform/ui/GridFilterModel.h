@@ -1,7 +1,10 @@
 #pragma once
 
+#include <optional>
+#include <QCollatorSortKey>
 #include <QMap>
 #include <QSortFilterProxyModel>
+#include <vector>
 
 namespace ui {
 
@@ -55,10 +58,30 @@ protected:
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
 
 private:
+    // A row's value of the sort column, ready to compare: a sort makes some 1.7 million
+    // comparisons over 100,000 rows, and reading the query's rows for each is memory-bound.
+    struct SortKey
+    {
+        enum Kind : quint8 { Null, Number, Text };
+        Kind kind = Null;
+        double number = 0;
+        std::optional<QCollatorSortKey> text;
+    };
+
     bool acceptsRow(int sourceRow, int exceptColumn) const;
+    SortKey makeKey(int sourceRow, int column) const;
+    const std::vector<SortKey> &keysOf(int column) const;
+    void dropKeys() const
+    {
+        m_keyColumn = -1;
+        m_keys.clear();
+    }
 
     QueryModel *m_source; // Not owned.
     QMap<int, GridFilter> m_filters;
+    // Kept in step with the source by slots that run before the proxy's own.
+    mutable std::vector<SortKey> m_keys;
+    mutable int m_keyColumn = -1;
 };
 
 } // namespace ui

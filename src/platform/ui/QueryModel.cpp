@@ -13,11 +13,9 @@ namespace ui {
 
 namespace {
 
-// Null as the database sees it: an empty text is null, as on Oracle.
 bool isNull(const QVariant &v)
 {
-    if (!v.isValid() || v.isNull()) return true;
-    return v.typeId() == QMetaType::QString && v.toString().isEmpty();
+    return isNullValue(v);
 }
 
 bool isNumber(const QVariant &v)
@@ -36,7 +34,16 @@ bool isNumber(const QVariant &v)
     }
 }
 
-const QCollator &collator()
+} // namespace
+
+// Null as the database sees it.
+bool isNullValue(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull()) return true;
+    return v.typeId() == QMetaType::QString && v.toString().isEmpty();
+}
+
+const QCollator &textCollator()
 {
     // One collator for the thread: building one per comparison would dominate a sort. The users'
     // texts are Portuguese whatever the workstation's locale: accented letters sort with their base.
@@ -47,6 +54,8 @@ const QCollator &collator()
     }();
     return instance;
 }
+
+namespace {
 
 Qt::Alignment defaultAlignment(const db::Field *field)
 {
@@ -73,7 +82,7 @@ int compareValues(const QVariant &a, const QVariant &b)
         const double x = a.toDouble(&okA), y = b.toDouble(&okB);
         if (okA && okB) return x < y ? -1 : (y < x ? 1 : 0);
     }
-    return collator().compare(a.toString(), b.toString());
+    return textCollator().compare(a.toString(), b.toString());
 }
 
 bool sameValue(const QVariant &a, const QVariant &b)

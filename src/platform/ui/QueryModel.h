@@ -5,6 +5,7 @@
 #include <exception>
 #include <functional>
 #include <QAbstractTableModel>
+#include <QCollator>
 #include <QColor>
 #include <QFont>
 #include <QPointer>
@@ -126,5 +127,8 @@ private:
 // by value, dates by time, texts by the locale's collation.
 int compareValues(const QVariant &a, const QVariant &b);
 bool sameValue(const QVariant &a, const QVariant &b);
+bool isNullValue(const QVariant &v); // an empty text is null, as on Oracle
+// The collation of compareValues, for sort keys.
+const QCollator &textCollator();
 
 } // namespace ui
