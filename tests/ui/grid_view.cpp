@@ -491,11 +491,19 @@ private slots:
         QCOMPARE(s.grid->focusedColumn(), int(Valor));
         QCOMPARE(s.afterScroll, scrolls); // the row never moved
 
-        // Display order counts, not the order of definition; a column that is not moveable stays.
+        // Display order counts, not the order of definition. Only a moveable column can be dragged.
         QHeaderView *header = s.view()->horizontalHeader();
-        header->moveSection(header->visualIndex(Numero), 0);
+        auto drag = [&](int column, int toX) {
+            const QPoint from(header->sectionViewportPosition(column) + 10, header->height() / 2);
+            QTest::mousePress(header->viewport(), Qt::LeftButton, {}, from);
+            for (int x = from.x(); x != toX; x += (toX > x ? 1 : -1) * std::min(20, std::abs(toX - x)))
+                QTest::mouseMove(header->viewport(), QPoint(x, from.y()));
+            QTest::mouseMove(header->viewport(), QPoint(toX, from.y()));
+            QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(toX, from.y()));
+        };
+        drag(Numero, 2);
         QCOMPARE(header->visualIndex(Numero), int(Numero));
-        header->moveSection(header->visualIndex(Abertura), 0);
+        drag(Abertura, 2);
         QCOMPARE(header->visualIndex(Abertura), 0);
         s.grid->moveToNextColumn(); // from VALOR, now the last one shown
         QCOMPARE(s.grid->focusedColumn(), int(Abertura));

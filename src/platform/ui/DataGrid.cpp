@@ -177,6 +177,8 @@ protected:
             event->accept();
             return;
         }
+        // Columns are moveable one by one: only a moveable column starts a drag.
+        setSectionsMovable(logical >= 0 && m_grid->column(logical).moveable);
         QHeaderView::mousePressEvent(event);
     }
 
@@ -320,13 +322,7 @@ DataGrid::DataGrid(QWidget *parent)
     });
     connect(m_header, &QHeaderView::sortIndicatorChanged, this,
             [this](int column, Qt::SortOrder order) { emit sortChanged(column, order); });
-    connect(m_header, &QHeaderView::sectionMoved, this, [this](int logical, int oldVisual, int newVisual) {
-        if (logical < m_columns.size() && !m_columns[logical].moveable) {
-            const QSignalBlocker blocker(m_header);
-            m_header->moveSection(newVisual, oldVisual);
-        }
-        m_footer->update();
-    });
+    connect(m_header, &QHeaderView::sectionMoved, m_footer, qOverload<>(&QWidget::update));
     connect(m_header, &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
     connect(m_header, &QHeaderView::geometriesChanged, m_footer, qOverload<>(&QWidget::update));
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer,
@@ -412,14 +408,11 @@ void DataGrid::applyColumns()
 void DataGrid::applyColumnLayout()
 {
     m_layoutColumnCount = m_proxy->columnCount();
-    bool anyMoveable = false;
     for (int c = 0; c < m_layoutColumnCount; ++c) {
         const GridColumn column = m_model->gridColumn(c);
         m_view->setColumnHidden(c, !column.visible);
         m_header->resizeSection(c, column.width > 0 ? column.width : m_header->defaultSectionSize());
-        anyMoveable = anyMoveable || column.moveable;
     }
-    m_header->setSectionsMovable(anyMoveable);
     m_footer->update();
 }
 
