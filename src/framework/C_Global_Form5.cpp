@@ -31,7 +31,8 @@ QToolButton *TF_Global_Form5::addToolButton(const QString &name, const QString &
     button->setToolTip(hint);
     button->setAutoRaise(true);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setFixedSize(width, 26);
+    button->setFixedHeight(26);
+    button->setMinimumWidth(width); // a longer caption widens the button rather than being cut
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QToolButton { color: navy; font-weight: bold; }"));
     // Before the stretch that closes the row.
