@@ -1,0 +1,602 @@
+#include "framework/C_DetailGrid5.h"
+
+#include "ui_C_DetailGrid5.h"
+
+#include "data/U_Rotinas.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DataEditors.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Handlers.h"
+#include "platform/ui/KeyHandling.h"
+#include "platform/ui/Messages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QStyle>
+#include <QTabBar>
+#include <QTableView>
+#include <QTextEdit>
+#include <QToolButton>
+
+namespace {
+
+const char kSpeedButton[] = "TSpeedButton";
+const char kMenuItem[] = "TMenuItem";
+const char kDataGrid[] = "TDBGrid";
+
+const char *kKeyedTexts[][2] = {
+    {"IDS_0", QT_TRANSLATE_NOOP("TF_DetailGrid5", "Deseja excluir registro?")},
+    {"IDS_1", QT_TRANSLATE_NOOP("TF_DetailGrid5", "Dados alterados. Deseja gravar o registro?")},
+};
+
+// The class name the view-only switch knows a component by. Only the exact classes count, so a
+// grid of a class derived from the data grid keeps its own behaviour. Qt's inner parts of its own
+// widgets (tab scroll arrows, calendar buttons, a line edit's clear action) are no controls of the
+// form: they carry no name or a reserved one.
+const char *savedClassOf(const QObject *object)
+{
+    const QString name = object->objectName();
+    if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) || name.startsWith(QLatin1String("_q_")))
+        return nullptr;
+    const QMetaObject *meta = object->metaObject();
+    if (meta == &QToolButton::staticMetaObject)
+        return qobject_cast<const QTabBar *>(object->parent()) ? nullptr : kSpeedButton;
+    if (meta == &QAction::staticMetaObject) return kMenuItem;
+    if (meta == &ui::DataGrid::staticMetaObject) return kDataGrid;
+    return nullptr;
+}
+
+// The components of the window in the order they were made, without descending into windows it
+// owns (another form's controls belong to that form); its pop-up menus are its own.
+void collectComponents(QObject *object, QObject *window, QList<QObject *> &out)
+{
+    for (QObject *child : object->children()) {
+        auto *widget = qobject_cast<QWidget *>(child);
+        if (widget && widget != window && widget->isWindow() && !qobject_cast<QMenu *>(widget)) continue;
+        out << child;
+        collectComponents(child, window, out);
+    }
+}
+
+// A grid's read-only state lives in its "readOnly" property.
+bool gridReadOnly(const QObject *grid)
+{
+    return grid->property("readOnly").toBool();
+}
+
+void setGridReadOnly(QObject *grid, bool readOnly)
+{
+    grid->setProperty("readOnly", readOnly);
+}
+
+bool isEditingState(const db::Query &query)
+{
+    return query.state() == db::Query::State::Edit || query.state() == db::Query::State::Insert;
+}
+
+bool canTakeFocus(const QWidget *w)
+{
+    return w && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus;
+}
+
+ui::DataGrid *gridOf(QWidget *w)
+{
+    for (; w; w = w->isWindow() ? nullptr : w->parentWidget())
+        if (auto *grid = qobject_cast<ui::DataGrid *>(w)) return grid;
+    return nullptr;
+}
+
+// Rolls back after a failed save or delete. The first failure is the one the user must read, so a
+// second one here is dropped.
+void rollbackQuietly(db::Database &database) noexcept
+{
+    try {
+        if (database.inTransaction()) database.rollback();
+    } catch (...) {
+    }
+}
+
+QString quotedIdentifier(QString name)
+{
+    name.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+} // namespace
+
+TF_DetailGrid5::TF_DetailGrid5(QWidget *parent)
+    : ui::Form(parent), m_ui(std::make_unique<Ui::TF_DetailGrid5>())
+{
+    m_ui->setupUi(this);
+    B_Novo = m_ui->B_Novo;
+    B_Grava = m_ui->B_Grava;
+    B_Sair = m_ui->B_Sair;
+    Novo1 = m_ui->Novo1;
+    Grava1 = m_ui->Grava1;
+    Sair1 = m_ui->Sair1;
+    Adiciona1 = m_ui->Adiciona1;
+    Modifica1 = m_ui->Modifica1;
+    Exclui1 = m_ui->Exclui1;
+
+    // Single border with the system menu and the minimise box; the size follows the content.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    m_ui->Layout_Form->setSizeConstraint(QLayout::SetFixedSize);
+    setKeyPreview(true);
+
+    QPalette white = m_ui->Panel_ToolBar->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    m_ui->Panel_ToolBar->setPalette(white);
+    const std::pair<QToolButton *, QStyle::StandardPixmap> buttons[] = {
+        {B_Novo, QStyle::SP_FileIcon},
+        {B_Grava, QStyle::SP_DialogSaveButton},
+        {B_Sair, QStyle::SP_DialogCloseButton}};
+    for (const auto &[button, pixmap] : buttons) {
+        button->setIcon(style()->standardIcon(pixmap));
+        QFont bold = button->font();
+        bold.setBold(true);
+        button->setFont(bold);
+        QPalette navy = button->palette();
+        navy.setColor(QPalette::ButtonText, QColor(0, 0, 128));
+        button->setPalette(navy);
+    }
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    N1 = new QAction(this);
+    N1->setObjectName(QStringLiteral("N1"));
+    N1->setSeparator(true);
+    PopupMenu1->addActions({Novo1, Grava1, N1, Sair1});
+    // The window's menu: its keys work anywhere in the window.
+    addActions(PopupMenu1->actions());
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { PopupMenu1->popup(mapToGlobal(pos)); });
+
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    PopupMenu2->addActions({Adiciona1, Modifica1, Exclui1});
+
+    ui::connectHandler(B_Novo, &QToolButton::clicked, this, &TF_DetailGrid5::B_NovoClick);
+    ui::connectHandler(B_Grava, &QToolButton::clicked, this, &TF_DetailGrid5::B_GravaClick);
+    ui::connectHandler(B_Sair, &QToolButton::clicked, this, &TF_DetailGrid5::B_SairClick);
+    ui::connectHandler(Novo1, &QAction::triggered, this, &TF_DetailGrid5::Novo1Click);
+    ui::connectHandler(Grava1, &QAction::triggered, this, &TF_DetailGrid5::Grava1Click);
+    ui::connectHandler(Sair1, &QAction::triggered, this, &TF_DetailGrid5::Sair1Click);
+
+    OnShow = [this] { FormShow(); };
+    FormCreate();
+}
+
+TF_DetailGrid5::~TF_DetailGrid5() = default;
+
+QString TF_DetailGrid5::keyedText(const QString &key)
+{
+    for (const auto &[name, text] : kKeyedTexts)
+        if (key == QLatin1String(name)) return tr(text);
+    return {};
+}
+
+QWidget *TF_DetailGrid5::contentArea() const
+{
+    return m_ui->Panel_Content;
+}
+
+void TF_DetailGrid5::setContent(QWidget *page)
+{
+    m_ui->Layout_Content->addWidget(page);
+}
+
+void TF_DetailGrid5::setPopupMenu2Control(QWidget *control)
+{
+    if (m_popupMenu2Control) m_popupMenu2Control->disconnect(this);
+    m_popupMenu2Control = control;
+    if (!control) return;
+    control->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(control, &QWidget::customContextMenuRequested, this,
+            [this, control](const QPoint &pos) { PopupMenu2->popup(control->mapToGlobal(pos)); });
+}
+
+// ------------------------------------------------------------------------------ entry operations
+
+void TF_DetailGrid5::leDireitos()
+{
+    db::Query q(nullptr, kDatabaseName);
+    q.setSql(QStringLiteral("SELECT NVL(kelvo.pkg_kelvo.get_NO_INSERT,0) NO_INSERT, "
+                            "NVL(kelvo.pkg_kelvo.get_NO_UPDATE,0) NO_UPDATE, "
+                            "NVL(kelvo.pkg_kelvo.get_NO_DELETE,0) NO_DELETE from DUAL"));
+    q.open();
+    NO_Insert = q.fieldByName(QStringLiteral("NO_INSERT")).asFloat() == 1;
+    NO_Update = q.fieldByName(QStringLiteral("NO_UPDATE")).asFloat() == 1;
+    NO_Delete = q.fieldByName(QStringLiteral("NO_DELETE")).asFloat() == 1;
+}
+
+void TF_DetailGrid5::NovoRegistro(db::Query &query)
+{
+    MainTable = &query;
+    leDireitos();
+    restoreSavedObjects();
+    SavedObjectsCount = 0;
+    SaveObjectsNow = false;
+    Novo();
+    showModal();
+    if (isEditingState(query)) query.cancel();
+}
+
+void TF_DetailGrid5::AlteraRegistro(db::Query &query)
+{
+    MainTable = &query;
+    leDireitos();
+    if (!OnShow && SavedObjectsCount > 0) OnShow = SavedObjects[0].OnShow;
+    SaveObjectsNow = NO_Update;
+    Altera();
+    showModal();
+    if (isEditingState(query)) query.cancel();
+}
+
+void TF_DetailGrid5::ExcluiRegistro(db::Query &query, bool Pergunta, qint32 &Retorno)
+{
+    if (Pergunta) Retorno = ui::confirm(keyedText(QStringLiteral("IDS_0")));
+    if (Retorno != ui::Yes) return;
+    MainTable = &query;
+    db::Database &database = query.database();
+    if (!database.inTransaction()) database.startTransaction();
+    try {
+        query.remove();
+        query.applyUpdates();
+        if (OnCommit) OnCommit(true);
+        if (database.inTransaction()) database.commit();
+    } catch (...) {
+        rollbackQuietly(database);
+        try {
+            Cancela(); // the deleted record comes back
+        } catch (...) {
+        }
+        throw;
+    }
+    query.commitUpdates();
+}
+
+void TF_DetailGrid5::ConsultaRegistro(db::Query &query)
+{
+    MainTable = &query;
+    const bool grava = Grava1->isEnabled();
+    const bool novo = Novo1->isEnabled();
+    for (QToolButton *button : {B_Grava, B_Novo})
+        button->setEnabled(false);
+    for (QAction *action : {Grava1, Novo1})
+        action->setEnabled(false);
+    showModal();
+    B_Grava->setEnabled(grava);
+    Grava1->setEnabled(grava);
+    B_Novo->setEnabled(novo);
+    Novo1->setEnabled(novo);
+}
+
+// ------------------------------------------------------------------------------ steps
+
+void TF_DetailGrid5::Novo()
+{
+    if (MainTable) MainTable->append();
+}
+
+void TF_DetailGrid5::Altera()
+{
+    if (MainTable) MainTable->edit();
+}
+
+void TF_DetailGrid5::Grava()
+{
+    if (!MainTable) return;
+    db::Query &query = *MainTable;
+    db::Database &database = query.database();
+    if (!database.inTransaction()) database.startTransaction();
+    try {
+        query.post();
+        query.applyUpdates();
+        if (OnCommit) OnCommit(false);
+        if (database.inTransaction()) database.commit();
+    } catch (...) {
+        rollbackQuietly(database);
+        try {
+            Altera(); // the user corrects the record and saves again
+        } catch (...) {
+        }
+        throw;
+    }
+    query.commitUpdates();
+}
+
+void TF_DetailGrid5::Cancela()
+{
+    if (MainTable) MainTable->cancelUpdates();
+}
+
+void TF_DetailGrid5::ExecutaOnExit()
+{
+    const QPointer<QWidget> active = focusWidget();
+    ui::DataEditor *editor = active ? ui::DataEditor::of(active) : nullptr;
+    const QPointer<QWidget> editorWidget = editor ? editor->editorWidget() : nullptr;
+    std::function<void()> handler;
+    if (editor) {
+        handler = editor->exitHandler();
+        editor->setExitHandler({});
+    }
+    const auto giveBack = qScopeGuard([&] {
+        if (editorWidget) editor->setExitHandler(handler);
+        if (canTakeFocus(active)) active->setFocus(Qt::OtherFocusReason);
+    });
+    // Written here rather than on losing the focus, so that a value the field refuses stops the
+    // save with one message, and so that it is written also while the window is not active.
+    if (editor) editor->commitPending();
+    if (active) active->clearFocus();
+    if (handler) handler();
+}
+
+void TF_DetailGrid5::CliqueTitulo(ui::DataGrid *grid, int column)
+{
+    db::Query *query = grid ? grid->query() : nullptr;
+    if (!query) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    const QString fieldName = grid->queryModel()->fieldName(column);
+    const QString whereMarker = QStringLiteral("/* Clausula WHERE */");
+    const QString orderMarker = QStringLiteral("/* Clausula ORDER BY */");
+    QStringList lines = query->sql();
+    const bool hadWhere = lines.join(QLatin1Char('\n')).contains(whereMarker);
+    int last = -1;
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines[i].contains(orderMarker)) last = i;
+    if (last > 0) lines.erase(lines.begin() + last, lines.end());
+    if (!hadWhere) lines << whereMarker;
+    lines << orderMarker << QStringLiteral("ORDER BY ") + quotedIdentifier(fieldName);
+    query->setSql(lines);
+    query->open();
+}
+
+// ------------------------------------------------------------------------------ view-only switch
+
+void TF_DetailGrid5::switchToViewOnly()
+{
+    if (!isVisible()) show();
+    // A second switch before a new record undid the first keeps what the first recorded: those are
+    // the states from before any switch, and the ones the next new record must give back.
+    const bool firstSwitch = SavedObjectsCount == 0;
+    if (firstSwitch) {
+        SavedObjects[0] = TSavedObject();
+        SavedObjects[0].SavedObject = this;
+        SavedObjects[0].OnShow = OnShow;
+        SavedObjectsCount = 1;
+    } else if (OnShow) {
+        SavedObjects[0].OnShow = OnShow;
+    }
+    OnShow = nullptr;
+
+    auto recorded = [this](QObject *object) {
+        for (int i = 1; i < SavedObjectsCount; ++i)
+            if (SavedObjects[size_t(i)].SavedObject == object) return true;
+        return false;
+    };
+    QList<QObject *> components;
+    collectComponents(this, this, components);
+    for (QObject *object : components) {
+        const char *savedClass = savedClassOf(object);
+        if (!savedClass || object == B_Sair || object == Sair1) continue;
+        if (!recorded(object)) {
+            if (SavedObjectsCount >= qint32(SavedObjects.size())) {
+                qWarning("TF_DetailGrid5: more controls than the view-only switch can keep");
+            } else {
+                TSavedObject &entry = SavedObjects[size_t(SavedObjectsCount++)];
+                entry = TSavedObject();
+                entry.SavedObject = object;
+                entry.SavedClass = QLatin1String(savedClass);
+                if (savedClass == kDataGrid)
+                    entry.ReadOnly = gridReadOnly(object);
+                else if (auto *action = qobject_cast<QAction *>(object))
+                    entry.Enabled = action->isEnabled();
+                else
+                    entry.Enabled = !static_cast<QWidget *>(object)->testAttribute(Qt::WA_ForceDisabled);
+            }
+        }
+        if (savedClass == kDataGrid)
+            setGridReadOnly(object, true);
+        else if (auto *action = qobject_cast<QAction *>(object))
+            action->setEnabled(false);
+        else
+            static_cast<QWidget *>(object)->setEnabled(false);
+    }
+    SaveObjectsNow = false;
+}
+
+void TF_DetailGrid5::restoreSavedObjects()
+{
+    for (int i = 0; i < SavedObjectsCount; ++i) {
+        TSavedObject &entry = SavedObjects[size_t(i)];
+        if (i == 0) {
+            OnShow = entry.OnShow;
+        } else if (QObject *object = entry.SavedObject) {
+            if (entry.SavedClass == QLatin1String(kDataGrid))
+                setGridReadOnly(object, entry.ReadOnly);
+            else if (auto *action = qobject_cast<QAction *>(object))
+                action->setEnabled(entry.Enabled);
+            else if (auto *widget = qobject_cast<QWidget *>(object))
+                widget->setEnabled(entry.Enabled);
+        }
+        entry = TSavedObject();
+    }
+}
+
+// ------------------------------------------------------------------------------ handlers
+
+void TF_DetailGrid5::B_NovoClick()
+{
+    ExecutaOnExit();
+    Grava();
+    Novo();
+    // The window prepares itself for the new record as when it is shown.
+    if (OnShow) OnShow();
+}
+
+void TF_DetailGrid5::B_GravaClick()
+{
+    ExecutaOnExit();
+    Grava();
+    close();
+}
+
+void TF_DetailGrid5::B_SairClick()
+{
+    close();
+}
+
+void TF_DetailGrid5::Novo1Click()
+{
+    B_Novo->click();
+}
+
+void TF_DetailGrid5::Grava1Click()
+{
+    B_Grava->click();
+}
+
+void TF_DetailGrid5::Sair1Click()
+{
+    B_Sair->click();
+}
+
+void TF_DetailGrid5::FormCreate()
+{
+    OnCommit = [](bool) {};
+    OnCancel = [] {};
+    FirstTabField = focusWidget();
+}
+
+void TF_DetailGrid5::FormShow()
+{
+    if (canTakeFocus(FirstTabField)) FirstTabField->setFocus(Qt::OtherFocusReason);
+}
+
+void TF_DetailGrid5::FormActivate()
+{
+    if (SaveObjectsNow) switchToViewOnly();
+}
+
+bool TF_DetailGrid5::FormClose()
+{
+    if (!MainTable || NO_Update) return true;
+    if (isEditingState(*MainTable)) ExecutaOnExit();
+    if ((MainTable->cachedUpdates() && MainTable->updatesPending()) || RegistroAlterado(MainTable)) {
+        switch (ui::confirm(keyedText(QStringLiteral("IDS_1")), true)) {
+        case ui::Yes:
+            Grava();
+            break;
+        case ui::No:
+            Cancela();
+            break;
+        default:
+            return false; // the changes stay pending
+        }
+    }
+    return true;
+}
+
+bool TF_DetailGrid5::FormKeyPress(QKeyEvent *event)
+{
+    if (!ui::isEnterKey(event)) return false;
+    QWidget *active = QApplication::focusWidget();
+    if (ui::DataGrid *grid = gridOf(active)) {
+        QTableView *view = grid->tableView();
+        if (active != grid && active != view && active != view->viewport())
+            return false; // a cell editor finishes its own edit
+        grid->moveToNextColumn();
+        return true;
+    }
+    if (qobject_cast<QPlainTextEdit *>(active) || qobject_cast<QTextEdit *>(active))
+        return false; // a new line
+    ui::focusNextControl(this);
+    return true;
+}
+
+// ------------------------------------------------------------------------------ window events
+
+void TF_DetailGrid5::formShow()
+{
+    if (OnShow) OnShow();
+    // The switch belongs to the first activation; it is applied here as well, since a window that
+    // is shown but never activated (another program keeps the focus) must not stay editable.
+    FormActivate();
+}
+
+void TF_DetailGrid5::formActivate()
+{
+    FormActivate();
+}
+
+bool TF_DetailGrid5::formCloseQuery()
+{
+    bool canClose = true;
+    // A refused exit validation or a failed save is shown and keeps the window open.
+    if (!ui::runHandler(this, [&] { canClose = FormClose(); })) return false;
+    return canClose;
+}
+
+bool TF_DetailGrid5::formKeyPress(QKeyEvent *event)
+{
+    return FormKeyPress(event);
+}
+
+void TF_DetailGrid5::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous()) {
+        const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+    ui::Form::showEvent(event);
+}
+
+void TF_DetailGrid5::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) m_ui->retranslateUi(this);
+    ui::Form::changeEvent(event);
+}
+
+bool TF_DetailGrid5::popupMenu2Key(QKeyEvent *event, bool trigger)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!m_popupMenu2Control || !focus || focus->window() != this ||
+        (focus != m_popupMenu2Control && !m_popupMenu2Control->isAncestorOf(focus)))
+        return false;
+    const QKeySequence pressed(event->keyCombination());
+    for (QAction *action : PopupMenu2->actions()) {
+        if (action->isSeparator() || !action->isEnabled() || action->shortcut() != pressed) continue;
+        if (trigger) action->trigger();
+        return true;
+    }
+    return false;
+}
+
+bool TF_DetailGrid5::eventFilter(QObject *watched, QEvent *event)
+{
+    // PopupMenu2's keys belong to its control: they go before the window's own (Insert adds to the
+    // grid rather than starting a new record) and before key preview (Enter modifies the row).
+    if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+        watched == QApplication::focusWidget() && isVisible()) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (event->type() == QEvent::ShortcutOverride && popupMenu2Key(key, false)) {
+            event->accept(); // delivered as a key press, not as the window's shortcut
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress && popupMenu2Key(key, true)) return true;
+    }
+    return ui::Form::eventFilter(watched, event);
+}
