@@ -819,9 +819,13 @@ bool Query::updatesPending() const
 {
     if (!m_deleted.empty())
         return true;
-    for (const Row &row : m_rows)
-        if (row.status != Status::Unmodified)
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        // A record being inserted reaches the cache when it is posted, not before.
+        if (m_state == State::Insert && int(i) == m_current)
+            continue;
+        if (m_rows[i].status != Status::Unmodified)
             return true;
+    }
     return false;
 }
 
