@@ -24,16 +24,16 @@
         <translation>OK</translation>
     </message>
     <message>
-        <source>&Sim</source>
-        <translation>&Yes</translation>
+        <source>&amp;Sim</source>
+        <translation>&amp;Yes</translation>
     </message>
     <message>
-        <source>&Não</source>
-        <translation>&No</translation>
+        <source>&amp;Não</source>
+        <translation>&amp;No</translation>
     </message>
     <message>
-        <source>&Cancelar</source>
-        <translation>&Cancel</translation>
+        <source>&amp;Cancelar</source>
+        <translation>&amp;Cancel</translation>
     </message>
 </context>
 </TS>

@@ -24,16 +24,16 @@
         <translation>Aceptar</translation>
     </message>
     <message>
-        <source>&Sim</source>
-        <translation>&Sí</translation>
+        <source>&amp;Sim</source>
+        <translation>&amp;Sí</translation>
     </message>
     <message>
-        <source>&Não</source>
-        <translation>&No</translation>
+        <source>&amp;Não</source>
+        <translation>&amp;No</translation>
     </message>
     <message>
-        <source>&Cancelar</source>
-        <translation>&Cancelar</translation>
+        <source>&amp;Cancelar</source>
+        <translation>&amp;Cancelar</translation>
     </message>
 </context>
 </TS>
