@@ -1,0 +1,91 @@
+#pragma once
+
+#include "platform/db/Database.h"
+#include "platform/db/HostSession.h"
+#include "platform/db/sqlite/SqliteSession.h"
+#include "suitedb/SuiteDb.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+
+// What a suite executable holds: an open session on a small suite database.
+struct HostFixture
+{
+    QTemporaryDir dir;
+    QString path;
+    suitedb::Handle handle;
+    HostSession session{"sqlite", nullptr};
+    std::unique_ptr<db::Database> host;
+
+    void open(qint64 orders = 40)
+    {
+        path = dir.filePath(QStringLiteral("suite.db"));
+        suitedb::create(path, suitedb::DemoOptions{orders, 7}, false);
+        handle = suitedb::open(path);
+        db::sqlite::session(handle.get()).user = QStringLiteral("DEMO");
+        session.handle = handle.get();
+        host = std::make_unique<db::Database>(QStringLiteral("Host"));
+        host->attach(session);
+    }
+
+    void leave(const QString &name, const QString &value, int order)
+    {
+        host->execute(QStringLiteral("INSERT INTO kelvo.kelvo_session (name, c_value, n_value) VALUES (:n, :v, :o)"),
+                      [&](const QString &p) -> QVariant {
+                          if (p == QLatin1String("N"))
+                              return name;
+                          if (p == QLatin1String("V"))
+                              return value;
+                          return order;
+                      });
+    }
+
+    QStringList sessionNames()
+    {
+        QStringList names;
+        for (const auto &row : host->execute(QStringLiteral("SELECT name FROM kelvo.kelvo_session ORDER BY name")).rows)
+            names << row.at(0).toString();
+        return names;
+    }
+};
+
+inline QList<QWidget *> visibleWindows(const QString &objectName)
+{
+    QList<QWidget *> found;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == objectName && w->isVisible())
+            found << w;
+    return found;
+}
+
+inline QList<QWidget *> windows(const QString &objectName)
+{
+    QList<QWidget *> found;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == objectName)
+            found << w;
+    return found;
+}
+
+// Runs `action` on the first modal window that appears (a modal call is running meanwhile).
+inline void whenModal(std::function<void(QWidget *)> action)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->windowModality() == Qt::ApplicationModal)
+                    modal = w;
+        if (!modal)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action(modal);
+    });
+    timer->start();
+}
