@@ -222,6 +222,15 @@ private slots:
         QTRY_VERIFY(!s.view()->hasFocus());
         QCOMPARE(s.background(0, Cliente), selection);
 
+        // Rows follow the grid's font (uniform heights).
+        const int rowHeight = s.view()->rowHeight(0);
+        QFont big = s.grid->font();
+        big.setPointSize(big.pointSize() * 2);
+        s.grid->setFont(big);
+        QVERIFY(s.view()->rowHeight(0) > rowHeight);
+        QCOMPARE(s.view()->rowHeight(4), s.view()->rowHeight(0));
+        s.grid->setFont(QFont());
+
         QSignalSpy painting(s.grid, &DataGrid::aboutToPaint);
         s.viewport()->repaint();
         QCOMPARE(painting.size(), 1); // once per repaint, not per cell
@@ -340,6 +349,17 @@ private slots:
         QVERIFY(header->isSectionHidden(Situacao));
 
         s.grid->clearSort();
+        QCOMPARE(s.shown(), QList<int>({0, 1, 2, 3, 4}));
+
+        // Sorting left to the screen: the title click flips the indicator and says so, no more.
+        QSignalSpy titles(s.grid, &DataGrid::titleClicked);
+        s.grid->setClientSorting(false);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, title);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, title);
+        QCOMPARE(titles.size(), 2);
+        QCOMPARE(titles.last().at(0).toInt(), int(Cliente));
+        QCOMPARE(s.grid->sortColumn(), int(Cliente));
+        QCOMPARE(s.grid->sortOrder(), Qt::DescendingOrder);
         QCOMPARE(s.shown(), QList<int>({0, 1, 2, 3, 4}));
     }
 
@@ -509,6 +529,37 @@ private slots:
         QCOMPARE(s.grid->focusedColumn(), int(Abertura));
         s.grid->moveToNextColumn();
         QCOMPARE(s.grid->focusedColumn(), int(Selecionado));
+    }
+
+    // Without column definitions the grid shows the query's fields, titled by their names; a
+    // field's column keeps its width and visibility when the query is reopened, even on another
+    // statement.
+    void columnsFromTheFields()
+    {
+        GridFixture f;
+        DataGrid grid;
+        grid.setQuery(f.query.get());
+        f.query->open();
+        grid.show();
+        QCOMPARE(grid.columnCount(), 6);
+        QCOMPARE(grid.tableView()->model()->headerData(1, Qt::Horizontal).toString(),
+                 QStringLiteral("CLIENTE"));
+        const int situacao = grid.columnByName(QStringLiteral("situacao"));
+        QCOMPARE(situacao, 2);
+        grid.setColumnVisible(situacao, false);
+        grid.tableView()->horizontalHeader()->resizeSection(1, 222);
+        f.query->close();
+        f.query->open();
+        QVERIFY(!grid.isColumnVisible(situacao)); // kept by field name
+        QCOMPARE(grid.column(1).width, 222);
+        f.query->setSql(QStringLiteral("SELECT p.numero, p.situacao, p.cliente FROM kelvo_fro.pedido p"));
+        f.query->open();
+        QCOMPARE(grid.columnCount(), 3);
+        QCOMPARE(grid.columnByName(QStringLiteral("CLIENTE")), 2);
+        QVERIFY(!grid.isColumnVisible(1));
+        QCOMPARE(grid.tableView()->horizontalHeader()->sectionSize(2), 222);
+        QCOMPARE(grid.shownRowCount(), 5);
+        QCOMPARE(grid.tableView()->currentIndex().row(), 0);
     }
 
     void doubleClickNamesTheCell()

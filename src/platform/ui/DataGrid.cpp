@@ -3,6 +3,7 @@
 #include "platform/db/Error.h"
 #include "platform/db/Format.h"
 #include "platform/db/Query.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/BuiltInTexts.h"
 #include "platform/ui/GridFilterPopup.h"
 
@@ -289,7 +290,7 @@ DataGrid::DataGrid(QWidget *parent)
     });
     connect(m_proxy, &QAbstractItemModel::modelReset, this, [this, done] {
         done();
-        if (m_proxy->columnCount() != m_layoutColumnCount) applyColumnLayout();
+        if (layoutKey() != m_layoutKey) applyColumnLayout();
         syncToQuery();
     });
     connect(m_proxy, &GridFilterModel::filtersChanged, this, [this] {
@@ -320,10 +321,14 @@ DataGrid::DataGrid(QWidget *parent)
             return; // the check box took both clicks
         emit cellDoubleClicked(queryRowForShownRow(index.row()), index.column());
     });
+    connect(m_header, &QHeaderView::sectionClicked, this, &DataGrid::titleClicked);
     connect(m_header, &QHeaderView::sortIndicatorChanged, this,
             [this](int column, Qt::SortOrder order) { emit sortChanged(column, order); });
     connect(m_header, &QHeaderView::sectionMoved, m_footer, qOverload<>(&QWidget::update));
-    connect(m_header, &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
+    connect(m_header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+        rememberWidth(logical, size);
+        m_footer->update();
+    });
     connect(m_header, &QHeaderView::geometriesChanged, m_footer, qOverload<>(&QWidget::update));
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer,
             qOverload<>(&QWidget::update));
@@ -400,20 +405,41 @@ void DataGrid::clearColumns()
 
 void DataGrid::applyColumns()
 {
-    m_layoutColumnCount = -1; // the model reset lays the columns out again
+    m_layoutKey = {QStringLiteral("?")}; // the model reset lays the columns out again
     m_model->setColumns(m_columns);
-    if (m_proxy->columnCount() != m_layoutColumnCount) applyColumnLayout();
+    if (layoutKey() != m_layoutKey) applyColumnLayout();
 }
 
 void DataGrid::applyColumnLayout()
 {
-    m_layoutColumnCount = m_proxy->columnCount();
-    for (int c = 0; c < m_layoutColumnCount; ++c) {
-        const GridColumn column = m_model->gridColumn(c);
-        m_view->setColumnHidden(c, !column.visible);
-        m_header->resizeSection(c, column.width > 0 ? column.width : m_header->defaultSectionSize());
+    m_layoutKey = layoutKey();
+    m_applyingLayout = true;
+    for (int c = 0; c < int(m_layoutKey.size()); ++c) {
+        const GridColumn definition = column(c);
+        m_view->setColumnHidden(c, !definition.visible);
+        m_header->resizeSection(c, definition.width > 0 ? definition.width : m_header->defaultSectionSize());
     }
+    m_applyingLayout = false;
     m_footer->update();
+}
+
+void DataGrid::rememberWidth(int index, int width)
+{
+    if (m_applyingLayout || width <= 0 || index < 0 || index >= columnCount()) return;
+    if (index < m_columns.size())
+        m_columns[index].width = width;
+    else
+        m_autoLayout[m_model->fieldName(index).toUpper()].width = width;
+}
+
+QStringList DataGrid::layoutKey() const
+{
+    // Laid out again only when other fields come: defined columns never change, and columns
+    // made from the fields keep their width and visibility by field name.
+    QStringList names;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        names << m_model->fieldName(c);
+    return names;
 }
 
 int DataGrid::columnCount() const
@@ -423,7 +449,15 @@ int DataGrid::columnCount() const
 
 GridColumn DataGrid::column(int index) const
 {
-    return m_model->gridColumn(index);
+    if (index < 0 || index >= columnCount()) return {};
+    if (index < m_columns.size()) return m_columns[index];
+    GridColumn made = m_model->gridColumn(index);
+    const auto kept = m_autoLayout.constFind(made.fieldName.toUpper());
+    if (kept != m_autoLayout.cend()) {
+        made.width = kept->width;
+        made.visible = kept->visible;
+    }
+    return made;
 }
 
 int DataGrid::columnByName(const QString &name) const
@@ -440,7 +474,10 @@ int DataGrid::columnByName(const QString &name) const
 void DataGrid::setColumnVisible(int index, bool visible)
 {
     if (index < 0 || index >= columnCount()) return;
-    if (index < m_columns.size()) m_columns[index].visible = visible;
+    if (index < m_columns.size())
+        m_columns[index].visible = visible;
+    else
+        m_autoLayout[m_model->fieldName(index).toUpper()].visible = visible;
     m_view->setColumnHidden(index, !visible);
     m_footer->update();
 }
@@ -677,6 +714,18 @@ Qt::SortOrder DataGrid::sortOrder() const
     return m_header->sortIndicatorOrder();
 }
 
+void DataGrid::setClientSorting(bool on)
+{
+    if (on == m_view->isSortingEnabled()) return;
+    if (!on) m_proxy->sort(-1); // back to the query's order; the indicator stays for the screen to read
+    m_view->setSortingEnabled(on);
+}
+
+bool DataGrid::clientSorting() const
+{
+    return m_view->isSortingEnabled();
+}
+
 void DataGrid::setColumnFilter(int column, const GridFilter &filter)
 {
     if (filter.isActive() && !isFilterable(column)) return;
@@ -879,13 +928,7 @@ void DataGrid::report(std::exception_ptr error)
     } catch (...) {
     }
     if (!errorHandler) {
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception &e) {
-            qWarning("DataGrid: %s", e.what());
-        } catch (...) {
-            qWarning("DataGrid: unknown error");
-        }
+        Application::instance().handleException(this, error);
         return;
     }
     try {

@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <functional>
+#include <QHash>
 #include <QMap>
 #include <QPointer>
 #include <QWidget>
@@ -34,7 +35,8 @@ public:
     void setQuery(db::Query *query);
     db::Query *query() const;
 
-    // Columns. With none, the grid shows every field of the query.
+    // Columns. With none, the grid shows every field of the query. column() gives the current
+    // width and visibility, also of a column made from a field.
     int addColumn(const GridColumn &column); // returns its index
     void setColumns(const QVector<GridColumn> &columns);
     void clearColumns();
@@ -50,7 +52,7 @@ public:
 
     // Receives what the grid caught on the way to the query: a failed check-box post, a refused
     // move (afterScroll, a pending post). db::Abort is dropped silently and never gets here.
-    // Without a handler the error is logged.
+    // Without a handler the error goes to Application::handleException, as a handler's would.
     std::function<void(std::exception_ptr)> errorHandler;
 
     // Called per painted cell; the focused row keeps the selection colours whatever it sets.
@@ -87,6 +89,10 @@ public:
     void clearSort();
     int sortColumn() const; // -1: the query's order
     Qt::SortOrder sortOrder() const;
+    // Off: a title click still flips the sort indicator and emits titleClicked, but the rows stay
+    // in the query's order, for screens that sort on the server by reopening the query.
+    void setClientSorting(bool on);
+    bool clientSorting() const;
 
     // Filters.
     void setColumnFilter(int column, const GridFilter &filter);
@@ -107,6 +113,7 @@ public:
 
 signals:
     void cellDoubleClicked(int queryRow, int column);
+    void titleClicked(int column);
     void filterChanged();
     void sortChanged(int column, Qt::SortOrder order);
     // Once per repaint of the cells, before the first cell is painted: what the paint hook needs
@@ -129,6 +136,8 @@ private:
 
     void applyColumns();
     void applyColumnLayout();
+    QStringList layoutKey() const;
+    void rememberWidth(int index, int width);
     void applyPalette();
     void updateRowHeight();
     void onViewCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
@@ -156,7 +165,14 @@ private:
     mutable bool m_footerValid = false;
     QPointer<db::Query> m_query; // Not owned.
     QMetaObject::Connection m_queryMoved;
-    int m_layoutColumnCount = -1;
+    struct AutoColumn
+    {
+        int width = -1;
+        bool visible = true;
+    };
+    QHash<QString, AutoColumn> m_autoLayout; // columns made from fields, by field name in upper case
+    QStringList m_layoutKey;                 // the field names the columns were last laid out for
+    bool m_applyingLayout = false;
     int m_focusedColumn = -1;
     int m_modelBusy = 0; // > 0 while the view's model announces a change
     bool m_movingQuery = false;
