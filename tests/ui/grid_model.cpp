@@ -27,6 +27,15 @@ void verifyMirrorsQuery(const QueryModel &model, const db::Query &query)
             QCOMPARE(model.index(r, c).data(Qt::EditRole), query.value(r, model.fieldIndex(c)));
 }
 
+// The sorting model's rows are in order by the raw values of the column, descending.
+void verifySortedDescending(const GridFilterModel &proxy, int column)
+{
+    for (int r = 1; r < proxy.rowCount(); ++r)
+        QVERIFY2(ui::compareValues(proxy.index(r - 1, column).data(Qt::EditRole),
+                                   proxy.index(r, column).data(Qt::EditRole)) >= 0,
+                 qPrintable(QStringLiteral("row %1").arg(r)));
+}
+
 GridColumn column(const char *field, const QString &format = {}, Qt::Alignment alignment = {})
 {
     GridColumn c;
@@ -76,6 +85,7 @@ private slots:
         f.query->open();
         QCOMPARE(model.columnCount(), 6);
         verifyMirrorsQuery(model, *f.query);
+        verifySortedDescending(proxy, 1);
         QCOMPARE(proxy.rowCount(), 4);
 
         f.query->append();
@@ -88,11 +98,13 @@ private slots:
         QCOMPARE(proxy.index(0, 1).data().toString(), QStringLiteral("Zeca")); // sorted first, descending
         f.query->post();
         verifyMirrorsQuery(model, *f.query);
+        verifySortedDescending(proxy, 1);
 
         f.query->setCurrentRow(1);
         f.query->insert(); // before row 1
         QCOMPARE(model.rowCount(), 7);
         verifyMirrorsQuery(model, *f.query);
+        verifySortedDescending(proxy, 1);
         f.query->cancel();
         QCOMPARE(model.rowCount(), 6);
 
@@ -110,12 +122,15 @@ private slots:
         f.query->remove();
         QCOMPARE(model.rowCount(), 5);
         verifyMirrorsQuery(model, *f.query);
+        verifySortedDescending(proxy, 1);
         f.query->last();
         f.query->remove(); // the last row, which was appended
         verifyMirrorsQuery(model, *f.query);
+        verifySortedDescending(proxy, 1);
 
         f.query->cancelUpdates();
         verifyMirrorsQuery(model, *f.query);
+        verifySortedDescending(proxy, 1);
         QCOMPARE(model.rowCount(), 5);
 
         f.query->disableControls();
@@ -126,6 +141,7 @@ private slots:
         QCOMPARE(proxy.rowCount(), 0);
         f.query->open();
         verifyMirrorsQuery(model, *f.query);
+        verifySortedDescending(proxy, 1);
         QCOMPARE(proxy.rowCount(), 4);
     }
 

@@ -350,7 +350,9 @@ DataGrid::DataGrid(QWidget *parent)
 
 DataGrid::~DataGrid()
 {
-    // The model outlives the view's last paint only if the query is let go of first.
+    // Let go of the query before the children go, so no query signal reaches a half-destroyed grid.
+    disconnect(m_queryMoved);
+    m_query = nullptr;
     m_model->setQuery(nullptr);
 }
 
