@@ -224,7 +224,7 @@ void BM_ScrollPages(benchmark::State &state)
             ++pages;
         }
     }
-    state.counters["pages"] =
+    state.counters["per_page"] =
         benchmark::Counter(pages, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     bar->setValue(0);
 }
@@ -257,6 +257,7 @@ void BM_PageDownWithQuery(benchmark::State &state)
 class Reporter : public benchmark::ConsoleReporter
 {
 public:
+    Reporter() : ConsoleReporter(OO_Tabular) {} // plain text: the figures end up in logs
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs)
