@@ -1,0 +1,269 @@
+#include "framework/PesquisaComum.h"
+
+#include "platform/db/Error.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DataGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableView>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace pesquisa {
+
+namespace {
+
+const QString Contendo = QStringLiteral("Contendo");
+const QString Iniciado = QStringLiteral("Iniciado");
+const QString Finalizado = QStringLiteral("Finalizado");
+const QStringList Comparacoes{QStringLiteral("="), QStringLiteral("<"),  QStringLiteral("<="),
+                              QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")};
+
+// Widths a column may take when it is sized to its contents: a code stays readable, a long
+// description does not push the other columns out of sight.
+constexpr int LarguraMinima = 60;
+constexpr int LarguraMaxima = 320;
+
+const char *const PropriedadeColunas = "pesquisaColunas";
+
+int limitado(int indice, int quantidade)
+{
+    return quantidade <= 0 ? -1 : std::clamp(indice, 0, quantidade - 1);
+}
+
+} // namespace
+
+QString identificador(const QString &nome)
+{
+    QString texto = nome;
+    texto.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + texto + QLatin1Char('"');
+}
+
+int ultimaLinhaCom(const QStringList &linhas, const QString &texto)
+{
+    for (int i = int(linhas.size()) - 1; i >= 0; --i)
+        if (linhas.at(i).contains(texto)) return i;
+    return -1;
+}
+
+void preparaGrade(ui::DataGrid *grade)
+{
+    QTableView *tabela = grade->tableView();
+    // A title click orders on the server, with the search condition kept; the grid must not sort the
+    // rows it holds as well.
+    tabela->setSortingEnabled(false);
+    QHeaderView *titulos = tabela->horizontalHeader();
+    titulos->setSortIndicatorShown(false);
+    titulos->setSectionsClickable(true);
+    titulos->setHighlightSections(true);
+    titulos->setSectionResizeMode(QHeaderView::Interactive);
+    titulos->setStretchLastSection(true);
+    tabela->setTabKeyNavigation(true);
+    tabela->setShowGrid(true);
+}
+
+void colunasDaConsulta(ui::DataGrid *grade, bool escondeRowid)
+{
+    db::Query *consulta = grade->query();
+    if (!consulta) return;
+    const QStringList nomes = consulta->fieldNames();
+    const QStringList chave = QStringList(nomes)
+                              << (escondeRowid ? QStringLiteral("-") : QStringLiteral("+"));
+    if (grade->property(PropriedadeColunas).toStringList() == chave) return;
+    QVector<ui::GridColumn> colunas;
+    for (const QString &nome : nomes) {
+        ui::GridColumn coluna;
+        coluna.fieldName = nome;
+        coluna.caption = nome;
+        coluna.filterable = false;
+        coluna.visible = !(escondeRowid && nome.toUpper() == QLatin1String("ROWID"));
+        colunas << coluna;
+    }
+    grade->setColumns(colunas);
+    grade->setProperty(PropriedadeColunas, chave);
+    QTableView *tabela = grade->tableView();
+    tabela->resizeColumnsToContents();
+    for (int c = 0; c < colunas.size(); ++c)
+        tabela->setColumnWidth(c, std::clamp(tabela->columnWidth(c) + 8, LarguraMinima, LarguraMaxima));
+}
+
+void estiloBotao(QToolButton *botao, QStyle::StandardPixmap icone)
+{
+    botao->setIcon(botao->style()->standardIcon(icone));
+    botao->setIconSize(QSize(22, 22));
+    botao->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    botao->setAutoRaise(true);
+    botao->setFocusPolicy(Qt::NoFocus); // toolbar buttons never take the focus from the list or the word
+    botao->setMinimumSize(QSize(68, 46));
+    QFont fonte = botao->font();
+    fonte.setBold(true);
+    botao->setFont(fonte);
+    QPalette paleta = botao->palette();
+    paleta.setColor(QPalette::ButtonText, QColor(0, 0, 128));
+    botao->setPalette(paleta);
+}
+
+Ampulheta::Ampulheta()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+Ampulheta::~Ampulheta()
+{
+    restaura();
+}
+
+void Ampulheta::restaura()
+{
+    if (m_ativa) QApplication::restoreOverrideCursor();
+    m_ativa = false;
+}
+
+FechaConsulta::~FechaConsulta()
+{
+    try {
+        m_query->close();
+    } catch (...) {
+        // Closing runs the query's close events; a failure there must not hide the error being thrown.
+    }
+}
+
+// ---------------------------------------------------------------- PesquisaPalavra
+
+PesquisaPalavra::PesquisaPalavra(QWidget *parent, const QStringList &operadores)
+    : ui::Form(parent), Query(new db::Query(this)), m_operadores(operadores)
+{
+    Query->setObjectName(QStringLiteral("Query"));
+}
+
+PesquisaPalavra::~PesquisaPalavra() = default;
+
+void PesquisaPalavra::ligaControles(const Controles &controles)
+{
+    m_c = controles;
+    preparaGrade(m_c.grade);
+    m_c.grade->setQuery(Query);
+    Query->afterOpen = [this](db::Query &) { colunasDaConsulta(m_c.grade, m_removeRowid); };
+}
+
+QString PesquisaPalavra::Predicado(const QString &operador, const QString &valor) const
+{
+    Q_UNUSED(valor); // it travels bound: see valorPredicado()
+    const QString parametro = QLatin1Char(':') + ParametroPalavra;
+    if (operador == Contendo || operador == Iniciado || operador == Finalizado)
+        return QStringLiteral("LIKE ") + parametro;
+    if (Comparacoes.contains(operador)) return operador + QLatin1Char(' ') + parametro;
+    // Only the operators of the list may reach the statement text.
+    throw db::Error(QStringLiteral("Operador de pesquisa desconhecido: %1").arg(operador));
+}
+
+QString PesquisaPalavra::valorPredicado(const QString &operador, const QString &valor)
+{
+    const QString texto = valor.trimmed();
+    if (operador == Contendo) return QLatin1Char('%') + texto + QLatin1Char('%');
+    if (operador == Iniciado) return texto + QLatin1Char('%');
+    if (operador == Finalizado) return QLatin1Char('%') + texto;
+    return texto;
+}
+
+QVariant PesquisaPalavra::abre(const Opcoes &opcoes)
+{
+    Query->close();
+    QStringList linhas{QStringLiteral("SELECT * FROM (")};
+    linhas
+        << QString(opcoes.sql).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(QLatin1Char('\n'));
+    linhas << QStringLiteral(")") << MarcaWhere << MarcaOrderBy;
+    const QString ordem = opcoes.orderField.trimmed();
+    if (!ordem.isEmpty()) linhas << QStringLiteral("ORDER BY ") + identificador(ordem);
+
+    m_removeRowid = opcoes.removeRowid;
+    FechaConsulta fecha(Query);
+    Query->setSql(linhas);
+    Query->open();
+
+    m_estilo = opcoes.style;
+    const bool palavra = m_estilo == pgWordSearch;
+    m_c.painel->setVisible(palavra);
+    m_c.pesquisar->setEnabled(palavra);
+    preparaEstilo(m_estilo);
+    if (palavra) {
+        m_c.colunas->clear();
+        m_c.colunas->addItems(Query->fieldNames());
+        int coluna = limitado(opcoes.defaultField - 1, m_c.colunas->count());
+        m_c.colunas->setCurrentIndex(coluna);
+        if (opcoes.removeRowid) {
+            for (int i = 0; i < m_c.colunas->count(); ++i) {
+                if (m_c.colunas->itemText(i).toUpper() == QLatin1String("ROWID")) {
+                    // The choice stays on the same position, not on the same column.
+                    m_c.colunas->removeItem(i);
+                    m_c.colunas->setCurrentIndex(limitado(coluna, m_c.colunas->count()));
+                    break;
+                }
+            }
+        }
+        m_c.operadores->setCurrentIndex(limitado(opcoes.defaultOperator - 1, m_c.operadores->count()));
+    }
+
+    if (showModal() != ui::mrOk || !Query->isActive() || Query->isEmpty()) return {};
+    if (opcoes.resultField < 1 || opcoes.resultField > Query->fieldCount())
+        throw db::Error(QStringLiteral("A coluna %1 não existe na pesquisa.").arg(opcoes.resultField));
+    return Query->field(opcoes.resultField - 1)->value();
+}
+
+int PesquisaPalavra::executaPesquisa()
+{
+    Ampulheta ampulheta;
+    QStringList linhas = Query->sql();
+    int onde = ultimaLinhaCom(linhas, MarcaWhere);
+    const int ordem = ultimaLinhaCom(linhas, MarcaOrderBy);
+    if (onde >= 0 && ordem > onde)
+        linhas.erase(linhas.begin() + onde, linhas.begin() + ordem); // the marker and the former condition
+    else if (onde < 0)
+        onde = ordem >= 0 ? ordem : int(linhas.size());
+
+    const QString coluna = identificador(m_c.colunas->currentText());
+    const QString palavra = m_c.palavra->text();
+    QString expressao = coluna;
+    QString valor = palavra;
+    if (m_c.maiuscula->isChecked()) {
+        expressao = QStringLiteral("Upper(%1)").arg(coluna);
+        valor = palavra.toUpper();
+    } else if (m_c.minuscula->isChecked()) {
+        expressao = QStringLiteral("Lower(%1)").arg(coluna);
+        valor = palavra.toLower();
+    }
+    const QString operador = m_operadores.value(m_c.operadores->currentIndex());
+    linhas.insert(onde, MarcaWhere);
+    linhas.insert(onde + 1,
+                  QStringLiteral("WHERE ") + expressao + QLatin1Char(' ') + Predicado(operador, valor));
+
+    Query->close(); // also when the text stays the same: the word may have changed
+    Query->setSql(linhas);
+    Query->param(ParametroPalavra).setAsString(valorPredicado(operador, valor));
+    Query->open();
+    if (Query->rowCount() > 1) Query->first();
+    return Query->rowCount();
+}
+
+void PesquisaPalavra::ordenaPorTitulo(int coluna)
+{
+    if (coluna < 0 || coluna >= m_c.grade->columnCount()) return;
+    Ampulheta ampulheta;
+    QStringList linhas = Query->sql();
+    const int ordem = ultimaLinhaCom(linhas, MarcaOrderBy);
+    if (ordem >= 0) linhas.erase(linhas.begin() + ordem, linhas.end());
+    linhas << MarcaOrderBy
+           << QStringLiteral("ORDER BY ") + identificador(m_c.grade->column(coluna).fieldName);
+    Query->close();
+    Query->setSql(linhas); // the word's parameter keeps its value
+    Query->open();
+}
+
+} // namespace pesquisa

@@ -1,0 +1,146 @@
+#pragma once
+
+// What the three search dialogs share: the marker lines of their statements, quoting of column names,
+// the grid as they show it, and the word search of the second and fifth generations.
+
+#include "platform/ui/Form.h"
+
+#include <QStringList>
+#include <QStyle>
+#include <QVariant>
+#include <QVector>
+
+class QAction;
+class QComboBox;
+class QLineEdit;
+class QRadioButton;
+class QToolButton;
+
+namespace db {
+class Query;
+}
+namespace ui {
+class DataGrid;
+}
+
+// With pgWordSearch the dialog shows the word-search panel; with pgSingle only the list.
+enum pgStyle { pgSingle, pgWordSearch };
+
+namespace pesquisa {
+
+inline const QString MarcaWhere = QStringLiteral("/* Clausula WHERE */");
+inline const QString MarcaOrderBy = QStringLiteral("/* Clausula ORDER BY */");
+
+// The parameter that carries the typed word; the word itself never enters the statement text.
+inline const QString ParametroPalavra = QStringLiteral("PESQUISA_PALAVRA");
+
+// A column name from the query's own column list, in double quotes (inner quotes doubled).
+QString identificador(const QString &nome);
+
+// Index of the last line containing `texto`; -1 when there is none.
+int ultimaLinhaCom(const QStringList &linhas, const QString &texto);
+
+// The grid as the dialogs show it: read-only, titles that are clicked to sort on the server (the grid's
+// own client-side sorting and filter drop-downs are off), tab moving between cells, row lines.
+void preparaGrade(ui::DataGrid *grade);
+
+// One grid column per field of the grid's query, titled with the field's name. The columns are defined
+// again only when the fields changed, so a search or a sort keeps the widths the user gave them.
+void colunasDaConsulta(ui::DataGrid *grade, bool escondeRowid);
+
+// Look of a toolbar button: text under the icon, flat, bold navy caption.
+void estiloBotao(QToolButton *botao, QStyle::StandardPixmap icone);
+
+// The hourglass while a search or a sort runs; restored when the scope ends or on restaura().
+class Ampulheta
+{
+public:
+    Ampulheta();
+    ~Ampulheta();
+    void restaura();
+    Ampulheta(const Ampulheta &) = delete;
+    Ampulheta &operator=(const Ampulheta &) = delete;
+
+private:
+    bool m_ativa = true;
+};
+
+// Closes the query when the scope ends, also when it ends with an exception.
+class FechaConsulta
+{
+public:
+    explicit FechaConsulta(db::Query *query) : m_query(query) {}
+    ~FechaConsulta();
+    FechaConsulta(const FechaConsulta &) = delete;
+    FechaConsulta &operator=(const FechaConsulta &) = delete;
+
+private:
+    db::Query *m_query; // Not owned.
+};
+
+// The word search of the second and fifth generations: a statement wrapped between marker lines, a
+// column list, an operator list, a word and three case modes. The derived form owns the layout and
+// hands its controls over with ligaControles().
+class PesquisaPalavra : public ui::Form
+{
+    Q_OBJECT
+public:
+    // The condition that follows the column in the search condition: the operator and the parameter that
+    // carries the value. What is bound is valorPredicado().
+    QString Predicado(const QString &operador, const QString &valor) const;
+    // The value bound for the condition: trimmed, with the % signs of the LIKE operators.
+    static QString valorPredicado(const QString &operador, const QString &valor);
+
+    db::Query *Query; // owned as a child of the form
+
+protected:
+    struct Controles
+    {
+        ui::DataGrid *grade = nullptr;
+        QWidget *painel = nullptr;
+        QComboBox *colunas = nullptr;
+        QComboBox *operadores = nullptr;
+        QLineEdit *palavra = nullptr;
+        QRadioButton *maiuscula = nullptr;
+        QRadioButton *minuscula = nullptr;
+        QRadioButton *identico = nullptr;
+        QAction *pesquisar = nullptr; // the popup entry of the search, disabled in a plain list
+    };
+
+    // `operadores`: the operator list in the order the form shows it, in Portuguese whatever the language.
+    PesquisaPalavra(QWidget *parent, const QStringList &operadores);
+    ~PesquisaPalavra() override;
+    void ligaControles(const Controles &controles);
+
+    struct Opcoes
+    {
+        QString sql;
+        int resultField = 1;
+        int defaultField = 1;
+        int defaultOperator = 1;
+        pgStyle style = pgWordSearch;
+        QString orderField; // empty: no order line
+        bool removeRowid = false;
+    };
+    // Builds and opens the statement, sets the panel up, shows the dialog modally and gives back the
+    // result column of the confirmed row, or null. A statement the database rejects throws before the
+    // dialog opens. The query is closed when it returns.
+    QVariant abre(const Opcoes &opcoes);
+
+    // The search: replaces the condition after the WHERE marker and reopens. Returns the row count.
+    int executaPesquisa();
+    // The title click: replaces the order after the last ORDER BY marker (ascending) and reopens.
+    void ordenaPorTitulo(int coluna);
+
+    bool pesquisaPorPalavra() const { return m_estilo == pgWordSearch; }
+    // Shows or hides what belongs to the word search besides the panel (the form's search button).
+    virtual void preparaEstilo(pgStyle estilo) = 0;
+
+private:
+    QStringList m_operadores;
+    Controles m_c;
+    pgStyle m_estilo = pgWordSearch;
+    bool m_removeRowid = false;
+};
+
+} // namespace pesquisa
