@@ -1,0 +1,173 @@
+#pragma once
+
+// A small suite database for the search dialogs, and a driver for a dialog while it runs modally.
+
+#include "platform/db/Database.h"
+#include "platform/db/Error.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DataGrid.h"
+#include "suitedb/Routines.h"
+#include "suitedb/Schema.h"
+
+#include <functional>
+#include <memory>
+#include <QApplication>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <sqlite3.h>
+
+namespace searchtest {
+
+// Active employees 1..5 (6 was dismissed): code order is not name order, one name holds a quote and
+// one holds an injection attempt as plain text. Equipment 10..12 in service (12 without plate), 13
+// written off.
+inline const char kRows[] = R"SQL(
+INSERT INTO kelvo_fis__empresa (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'TRANSPORTES TESTE LTDA');
+INSERT INTO kelvo_rh__funcionario (CODIGO_FUNCIONARIO, NOME) VALUES (1, 'EDUARDO LIMA');
+INSERT INTO kelvo_rh__funcionario (CODIGO_FUNCIONARIO, NOME) VALUES (2, 'BRUNO SILVA');
+INSERT INTO kelvo_rh__funcionario (CODIGO_FUNCIONARIO, NOME) VALUES (3, 'CARLOS O''NEIL');
+INSERT INTO kelvo_rh__funcionario (CODIGO_FUNCIONARIO, NOME) VALUES (4, 'DIANA X'' OR ''1''=''1 SOUZA');
+INSERT INTO kelvo_rh__funcionario (CODIGO_FUNCIONARIO, NOME) VALUES (5, 'ANA SILVA');
+INSERT INTO kelvo_rh__funcionario (CODIGO_FUNCIONARIO, NOME, DATA_DEMISSAO) VALUES (6, 'FABIO SILVA', 45000);
+INSERT INTO kelvo_fro__equipamento (CODIGO_EQUIPAMENTO, CODIGO_EMPRESA, NUMERO_PLACA, MARCA, MODELO)
+    VALUES (10, 1, 'ABC1D23', 'VOLVO', 'FH 540');
+INSERT INTO kelvo_fro__equipamento (CODIGO_EQUIPAMENTO, CODIGO_EMPRESA, NUMERO_PLACA, MARCA, MODELO)
+    VALUES (11, 1, 'XYZ9K88', 'SCANIA', 'R 450');
+INSERT INTO kelvo_fro__equipamento (CODIGO_EQUIPAMENTO, CODIGO_EMPRESA, NUMERO_PLACA, MARCA, MODELO)
+    VALUES (12, 1, NULL, 'MERCEDES', 'ATEGO abc');
+INSERT INTO kelvo_fro__equipamento (CODIGO_EQUIPAMENTO, CODIGO_EMPRESA, NUMERO_PLACA, MARCA, MODELO, DATA_BAIXA)
+    VALUES (13, 1, 'QWE4R56', 'IVECO', 'DAILY', 45000);
+)SQL";
+
+// The statements as the workbench's forms pass them.
+inline const QString kFuncionarios = QStringLiteral(
+    "select fu.codigo_funcionario \"Código\", fu.nome \"Nome\" from kelvo_rh.v_funcionario_ativo fu");
+inline const QString kEquipamentos = QStringLiteral(
+    "select e.codigo_equipamento \"Código\",\n"
+    "       substr(kelvo_fro.descricao_equipamento(e.codigo_equipamento),01,30) \"Descrição\",\n"
+    "       trim(e.numero_placa) \"Placa\"\n"
+    "  from kelvo_fro.equipamento e\n"
+    " where e.data_baixa is null and e.condicao_equipamento = 'P'\n"
+    " order by e.codigo_equipamento");
+
+class Database
+{
+public:
+    void create()
+    {
+        QVERIFY(m_dir.isValid());
+        const QString path = m_dir.filePath(QStringLiteral("suite.db"));
+        sqlite3 *raw = nullptr;
+        QCOMPARE(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+        suitedb::createSchema(raw);
+        char *message = nullptr;
+        const int rc = sqlite3_exec(raw, kRows, nullptr, nullptr, &message);
+        const QString error = QString::fromUtf8(message ? message : "");
+        sqlite3_free(message);
+        sqlite3_close(raw);
+        QVERIFY2(rc == SQLITE_OK, qPrintable(error));
+        suitedb::installRoutines();
+        m_database = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
+        m_database->setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=DEMO")});
+    }
+
+    // Oracle rejects a double-quoted name that names no column; the embedded engine by default reads it
+    // as a text literal. Tests of rejected statements turn that leniency off.
+    void rejectUnknownQuotedNames()
+    {
+        auto *handle = static_cast<sqlite3 *>(m_database->connection().nativeHandle());
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    }
+
+    db::Database &database() { return *m_database; }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<db::Database> m_database;
+};
+
+// Values of one column of the query, row by row, as integers (codes) or texts.
+inline QList<int> codes(const db::Query *query, int column = 0)
+{
+    QList<int> values;
+    for (int r = 0; query->isActive() && r < query->rowCount(); ++r)
+        values << query->value(r, column).toInt();
+    return values;
+}
+
+inline QStringList texts(const db::Query *query, int column)
+{
+    QStringList values;
+    for (int r = 0; query->isActive() && r < query->rowCount(); ++r)
+        values << query->value(r, column).toString();
+    return values;
+}
+
+// What a driven dialog left behind.
+struct Run
+{
+    QVariant result;
+    bool shown = false;          // the dialog came up
+    bool closedByDriver = false; // it was no longer shown when the driver finished
+};
+
+// Calls `open` (which shows `dialog` modally) and runs `drive` inside the dialog's modal loop once the
+// dialog is shown and active. A dialog still open after the driver is cancelled with Esc.
+inline Run drive(QWidget *dialog, const std::function<QVariant()> &open, const std::function<void()> &driver)
+{
+    Run run;
+    QTimer timer; // dies with this call, so it never fires after a dialog that did not open
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, dialog, [&] {
+        if (!dialog->isVisible()) return;
+        run.shown = true;
+        if (!QTest::qWaitForWindowActive(dialog)) qWarning("the dialog did not become active");
+        driver();
+        run.closedByDriver = !dialog->isVisible();
+        if (dialog->isVisible())
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog,
+                            Qt::Key_Escape);
+        if (dialog->isVisible()) dialog->close();
+    });
+    timer.start(0);
+    run.result = open();
+    return run;
+}
+
+// Presses a key where the focus is, as a user would.
+inline void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget *target = QApplication::focusWidget();
+    QVERIFY(target);
+    QTest::keyClick(target, Qt::Key(key), modifiers);
+}
+
+inline void clickTitle(ui::DataGrid *grid, int column)
+{
+    QHeaderView *header = grid->tableView()->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                    header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+inline QRect cellRect(ui::DataGrid *grid, int shownRow, int column)
+{
+    QTableView *view = grid->tableView();
+    return view->visualRect(view->model()->index(shownRow, column));
+}
+
+// A double click as the mouse makes it: a click, then the second press that the system reports as a
+// double click.
+inline void doubleClick(ui::DataGrid *grid, int shownRow, int column)
+{
+    QWidget *viewport = grid->tableView()->viewport();
+    const QPoint at = cellRect(grid, shownRow, column).center();
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+} // namespace searchtest
