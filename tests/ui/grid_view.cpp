@@ -153,6 +153,12 @@ private slots:
         QCOMPARE(s.text(3, "SELECIONADO"), QStringLiteral("0"));
         QCOMPARE(s.beforePost, 3);
         QVERIFY(s.errors.isEmpty());
+
+        // A read-only grid leaves the mark alone.
+        s.grid->setProperty("readOnly", true);
+        s.click(3, Selecionado);
+        QCOMPARE(s.text(3, "SELECIONADO"), QStringLiteral("0"));
+        QCOMPARE(s.beforePost, 3);
     }
 
     void refusedPostLeavesTheRowUnposted_data()

@@ -913,7 +913,7 @@ void DataGrid::ensureCurrentShown()
 void DataGrid::toggleCheck(const QModelIndex &proxyIndex)
 {
     const QModelIndex source = m_proxy->mapToSource(proxyIndex);
-    if (!source.isValid()) return;
+    if (!source.isValid() || m_readOnly) return;
     try {
         m_model->toggleCheck(source.row(), source.column());
     } catch (...) {

@@ -27,6 +27,8 @@ class GridView;
 class DataGrid : public QWidget
 {
     Q_OBJECT
+    // A read-only grid changes nothing: its check-box columns do not toggle.
+    Q_PROPERTY(bool readOnly READ isReadOnly WRITE setReadOnly)
 public:
     explicit DataGrid(QWidget *parent = nullptr);
     ~DataGrid() override;
@@ -47,6 +49,8 @@ public:
     bool isColumnVisible(int index) const;
 
     QTableView *tableView() const;
+    bool isReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     QueryModel *queryModel() const { return m_model; }
     GridFilterModel *filterModel() const { return m_proxy; }
 
@@ -176,6 +180,7 @@ private:
     int m_focusedColumn = -1;
     int m_modelBusy = 0; // > 0 while the view's model announces a change
     bool m_movingQuery = false;
+    bool m_readOnly = false;
     bool m_syncing = false;
     bool m_syncScheduled = false;
     bool m_pendingViewMove = false; // the view moved while its model was busy
