@@ -45,7 +45,8 @@ INSERT INTO kelvo_fro__equipamento (CODIGO_EQUIPAMENTO, CODIGO_EMPRESA, NUMERO_P
 
 // The statements as the workbench's forms pass them.
 inline const QString kFuncionarios = QStringLiteral(
-    "select fu.codigo_funcionario \"Código\", fu.nome \"Nome\" from kelvo_rh.v_funcionario_ativo fu");
+    "select fu.codigo_funcionario \"Código\", fu.nome \"Nome\" from kelvo_rh.v_funcionario_ativo fu"
+    " order by fu.codigo_funcionario");
 inline const QString kEquipamentos = QStringLiteral(
     "select e.codigo_equipamento \"Código\",\n"
     "       substr(kelvo_fro.descricao_equipamento(e.codigo_equipamento),01,30) \"Descrição\",\n"
