@@ -1,0 +1,225 @@
+#include "framework/C_PesquisaGlobal.h"
+
+#include "ui_C_PesquisaGlobal.h"
+
+#include "framework/PesquisaComum.h"
+#include "platform/db/Error.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Handlers.h"
+#include "platform/ui/KeyHandling.h"
+#include "platform/ui/Messages.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTableView>
+
+namespace {
+
+void devolveParametros(db::Query *query, const db::Params &parametros)
+{
+    for (const db::Param &antigo : parametros) {
+        if (db::Param *novo = query->params().find(antigo.name())) {
+            novo->setValue(antigo.value());
+            novo->setDataType(antigo.dataType());
+        }
+    }
+}
+
+} // namespace
+
+TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent)
+    : ui::Form(parent), Query(new db::Query(this)), m_ui(std::make_unique<Ui::TF_PesquisaGlobal>())
+{
+    Query->setObjectName(QStringLiteral("Query"));
+    m_ui->setupUi(this);
+    setKeyPreview(true);
+
+    pesquisa::estiloBotao(m_ui->B_OK, QStyle::SP_DialogApplyButton);
+    pesquisa::estiloBotao(m_ui->B_Cancela, QStyle::SP_DialogCancelButton);
+    m_ui->B_Pesquisa->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->addActions({m_ui->Pesquisar1, m_ui->OK1, m_ui->Cancela1});
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    PopupMenu2->addAction(m_ui->Localizar1);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { PopupMenu1->popup(mapToGlobal(pos)); });
+    m_ui->Word_Search->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_ui->Word_Search, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { PopupMenu2->popup(m_ui->Word_Search->mapToGlobal(pos)); });
+
+    pesquisa::preparaGrade(m_ui->DBGrid1);
+    m_ui->DBGrid1->setQuery(Query);
+    Query->afterOpen = [this](db::Query &) { pesquisa::colunasDaConsulta(m_ui->DBGrid1, false); };
+
+    ui::connectHandler(m_ui->B_OK, &QToolButton::clicked, this, &TF_PesquisaGlobal::B_OKClick);
+    ui::connectHandler(m_ui->B_Cancela, &QToolButton::clicked, this, &TF_PesquisaGlobal::B_CancelaClick);
+    ui::connectHandler(m_ui->B_Pesquisa, &QPushButton::clicked, this, &TF_PesquisaGlobal::B_PesquisaClick);
+    ui::connectHandler(m_ui->Pesquisar1, &QAction::triggered, this, &TF_PesquisaGlobal::B_PesquisaClick);
+    ui::connectHandler(m_ui->OK1, &QAction::triggered, this, &TF_PesquisaGlobal::B_OKClick);
+    ui::connectHandler(m_ui->Cancela1, &QAction::triggered, this, &TF_PesquisaGlobal::B_CancelaClick);
+    ui::connectHandler(m_ui->Localizar1, &QAction::triggered, this, &TF_PesquisaGlobal::Localizar1Click);
+    ui::connectHandler(m_ui->DBGrid1, &ui::DataGrid::cellDoubleClicked, this,
+                       &TF_PesquisaGlobal::DBGrid1DblClick);
+    ui::connectHandler(m_ui->DBGrid1->tableView()->horizontalHeader(), &QHeaderView::sectionClicked, this,
+                       &TF_PesquisaGlobal::DBGrid1TitleClick);
+}
+
+TF_PesquisaGlobal::~TF_PesquisaGlobal() = default;
+
+QVariant TF_PesquisaGlobal::Open()
+{
+    Results.clear();
+    pesquisa::FechaConsulta fecha(Query);
+    m_ui->Panel1->setVisible(WordSearch);
+    m_ui->Pesquisar1->setEnabled(WordSearch);
+    m_ui->Word_Search->clear();
+    reabre(); // before the dialog shows: a statement the database rejects keeps it closed
+
+    if (showModal() != ui::mrOk || !Query->isActive() || Query->isEmpty()) return {};
+    for (int i = 0; i < Query->fieldCount(); ++i)
+        Results << Query->field(i)->value();
+    if (ResultField < 1 || ResultField > Results.size())
+        throw db::Error(QStringLiteral("A coluna %1 não existe na pesquisa.").arg(ResultField));
+    return Results.at(ResultField - 1);
+}
+
+QVariant TF_PesquisaGlobal::GetResults(int Index) const
+{
+    return Index >= 1 && Index <= Results.size() ? Results.at(Index - 1) : QVariant();
+}
+
+void TF_PesquisaGlobal::reabre()
+{
+    if (WordSearch) {
+        const QString palavra = m_ui->Word_Search->text().trimmed().toUpper();
+        QString padrao = QLatin1Char('%') + palavra + QLatin1Char('%');
+        if (m_ui->RadioIniciado->isChecked())
+            padrao = palavra + QLatin1Char('%');
+        else if (m_ui->RadioFinalizado->isChecked())
+            padrao = QLatin1Char('%') + palavra;
+        Query->param(QStringLiteral("WordSearch")).setAsString(padrao);
+    }
+    Query->close();
+    Query->open();
+}
+
+void TF_PesquisaGlobal::OrdenaPorColuna(ui::DataGrid *Grid, int Column)
+{
+    db::Query *consulta = Grid ? Grid->query() : nullptr;
+    if (!consulta || Column < 0 || Column >= Grid->columnCount()) return;
+    pesquisa::Ampulheta ampulheta;
+    const QString antigo = consulta->sqlText();
+    const db::Params parametros = consulta->params();
+
+    QString texto = antigo;
+    while (texto.endsWith(QLatin1Char('\n')) || texto.endsWith(QLatin1Char('\r')))
+        texto.chop(1);
+    const qsizetype onde = texto.indexOf(QLatin1String("where"), 0, Qt::CaseInsensitive);
+    const qsizetype ordem = texto.indexOf(QLatin1String("order by"), 0, Qt::CaseInsensitive);
+    qsizetype fimCabeca = texto.size();
+    if (onde >= 0) fimCabeca = onde;
+    if (ordem >= 0 && ordem < fimCabeca) fimCabeca = ordem;
+    QString novo = texto.left(fimCabeca);
+    if (onde >= 0) {
+        const qsizetype fimCondicao = ordem > onde ? ordem : texto.size();
+        novo += QStringLiteral(" where ") + texto.mid(onde + 5, fimCondicao - onde - 5).trimmed();
+    }
+    const QString clausula = ordem >= 0 ? texto.mid(ordem + 8) : QString();
+
+    const QString coluna = pesquisa::identificador(Grid->column(Column).fieldName);
+    const QString crescente = QStringLiteral(" ASC /* ORDER ASC */");
+    const bool decrescente =
+        antigo.contains(QStringLiteral(" order by ") + coluna + crescente, Qt::CaseInsensitive);
+    if (clausula.trimmed() != coluna)
+        novo += QStringLiteral(" order by ") + coluna +
+                (decrescente ? QStringLiteral(" DESC /* ORDER DESC */") : crescente);
+
+    consulta->close();
+    consulta->setSql(novo);
+    devolveParametros(consulta, parametros);
+    try {
+        consulta->open();
+    } catch (const db::Abort &) {
+        throw;
+    } catch (const std::exception &) {
+        ampulheta.restaura();
+        ui::error(tr("Erro no filtro!"));
+        consulta->close();
+        consulta->setSql(antigo);
+        devolveParametros(consulta, parametros);
+        consulta->open();
+    }
+}
+
+void TF_PesquisaGlobal::formShow()
+{
+    if (WordSearch)
+        m_ui->Word_Search->setFocus();
+    else
+        m_ui->DBGrid1->setFocus();
+}
+
+bool TF_PesquisaGlobal::formKeyPress(QKeyEvent *event)
+{
+    // The keys of the popup menus: the word field's Enter searches, everywhere else Enter confirms.
+    if (event->key() == Qt::Key_F3 && event->modifiers() == Qt::NoModifier) {
+        if (m_ui->Pesquisar1->isEnabled()) m_ui->Pesquisar1->trigger();
+        return true;
+    }
+    if (ui::isEnterKey(event)) {
+        if (focusWidget() == m_ui->Word_Search)
+            m_ui->Localizar1->trigger();
+        else
+            m_ui->OK1->trigger();
+        return true;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        m_ui->Cancela1->trigger();
+        return true;
+    }
+    return false;
+}
+
+void TF_PesquisaGlobal::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) m_ui->retranslateUi(this);
+    ui::Form::changeEvent(event);
+}
+
+void TF_PesquisaGlobal::B_OKClick()
+{
+    setModalResult(ui::mrOk);
+}
+
+void TF_PesquisaGlobal::B_CancelaClick()
+{
+    setModalResult(ui::mrCancel);
+}
+
+void TF_PesquisaGlobal::B_PesquisaClick()
+{
+    pesquisa::Ampulheta ampulheta;
+    reabre();
+}
+
+void TF_PesquisaGlobal::Localizar1Click()
+{
+    B_PesquisaClick();
+    m_ui->DBGrid1->setFocus();
+}
+
+void TF_PesquisaGlobal::DBGrid1DblClick()
+{
+    B_OKClick();
+}
+
+void TF_PesquisaGlobal::DBGrid1TitleClick(int column)
+{
+    OrdenaPorColuna(m_ui->DBGrid1, column);
+}
