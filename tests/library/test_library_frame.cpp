@@ -19,6 +19,8 @@ class LibraryFrameTest : public QObject
     Q_OBJECT
     std::unique_ptr<HostFixture> fixture;
 
+    void sync() { DBSync(nullptr, &fixture->session, nullptr); }
+
 private slots:
     void init()
     {
@@ -27,7 +29,6 @@ private slots:
         fixture->open(10);
     }
 
-    void sync() { DBSync(nullptr, &fixture->session, nullptr); }
 
     void cleanup()
     {

@@ -2,6 +2,7 @@
 
 #include "platform/db/DayCount.h"
 
+#include <QAbstractButton>
 #include <QtTest>
 #include <dlfcn.h>
 
