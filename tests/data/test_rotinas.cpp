@@ -114,8 +114,9 @@ TEST_F(Rotinas, LogotipoEmpresaOfTheCurrentCompany)
         run(QStringLiteral("BEGIN KELVO.PKG_KELVO.SET_EMPRESA(%1); END;").arg(c.company));
         const QImage logo = LogotipoEmpresa();
         EXPECT_EQ(!logo.isNull(), c.hasLogo) << "company " << c.company;
-        if (c.hasLogo)
+        if (c.hasLogo) {
             EXPECT_EQ(logo.size(), QSize(4, 3));
+        }
     }
 }
 
