@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <sqlite3.h>
+#include <utility>
 
 namespace searchtest {
 
@@ -89,6 +90,22 @@ public:
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<db::Database> m_database;
+};
+
+// Errors that reach the application's exception hook, recorded instead of shown: an unexpected one fails
+// the test at cleanup instead of waiting on an error box.
+class ErrorLog
+{
+public:
+    void install()
+    {
+        ui::Application::instance().setExceptionHook(
+            [this](QObject *, const std::exception &e) { m_texts << ui::Application::messageOf(e); });
+    }
+    QStringList take() { return std::exchange(m_texts, {}); }
+
+private:
+    QStringList m_texts;
 };
 
 // Values of one column of the query, row by row, as integers (codes) or texts.

@@ -27,6 +27,7 @@ class Search1Test : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanup();
 
     void modesAndResults_data();
     void modesAndResults();
@@ -51,13 +52,21 @@ private:
     ui::DataGrid *grid() { return child<ui::DataGrid>("DBGrid1"); }
 
     Database fixture;
+    ErrorLog errors;
+    ui::MessageResponder boxes;          // no box may wait for a user
     TF_PesquisaGlobal *dialog = nullptr; // owned by the application object
 };
 
 void Search1Test::initTestCase()
 {
     fixture.create();
+    errors.install();
     dialog = ui::Application::instance().createForm<TF_PesquisaGlobal>();
+}
+
+void Search1Test::cleanup()
+{
+    QCOMPARE(errors.take(), QStringList());
 }
 
 void Search1Test::modesAndResults_data()

@@ -2,6 +2,8 @@
 
 #include "SearchFixture.h"
 
+#include "platform/ui/Messages.h"
+
 #include "framework/C_PesquisaGlobal2.h"
 
 #include <QAction>
@@ -20,6 +22,7 @@ class Search2Test : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanup();
     void init();
 
     void operatorOrderAndPlacement();
@@ -52,13 +55,21 @@ private:
     ui::DataGrid *grid() { return child<ui::DataGrid>("DBGrid1"); }
 
     Database fixture;
+    ErrorLog errors;
+    ui::MessageResponder boxes;           // no box may wait for a user
     TF_PesquisaGlobal2 *dialog = nullptr; // owned by the application object
 };
 
 void Search2Test::initTestCase()
 {
     fixture.create();
+    errors.install();
     dialog = ui::Application::instance().createForm<TF_PesquisaGlobal2>();
+}
+
+void Search2Test::cleanup()
+{
+    QCOMPARE(errors.take(), QStringList());
 }
 
 void Search2Test::init()
@@ -85,7 +96,7 @@ void Search2Test::operatorOrderAndPlacement()
             QVERIFY(child<QPushButton>("B_Pesquisa")->isEnabled()); // also with an empty word
             QCOMPARE(child<QMenu>("PopupMenu1")->actions().at(0)->text(), QStringLiteral("&Pesquisar"));
             const QPoint centre = dialog->screen()->availableGeometry().center();
-        QVERIFY2((dialog->geometry().center() - centre).manhattanLength() <= 8, "centred on the screen");
+            QVERIFY2((dialog->geometry().center() - centre).manhattanLength() <= 8, "centred on the screen");
             QCOMPARE(dialog->Query->sql(), QStringList({"SELECT * FROM (", kFuncionarios, ")",
                                                         pesquisa::MarcaWhere, pesquisa::MarcaOrderBy}));
 

@@ -19,6 +19,7 @@ class Search5Test : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanup();
     void init();
 
     void singleMatchConfirmsAtOnce_data();
@@ -60,13 +61,21 @@ private:
     ui::DataGrid *grid() { return child<ui::DataGrid>("DBGrid1"); }
 
     Database fixture;
+    ErrorLog errors;
+    ui::MessageResponder boxes;           // no box may wait for a user
     TF_PesquisaGlobal5 *dialog = nullptr; // owned by the application object, reused as the library does
 };
 
 void Search5Test::initTestCase()
 {
     fixture.create();
+    errors.install();
     dialog = ui::Application::instance().createForm<TF_PesquisaGlobal5>();
+}
+
+void Search5Test::cleanup()
+{
+    QCOMPARE(errors.take(), QStringList());
 }
 
 void Search5Test::init()
@@ -414,9 +423,6 @@ void Search5Test::rejectedStatementThrowsFromOpen()
 void Search5Test::rejectedConditionKeepsTheDialogOpen()
 {
     fixture.rejectUnknownQuotedNames();
-    QStringList errors;
-    ui::Application::instance().setExceptionHook(
-        [&](QObject *, const std::exception &e) { errors << ui::Application::messageOf(e); });
     const Run run = drive(
         dialog, [&] { return open(kFuncionarios); },
         [&] {
@@ -425,7 +431,9 @@ void Search5Test::rejectedConditionKeepsTheDialogOpen()
             columns->setCurrentIndex(columns->count() - 1);
             typeWord(QStringLiteral("silva"));
             press(Qt::Key_Return);
-            QCOMPARE(errors.size(), 1);
+            const QStringList reported = errors.take();
+            QCOMPARE(reported.size(), 1);
+            QVERIFY2(reported.first().contains(QStringLiteral("Inexistente")), qPrintable(reported.first()));
             QVERIFY(dialog->isVisible());
             QVERIFY(QApplication::overrideCursor() == nullptr);
 
@@ -434,7 +442,6 @@ void Search5Test::rejectedConditionKeepsTheDialogOpen()
             press(Qt::Key_Return);
             QCOMPARE(codes(dialog->Query), QList<int>({2, 5}));
         });
-    ui::Application::instance().clearExceptionHook();
     QVERIFY(run.result.isNull());
 }
 
