@@ -196,7 +196,7 @@ QVariant PesquisaPalavra::abre(const Opcoes &opcoes)
     if (palavra) {
         m_c.colunas->clear();
         m_c.colunas->addItems(Query->fieldNames());
-        int coluna = limitado(opcoes.defaultField - 1, m_c.colunas->count());
+        const int coluna = limitado(opcoes.defaultField - 1, m_c.colunas->count());
         m_c.colunas->setCurrentIndex(coluna);
         if (opcoes.removeRowid) {
             for (int i = 0; i < m_c.colunas->count(); ++i) {
