@@ -466,6 +466,8 @@ void registerOracleFunctions(sqlite3 *connection)
     }
     // Oracle's LIKE tells upper from lower case.
     sqlite3_exec(connection, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr);
+    // A double-quoted name that is no column is an error, as on Oracle, not a text literal.
+    sqlite3_db_config(connection, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
 }
 
 } // namespace db::sqlite
