@@ -337,28 +337,28 @@ void Generator::couple(Unit &unit, Group trailerGroupFirst, int trailers, int &n
 void Generator::units()
 {
     // Every powered fleet type once, machines of each kind, then a mix.
-    std::vector<std::pair<Group, int>> specs;
+    std::vector<std::pair<Group, int>> unitKinds;
     for (const FleetType &type : kFleetTypes)
-        if (type.group != Trailer) specs.push_back({type.group, type.tipo});
-    specs.push_back({MachineN, -1}); // the one that never passed the gate
-    specs.push_back({MachineH, -1});
-    specs.push_back({MachineH, -1});
-    specs.push_back({MachineN, -1});
-    const std::size_t fixed = specs.size();
+        if (type.group != Trailer) unitKinds.push_back({type.group, type.tipo});
+    unitKinds.push_back({MachineN, -1}); // the one that never passed the gate
+    unitKinds.push_back({MachineH, -1});
+    unitKinds.push_back({MachineH, -1});
+    unitKinds.push_back({MachineN, -1});
+    const std::size_t fixed = unitKinds.size();
     static const std::pair<Group, int> weights[] = {{Moto, 2},     {Car, 8},  {Light, 6},    {Truck, 32},
                                                     {Tractor, 22}, {Bus, 18}, {MachineH, 9}, {MachineN, 3}};
-    while (qint64(specs.size()) < m_poweredCount) {
+    while (qint64(unitKinds.size()) < m_poweredCount) {
         int roll = int(m_rng.below(100));
         std::size_t w = 0;
         while (roll >= weights[w].second)
             roll -= weights[w++].second;
         const Group group = weights[w].first;
-        specs.push_back({group, group == MachineH || group == MachineN ? -1 : randomFleetOf(group)});
+        unitKinds.push_back({group, group == MachineH || group == MachineN ? -1 : randomFleetOf(group)});
     }
 
     int nextSemi = 16, nextFull = 19;
-    for (std::size_t s = 0; s < specs.size(); ++s) {
-        Unit &unit = newUnit(specs[s].first, specs[s].second);
+    for (std::size_t s = 0; s < unitKinds.size(); ++s) {
+        Unit &unit = newUnit(unitKinds[s].first, unitKinds[s].second);
         const qint64 code = unit.code;
         if (s == fixed - 4) unit.neverAtGate = true, unit.getsOrders = false;
         if (s >= fixed) {
