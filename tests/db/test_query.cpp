@@ -250,6 +250,9 @@ TEST_F(DbFixture, RejectedStatementRaisesErrorWithEngineMessageAndStatement)
     Query q;
     q.setSql(QStringLiteral("DELETE kelvo_fro.pedido WHERE 1 = 0"));
     EXPECT_THROW(q.open(), db::Error) << "a statement without rows cannot be opened";
+    // A quoted name that is no column is an error, not a text, as on Oracle.
+    EXPECT_THROW(database->execute(QStringLiteral("SELECT p.numero FROM kelvo_fro.pedido p WHERE \"NADA\" = 'x'")),
+                 db::Error);
 }
 
 TEST_F(DbFixture, FoundByNameInAnyCase)
