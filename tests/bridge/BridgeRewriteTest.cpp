@@ -30,6 +30,16 @@ TEST(BridgeRewrite, SingleStatements)
          "SELECT os.* FROM kelvo_fro__ordem_servico os\n/* Clausula WHERE */\n/* Clausula ORDER BY */",
          Kind::Select,
          {}},
+        // Oracle's null placement is written out: last ascending, first descending; an explicit one stays
+        {"SELECT a.x FROM t a\n/* Clausula ORDER BY */\nORDER BY \"X\" ASC /* ORDER ASC */, a.y DESC, a.z NULLS FIRST",
+         "SELECT a.x FROM t a\n/* Clausula ORDER BY */\nORDER BY \"X\" ASC NULLS LAST /* ORDER ASC */, a.y DESC NULLS FIRST, "
+         "a.z NULLS FIRST",
+         Kind::Select,
+         {}},
+        {"select max(x) over (partition by y order by z) m from t order by 1",
+         "select max(x) over (partition by y order by z NULLS LAST) m from t order by 1 NULLS LAST",
+         Kind::Select,
+         {}},
         // a table without alias answers to its Oracle name
         {"select ordem_servico.status from kelvo_fro.ordem_servico where ordem_servico.x = 1",
          "select ordem_servico.status from kelvo_fro__ordem_servico ordem_servico where ordem_servico.x = 1",

@@ -40,6 +40,20 @@ TEST_F(DbFixture, NamedParameterUsedTwiceTakesOneValue)
     EXPECT_THROW(q.param(QStringLiteral("missing")), db::Error);
 }
 
+TEST_F(DbFixture, NullsSortAsOnOracle)
+{
+    auto order = [&](const char *direction) {
+        QList<double> numbers;
+        for (const auto &row : database->execute(QStringLiteral("SELECT p.numero FROM kelvo_fro.pedido p ORDER BY p.valor ") +
+                                                 QLatin1String(direction))
+                                   .rows)
+            numbers << row.at(0).toDouble();
+        return numbers;
+    };
+    EXPECT_EQ(order("ASC"), (QList<double>{1, 2, 3})) << "null last when ascending";
+    EXPECT_EQ(order("DESC"), (QList<double>{3, 2, 1})) << "null first when descending";
+}
+
 TEST_F(DbFixture, NavigationFollowsDelphiStyleFlags)
 {
     auto q = pedidos();

@@ -153,6 +153,82 @@ Tokens rewriteTrimFrom(const Tokens &in)
     return out;
 }
 
+// Oracle puts nulls last in an ascending order and first in a descending one; SQLite does the
+// opposite. Every ORDER BY item without its own NULLS gets Oracle's placement written out.
+Tokens addOracleNullOrdering(const Tokens &in)
+{
+    Tokens out;
+    out.reserve(in.size() + 8);
+    struct Clause
+    {
+        int depth;
+        int lastSignificant = -1; // in `out`
+        bool hasNulls = false;
+        bool descending = false;
+    };
+    std::vector<Clause> open;
+    int depth = 0;
+    auto finishItem = [&](Clause &c) {
+        if (c.lastSignificant >= 0 && !c.hasNulls) {
+            Token space;
+            space.type = Type::Whitespace;
+            space.text = QStringLiteral(" ");
+            Token nulls;
+            nulls.type = Type::Word;
+            nulls.text = c.descending ? QStringLiteral("NULLS FIRST") : QStringLiteral("NULLS LAST");
+            out.insert(out.begin() + c.lastSignificant + 1, {space, nulls});
+        }
+        c.lastSignificant = -1;
+        c.hasNulls = false;
+        c.descending = false;
+    };
+    for (int i = 0; i < int(in.size()); ++i) {
+        const Token &t = in[i];
+        if (t.type == Type::LeftParen)
+            ++depth;
+        const bool closesClause = !open.empty() && depth == open.back().depth &&
+                                  (t.type == Type::Semicolon ||
+                                   t.isAny({"LIMIT", "OFFSET", "FETCH", "FOR", "UNION", "INTERSECT", "MINUS", "EXCEPT"}));
+        if (!open.empty() && (closesClause || (t.type == Type::RightParen && depth == open.back().depth))) {
+            finishItem(open.back());
+            open.pop_back();
+        }
+        if (t.type == Type::RightParen)
+            --depth;
+        if (!open.empty() && depth == open.back().depth && t.type == Type::Comma) {
+            finishItem(open.back());
+            out.push_back(t);
+            continue;
+        }
+        out.push_back(t);
+        if (!open.empty() && depth == open.back().depth && !t.isTrivia()) {
+            Clause &c = open.back();
+            c.lastSignificant = int(out.size()) - 1;
+            if (t.is("NULLS"))
+                c.hasNulls = true;
+            else if (t.is("DESC"))
+                c.descending = true;
+        }
+        if (t.is("ORDER")) {
+            int next = i + 1;
+            while (next < int(in.size()) && in[next].isTrivia())
+                ++next;
+            if (next < int(in.size()) && in[next].is("BY")) {
+                for (int k = i + 1; k <= next; ++k)
+                    out.push_back(in[k]);
+                i = next;
+                open.push_back(Clause{depth});
+            }
+        }
+    }
+    while (!open.empty()) {
+        // The clause ran to the end of the statement: trailing comments stay after it.
+        finishItem(open.back());
+        open.pop_back();
+    }
+    return out;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The SQLite rewrite of one statement.
 
@@ -161,7 +237,7 @@ class SqliteRewriter
 public:
     SqliteRewriter(const Tokens &tokens, const QString &statement) : m_statement(statement)
     {
-        for (const Token &token : rewriteTrimFrom(tokens))
+        for (const Token &token : addOracleNullOrdering(rewriteTrimFrom(tokens)))
             m_edits.push_back(Edit{token, token.text, {}, false});
         for (int i = 0; i < int(m_edits.size()); ++i) {
             if (!m_edits[i].token.isTrivia()) m_sig.push_back(i);
