@@ -500,7 +500,7 @@ void Generator::tyres()
     BulkInsert back(m_db, "INSERT INTO kelvo_fro__retorno_manutencao_externa(SEQUENCIAL_RETORNO,"
                           " SEQUENCIAL_MANUTENCAO_EXTERNA, DATA_RETORNO) VALUES (?1, ?2, ?3)");
     qint64 nextTyre = 100001, nextAway = 1, nextBack = 1;
-    auto addTyre = [&](const Unit *unit, int position, int kind, const TyreSpec &spec) {
+    auto addTyre = [&](const Unit *unit, int position, int kind, const TyreSpec &tyreModel) {
         const qint64 code = nextTyre++;
         char fire[16];
         std::snprintf(fire, sizeof fire, "F%06lld", code % 1000000);
@@ -508,12 +508,12 @@ void Generator::tyres()
         const bool scrapped = unit && m_rng.chance(0.015);
         tyre.i(code)
             .i(1 + qint64(m_rng.below(std::size(kTyreBrands))))
-            .i(spec.medida + 1)
+            .i(tyreModel.medida + 1)
             .i(kind + 1)
             .t(fire)
-            .d(spec.sulco)
-            .d(spec.pressaoMin)
-            .d(spec.pressaoMax)
+            .d(tyreModel.sulco)
+            .d(tyreModel.pressaoMin)
+            .d(tyreModel.pressaoMax)
             .d(dayCount(bought - bought % kDay))
             .date(scrapped ? dayCount(m_now - m_rng.range(1, 60) * kDay) : 0)
             .run();
@@ -538,19 +538,19 @@ void Generator::tyres()
     for (const Unit &unit : m_units) {
         if (unit.fleet < 0) continue;
         const FleetType &type = kFleetTypes[unit.fleet];
-        const TyreSpec spec = tyreSpecOf(unit.group);
+        const TyreSpec tyreModel = tyreSpecOf(unit.group);
         for (int axle = 1; type.axles[axle - 1]; ++axle) {
             const char kind = type.axles[axle - 1];
             const int tyreKind = unit.group == Trailer ? 2 : axle == 1 ? 0 : 1;
             const int first = kind == 'S' ? 0 : kind == 'D' ? 2 : 6;
             const int last = kind == 'S' ? 1 : kind == 'D' ? 5 : 6;
             for (int wheel = first; wheel <= last; ++wheel)
-                if (m_rng.chance(0.97)) addTyre(&unit, positionCode(axle, wheel), tyreKind, spec);
+                if (m_rng.chance(0.97)) addTyre(&unit, positionCode(axle, wheel), tyreKind, tyreModel);
         }
         for (int spare = 1; spare <= type.spares; ++spare)
-            if (m_rng.chance(0.9)) addTyre(&unit, spareCode(spare), 3, spec);
+            if (m_rng.chance(0.9)) addTyre(&unit, spareCode(spare), 3, tyreModel);
         if (m_rng.chance(0.1)) // in stock
-            addTyre(nullptr, 0, 3, spec);
+            addTyre(nullptr, 0, 3, tyreModel);
     }
 }
 
