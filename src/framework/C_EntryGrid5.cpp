@@ -4,6 +4,7 @@
 #include "ui_C_EntryGrid5.h"
 
 #include "data/U_Rotinas.h"
+#include "framework/Clausulas.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
 #include "platform/ui/DataGrid.h"
@@ -20,21 +21,9 @@
 
 namespace {
 
-// The criteria kept between two uses of the filter dialog: five fixed-width texts, never a row.
-const QStringList kCriterioSql{QStringLiteral("select  rpad(' ',2) conector, "),
-                               QStringLiteral("           rpad(' ',30) campo,"),
-                               QStringLiteral("           rpad(' ',15) operador,"),
-                               QStringLiteral("           rpad(' ',40) valor1,"),
-                               QStringLiteral("           rpad(' ',40) valor2"),
-                               QStringLiteral("    from dual"),
-                               QStringLiteral("where 1 = 0")};
-
 const QString kDireitosSql = QStringLiteral(
     "SELECT NVL(kelvo.pkg_kelvo.get_NO_INSERT,0) NO_INSERT, NVL(kelvo.pkg_kelvo.get_NO_UPDATE,0) NO_UPDATE, "
     "NVL(kelvo.pkg_kelvo.get_NO_DELETE,0) NO_DELETE from DUAL");
-
-const QString kMarcaWhere = QStringLiteral("/* Clausula WHERE */");
-const QString kMarcaOrderBy = QStringLiteral("/* Clausula ORDER BY */");
 
 TF_EntryGrid5::ListagemPreview &listagemPreview()
 {

@@ -3,6 +3,7 @@
 #include "ui_C_FiltroGlobal2.h"
 
 #include "data/U_Rotinas.h"
+#include "framework/Clausulas.h"
 #include "platform/db/Error.h"
 #include "platform/db/Format.h"
 #include "platform/db/Query.h"
@@ -380,17 +381,6 @@ void DBNavigator::act(bool inserting)
 
 namespace {
 
-// The criteria live only in the cache: five fixed-width texts, never a row of the database.
-const QStringList kCriterioSql{QStringLiteral("select  rpad(' ',2) conector, "),
-                               QStringLiteral("           rpad(' ',30) campo,"),
-                               QStringLiteral("           rpad(' ',15) operador,"),
-                               QStringLiteral("           rpad(' ',40) valor1,"),
-                               QStringLiteral("           rpad(' ',40) valor2"),
-                               QStringLiteral("    from dual"),
-                               QStringLiteral("where 1 = 0")};
-
-const QString kMarcaWhere = QStringLiteral("/* Clausula WHERE */");
-const QString kMarcaOrderBy = QStringLiteral("/* Clausula ORDER BY */");
 // Names of the parameters that carry the criteria's values; the caller's own never start so.
 const QString kPrefixoValor = QStringLiteral("FILTRO_VALOR_");
 
