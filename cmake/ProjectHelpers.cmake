@@ -32,3 +32,11 @@ function(project_test name)
         TIMEOUT ${A_TIMEOUT}
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
 endfunction()
+
+# Compiles a unit's statements in as resources ":/sql/UNIT/<file>.sql", read with db::statement("UNIT/<file>").
+#
+#   project_statements(target UNIT U_OrdemServico FILES MainTable.sql Q_Empresa.sql)
+function(project_statements target)
+    cmake_parse_arguments(A "" "UNIT" "FILES" ${ARGN})
+    qt_add_resources(${target} "sql_${A_UNIT}" PREFIX "/sql/${A_UNIT}" FILES ${A_FILES})
+endfunction()

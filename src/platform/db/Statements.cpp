@@ -1,0 +1,35 @@
+#include "platform/db/Statements.h"
+
+#include "platform/db/Error.h"
+
+#include <QDirIterator>
+#include <QFile>
+
+namespace db {
+
+namespace {
+const QString kRoot = QStringLiteral(":/sql/");
+const QString kSuffix = QStringLiteral(".sql");
+} // namespace
+
+QString statement(const QString &name)
+{
+    QFile file(kRoot + name + kSuffix);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Instrução SQL não encontrada: %1").arg(name));
+    return QString::fromUtf8(file.readAll());
+}
+
+QStringList statementNames()
+{
+    QStringList names;
+    QDirIterator it(kRoot, {QStringLiteral("*") + kSuffix}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        names << path.mid(kRoot.size(), path.size() - kRoot.size() - kSuffix.size());
+    }
+    names.sort();
+    return names;
+}
+
+} // namespace db

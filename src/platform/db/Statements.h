@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace db {
+
+// Statements of the library live in .sql files beside the unit that runs them, compiled in as
+// resources under ":/sql/<unit>/<file>.sql" (see project_statements() in cmake/ProjectHelpers.cmake).
+// A statement is named "<unit>/<file>", e.g. statement("U_OrdemServico/MainTable").
+// Throws db::Error when no such statement was compiled in.
+QString statement(const QString &name);
+
+// Every statement compiled into the program, by name, sorted: the test that prepares each of them
+// on every engine walks this list.
+QStringList statementNames();
+
+} // namespace db
