@@ -1,13 +1,96 @@
 #include "platform/db/DayCount.h"
 
+#include <QTimeZone>
+#include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <vector>
 
 namespace db {
 
 namespace {
 const QDate kEpoch(1899, 12, 30);
 constexpr double kMsPerDay = 86400000.0;
+
+// The local zone's offsets, resolved once. A local date-time built through the C library costs a
+// look at the zone file per value when TZ is not set (glibc checks it again on every mktime), which
+// made reading dates the larger part of reading a list. Values are built with the offset the zone
+// has at that instant: the same date, time and instant as a local date-time, and on a repeated hour
+// (clocks going back) the earlier instant, as the C library chooses.
+class LocalOffsets
+{
+public:
+    LocalOffsets()
+    {
+        const QTimeZone zone = QTimeZone::systemTimeZone();
+        if (!zone.isValid())
+            return;
+        const QDateTime from(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC);
+        const QDateTime to(QDate(2100, 1, 1), QTime(0, 0), Qt::UTC);
+        m_from = from.toMSecsSinceEpoch();
+        m_to = to.toMSecsSinceEpoch();
+        m_initial = zone.offsetFromUtc(from) * 1000LL;
+        for (const QTimeZone::OffsetData &t : zone.transitions(from, to))
+            m_transitions.push_back({t.atUtc.toMSecsSinceEpoch(), t.offsetFromUtc * 1000LL});
+        // Qt's zone data and the C library's must agree, or every value would be off: checked on
+        // a few instants; on disagreement local date-times are built as before.
+        const int year = QDate::currentDate().year();
+        for (int y : {1990, 2000, 2010, 2019, year - 1, year, year + 1})
+            for (int month : {1, 7}) {
+                const QDateTime local(QDate(y, month, 15), QTime(12, 0));
+                if (offsetAt(local.toMSecsSinceEpoch()) != local.offsetFromUtc() * 1000LL)
+                    return;
+            }
+        m_valid = true;
+    }
+
+    // From a wall-clock time counted as if it were UTC to the date-time it is in the local zone.
+    QDateTime dateTime(const QDate &date, const QTime &time) const
+    {
+        const qint64 wall = (date.toJulianDay() - kUnixEpochJulianDay) * kDay + time.msecsSinceStartOfDay();
+        if (!m_valid || wall < m_from + kDay || wall > m_to - kDay)
+            return QDateTime(date, time);
+        // At most one change of offset lies within a day of any instant.
+        const qint64 before = offsetAt(wall - kDay), after = offsetAt(wall + kDay);
+        const qint64 early = wall - std::max(before, after), late = wall - std::min(before, after);
+        qint64 instant;
+        if (offsetAt(early) == wall - early)
+            instant = early; // also the earlier of a repeated hour
+        else if (offsetAt(late) == wall - late)
+            instant = late;
+        else
+            return QDateTime(date, time); // a skipped hour: whatever Qt makes of it, as before
+        return QDateTime::fromMSecsSinceEpoch(instant, Qt::OffsetFromUTC, int(offsetAt(instant) / 1000));
+    }
+
+private:
+    static constexpr qint64 kDay = 86400000;
+    static constexpr qint64 kUnixEpochJulianDay = 2440588;
+
+    qint64 offsetAt(qint64 utc) const
+    {
+        const auto next = std::upper_bound(m_transitions.begin(), m_transitions.end(), utc,
+                                           [](qint64 t, const Transition &x) { return t < x.at; });
+        return next == m_transitions.begin() ? m_initial : std::prev(next)->offset;
+    }
+
+    struct Transition
+    {
+        qint64 at;     // UTC milliseconds
+        qint64 offset; // milliseconds from then on
+    };
+    std::vector<Transition> m_transitions;
+    qint64 m_initial = 0;
+    qint64 m_from = 0;
+    qint64 m_to = 0;
+    bool m_valid = false;
+};
+
+const LocalOffsets &localOffsets()
+{
+    static const LocalOffsets offsets;
+    return offsets;
+}
 
 std::mutex clockMutex;
 QDateTime fixedNow;
@@ -33,7 +116,7 @@ QDateTime fromDayCount(double days)
         ++day;
         ms -= qint64(kMsPerDay);
     }
-    return QDateTime(kEpoch.addDays(day), QTime::fromMSecsSinceStartOfDay(int(ms)));
+    return localOffsets().dateTime(kEpoch.addDays(day), QTime::fromMSecsSinceStartOfDay(int(ms)));
 }
 
 QDateTime ServerClock::now()
