@@ -57,14 +57,15 @@ void resultNumber(sqlite3_context *context, double value)
 }
 
 // Runs a one-column query on the function's own connection and gives its first value as the
-// function's result (NULL without a row). binder binds the parameters.
+// function's result (NULL without a row). binder binds the parameters. `sql` is a literal: the
+// statement is prepared once per connection.
 template <typename Binder> void resultOfQuery(sqlite3_context *context, const char *sql, Binder binder)
 {
     sqlite3 *db = sqlite3_context_db_handle(context);
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+    const db::sqlite::RoutineStatement statement(db, sql);
+    sqlite3_stmt *stmt = statement.get();
+    if (!stmt) {
         sqlite3_result_error(context, sqlite3_errmsg(db), -1);
-        sqlite3_finalize(stmt);
         return;
     }
     binder(stmt);
@@ -75,7 +76,6 @@ template <typename Binder> void resultOfQuery(sqlite3_context *context, const ch
         sqlite3_result_null(context);
     else
         sqlite3_result_error(context, sqlite3_errmsg(db), -1);
-    sqlite3_finalize(stmt);
 }
 
 void runStatement(sqlite3_context *context, const char *sql)
@@ -121,7 +121,7 @@ void getEmpresa(sqlite3_context *context, int, sqlite3_value **)
 
 template <int Column> void getNoRight(sqlite3_context *context, int, sqlite3_value **)
 {
-    static constexpr const char *sql[] = {
+    static constexpr const char *const sql[] = {
         "SELECT NO_INSERT FROM kelvo__direito_usuario WHERE UPPER(TRIM(USUARIO)) = ?1",
         "SELECT NO_UPDATE FROM kelvo__direito_usuario WHERE UPPER(TRIM(USUARIO)) = ?1",
         "SELECT NO_DELETE FROM kelvo__direito_usuario WHERE UPPER(TRIM(USUARIO)) = ?1",

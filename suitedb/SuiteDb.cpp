@@ -117,6 +117,7 @@ Handle open(const QString &path, const QString &user)
     if (!suite)
         throw fileError(QStringLiteral("O arquivo %1 não contém o banco de dados da suíte.").arg(path));
     db::sqlite::session(db.get()).user = user.trimmed().toUpper();
+    db::sqlite::configureConnection(db.get());
     registerRoutines(db.get());
     return db;
 }

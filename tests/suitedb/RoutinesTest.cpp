@@ -291,6 +291,25 @@ TEST_F(Routines, DescricaoEquipamento)
     EXPECT_EQ(scalar(h(), "SELECT kelvo_fro__descricao_equipamento(3)").toString(),
               QStringLiteral("ABC-1234 - CAVALO MECÂNICO 4X2"));
     EXPECT_TRUE(scalar(h(), "SELECT kelvo_fro__descricao_equipamento(99)").isNull());
+    // Called once per row of one statement, the routine's prepared query takes each row's code.
+    const auto all = rows(h(), "SELECT kelvo_fro__descricao_equipamento(CODIGO_EQUIPAMENTO)"
+                               " FROM kelvo_fro__equipamento ORDER BY CODIGO_EQUIPAMENTO DESC");
+    ASSERT_EQ(all.size(), 3);
+    EXPECT_EQ(all[0][0].toString(), QStringLiteral("ABC-1234 - CAVALO MECÂNICO 4X2"));
+    EXPECT_EQ(all[2][0].toString(), QStringLiteral("QNT2E45 - VOLVO FH 540 6X4"));
+}
+
+TEST(RoutinesPerConnection, StatementsTheRoutinesKeptGoWithTheSession)
+{
+    Handle db = openMemory();
+    createSchema(db.get());
+    db::sqlite::session(db.get()).user = QStringLiteral("DEMO");
+    scalar(db.get(), "SELECT kelvo_fro__descricao_equipamento(1)");
+    scalar(db.get(), "SELECT kelvo__permissao_empresa(1)");
+    scalar(db.get(), "SELECT kelvo__pkg_kelvo__get_no_insert()");
+    // A connection with statements left open does not close.
+    db::sqlite::forgetSession(db.get());
+    EXPECT_EQ(sqlite3_close(db.release()), SQLITE_OK);
 }
 
 TEST_F(Routines, SessionPackageStateAndNlsParameters)

@@ -205,6 +205,7 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString &path, co
                     Error::Kind::Connection);
     }
     session(db).user = user.trimmed().toUpper();
+    configureConnection(db);
     registerOracleFunctions(db);
     runConnectionInitializers(db);
     return connection;

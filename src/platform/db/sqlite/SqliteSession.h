@@ -3,8 +3,10 @@
 #include <QString>
 #include <QVariant>
 #include <QHash>
+#include <unordered_map>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace db::sqlite {
 
@@ -13,12 +15,37 @@ namespace db::sqlite {
 // stored routines (current company, enabled roles, ...).
 struct Session
 {
+    Session() = default;
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+    ~Session(); // finalizes the statements below: forget the session before closing its connection
+
     QString user;                                          // what USER answers
     QString nlsDateFormat = QStringLiteral("DD/MM/YYYY HH24:MI:SS");
     QChar nlsDecimal = QLatin1Char(',');
     QChar nlsGroup = QLatin1Char('.');
     QHash<QString, QVariant> packageState;                 // keys like "PKG_KELVO.EMPRESA"
     QHash<QString, qint64> sequenceValues;                 // CURRVAL: last NEXTVAL by lower-case name
+    // Statements of the stored routines, prepared once per connection: a routine that a list calls
+    // for every row must not compile its query every time. By the address of the text (literals).
+    std::unordered_map<const char *, sqlite3_stmt *> routineStatements;
+};
+
+// The statement a stored routine runs for one call: the session's prepared one, or a statement of
+// its own when the prepared one is running further up the stack. Reset or finalized at the end of
+// the call. `sql` must be a literal (it is the key). Null when the text does not compile.
+class RoutineStatement
+{
+public:
+    RoutineStatement(sqlite3 *connection, const char *sql);
+    ~RoutineStatement();
+    RoutineStatement(const RoutineStatement &) = delete;
+    RoutineStatement &operator=(const RoutineStatement &) = delete;
+    sqlite3_stmt *get() const { return m_statement; }
+
+private:
+    sqlite3_stmt *m_statement = nullptr;
+    bool m_owned = false;
 };
 
 // The table behind Oracle sequences on the embedded engine (seq.NEXTVAL becomes ora_nextval('seq')).
@@ -31,6 +58,9 @@ inline constexpr const char *kSequenceTableDdl =
 // connection that owns it is closed.
 Session &session(sqlite3 *connection);
 void forgetSession(sqlite3 *connection);
+
+// What every connection of the program gets, also a host's: a page cache sized for the file.
+void configureConnection(sqlite3 *connection);
 
 // Registers the Oracle built-ins that the bridge's rewrites call (ora_decode, ora_substr, ora_rpad,
 // ora_lpad, ora_to_char, ora_to_date, ora_to_number, ora_trunc, ora_sysdate, ora_user, ora_nextval,
