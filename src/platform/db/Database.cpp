@@ -64,6 +64,7 @@ void Database::attach(const HostSession &session)
     m_connection.reset();
     m_rollbackHooks.clear();
     m_connection = adoptConnection(session);
+    m_translations.clear();
     emit connectionChanged();
 }
 
@@ -90,6 +91,7 @@ void Database::open()
     options.user = param(QStringLiteral("USER NAME"));
     options.password = param(QStringLiteral("PASSWORD"));
     m_connection = openConnection(options);
+    m_translations.clear();
     emit connectionChanged();
     if (afterConnect) {
         try {
@@ -202,10 +204,22 @@ void Database::atomically(const std::function<void()> &work)
         finishTransaction(true);
 }
 
+const Translation &Database::translation(const QString &oracleSql)
+{
+    const Dialect dialect = connection().dialect();
+    auto found = m_translations.constFind(oracleSql);
+    if (found != m_translations.constEnd())
+        return *found;
+    Translation t = translate(oracleSql, dialect);
+    if (m_translations.size() >= 256) // statements built at run time must not pile up
+        m_translations.clear();
+    return *m_translations.insert(oracleSql, std::move(t));
+}
+
 ResultSet Database::execute(const QString &oracleSql, const ParamLookup &params)
 {
     Connection &c = connection();
-    const Translation translation = translate(oracleSql, c.dialect());
+    const Translation translation = this->translation(oracleSql);
     auto valuesFor = [&](const EngineStatement &statement) {
         QVector<QVariant> values;
         values.reserve(statement.parameters.size());

@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -56,6 +57,10 @@ public:
     Connection &connection(); // opens on demand
     Dialect dialect();
 
+    // The statement as this connection's engine runs it. Kept per text: forms reopen the same
+    // statements, and rewriting a long one costs as much as running it on a small result.
+    const Translation &translation(const QString &oracleSql);
+
     // Runs an Oracle statement (or block). Returns the rows of the last SELECT it ran.
     ResultSet execute(const QString &oracleSql, const ParamLookup &params = {});
 
@@ -80,6 +85,7 @@ private:
     QString m_name;
     QStringList m_params;
     std::unique_ptr<Connection> m_connection;
+    QHash<QString, Translation> m_translations; // for m_connection's dialect
     QList<QPointer<Query>> m_dataSets;
     std::vector<std::function<void()>> m_rollbackHooks;
     int m_savepointDepth = 0;

@@ -256,7 +256,7 @@ void Query::open()
     Database &db = database();
     fire(beforeOpen);
     const QString text = sqlText();
-    const Translation translation = translate(text, db.dialect());
+    const Translation &translation = db.translation(text);
     if (translation.statements.size() != 1 || translation.statements.front().kind != EngineStatement::Kind::Select)
         throw Error(QStringLiteral("A consulta não retorna registros."), text);
     ResultSet result = db.execute(text, [this](const QString &name) { return m_params.byName(name).value(); });
