@@ -1,0 +1,253 @@
+// The service order list on a large file: the browser's refresh through the library (the list
+// statement opened with its parameters through db::Query, every row read through the grid's model)
+// against the raw engine running the same rewritten SQL on the same warm connection and copying
+// every column into a C++ value of its type.
+//   bench_browser FILE [--repeat N] [--case day|month|all]... [--sql STATEMENT_FILE]
+// FILE is a suite database (suitedb create --path FILE --orders 1000000). Cases, for company 1:
+// day (the latest opening date), month (the calendar month before it), all (no period). Prints
+//   CASE library_ms=… raw_ms=… ratio=…   (medians), and for all also first_screen_ms= and peak_mb=.
+
+#include "platform/db/Database.h"
+#include "platform/db/DayCount.h"
+#include "platform/db/OracleBridge.h"
+#include "platform/db/Query.h"
+#include "platform/db/Statements.h"
+#include "platform/ui/QueryModel.h"
+#include "suitedb/Routines.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+#include <sqlite3.h>
+
+namespace {
+
+// Rows of a maximised list on a common screen.
+constexpr int kScreenRows = 50;
+
+struct Case
+{
+    const char *name;
+    bool period;
+    QDate from;
+    QDate to;
+};
+
+QVariant parameterValue(const Case &c, const QString &name)
+{
+    const QString n = name.toUpper();
+    if (n == QLatin1String("CODIGO_EMPRESA")) return 1.0;
+    if (n == QLatin1String("FILTRAR_DATA")) return c.period ? 1.0 : 0.0;
+    if (n == QLatin1String("DATA_INICIAL")) return QDateTime(c.from, QTime(0, 0));
+    if (n == QLatin1String("DATA_FINAL")) return QDateTime(c.to, QTime(0, 0));
+    if (n == QLatin1String("CODIGO_EQUIPAMENTO")) return 0.0;
+    return 1.0; // the four status flags
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Peak resident memory of the process in MB; resetPeak() starts a new peak (Linux 4.0 and later).
+double peakMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
+}
+
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+struct LibraryRun
+{
+    double ms = 0;
+    double firstScreenMs = 0;
+    qint64 rows = 0;
+    qint64 characters = 0;
+};
+
+// What the grid does on a refresh: open the list, then ask its model for the text of every cell,
+// the first screen first; a model that fetches as the view scrolls is asked for more at the end.
+LibraryRun runLibrary(const QString &sql, const Case &c)
+{
+    LibraryRun run;
+    QElapsedTimer timer;
+    timer.start();
+    db::Query query;
+    query.setSql(sql);
+    for (db::Param &param : query.params())
+        param.setValue(parameterValue(c, param.name()));
+    ui::QueryModel model;
+    model.setQuery(&query);
+    query.open();
+    const int columns = model.columnCount();
+    for (int row = 0;; ++row) {
+        while (row >= model.rowCount() && model.canFetchMore({}))
+            model.fetchMore({});
+        if (row >= model.rowCount()) break;
+        for (int column = 0; column < columns; ++column)
+            run.characters += model.data(model.index(row, column)).toString().size();
+        ++run.rows;
+        if (row + 1 == kScreenRows) run.firstScreenMs = timer.nsecsElapsed() / 1e6;
+    }
+    if (run.rows < kScreenRows) run.firstScreenMs = timer.nsecsElapsed() / 1e6;
+    run.ms = timer.nsecsElapsed() / 1e6;
+    return run;
+}
+
+struct Cell
+{
+    int type = SQLITE_NULL;
+    double number = 0;
+    std::string text;
+};
+
+// The same rewritten statement, prepared once, every column copied into a value of its type.
+double runRaw(sqlite3 *handle, const db::EngineStatement &statement, const Case &c, qint64 *rows)
+{
+    static sqlite3_stmt *stmt = nullptr;
+    if (!stmt) {
+        const QByteArray text = statement.sql.toUtf8();
+        if (sqlite3_prepare_v3(handle, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                               nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "%s\n", sqlite3_errmsg(handle));
+            std::exit(1);
+        }
+    }
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3_reset(stmt);
+    for (int i = 0; i < statement.parameters.size(); ++i) {
+        const QVariant v = parameterValue(c, statement.parameters[i]);
+        sqlite3_bind_double(stmt, i + 1,
+                            v.typeId() == QMetaType::QDateTime ? db::toDayCount(v.toDateTime()) : v.toDouble());
+    }
+    const int columns = sqlite3_column_count(stmt);
+    std::vector<Cell> row(static_cast<size_t>(columns));
+    *rows = 0;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        for (int i = 0; i < columns; ++i) {
+            Cell &cell = row[size_t(i)];
+            cell.type = sqlite3_column_type(stmt, i);
+            switch (cell.type) {
+            case SQLITE_INTEGER:
+            case SQLITE_FLOAT:
+                cell.number = sqlite3_column_double(stmt, i);
+                break;
+            case SQLITE_TEXT:
+            case SQLITE_BLOB:
+                cell.text.assign(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
+                                 size_t(sqlite3_column_bytes(stmt, i)));
+                break;
+            default:
+                break;
+            }
+        }
+        ++*rows;
+    }
+    if (rc != SQLITE_DONE) {
+        std::fprintf(stderr, "%s\n", sqlite3_errmsg(handle));
+        std::exit(1);
+    }
+    return timer.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    QString path, sqlFile;
+    QStringList only;
+    int repeat = 5;
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--repeat") && i + 1 < args.size())
+            repeat = std::max(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--case") && i + 1 < args.size())
+            only << args[++i];
+        else if (args[i] == QLatin1String("--sql") && i + 1 < args.size())
+            sqlFile = args[++i];
+        else
+            path = args[i];
+    }
+    if (path.isEmpty() || !QFile::exists(path)) {
+        std::fprintf(stderr, "usage: bench_browser FILE [--repeat N] [--case day|month|all]... [--sql STATEMENT_FILE]\n"
+                             "FILE: suitedb create --path FILE --orders 1000000\n");
+        return 2;
+    }
+    QString sql;
+    if (sqlFile.isEmpty()) {
+        sql = db::statement(QStringLiteral("U_OrdemServico/MainTable"));
+    } else {
+        QFile file(sqlFile);
+        if (!file.open(QIODevice::ReadOnly)) return 2;
+        sql = QString::fromUtf8(file.readAll());
+    }
+
+    suitedb::installRoutines();
+    db::Database database(QStringLiteral("Data_Base"));
+    database.setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=DEMO")});
+    auto *handle = static_cast<sqlite3 *>(database.connection().nativeHandle());
+    const db::Translation translation = db::translate(sql, db::Dialect::SQLite);
+
+    const db::ResultSet latest = database.execute(
+        QStringLiteral("select max(data_abertura) from kelvo_fro.ordem_servico where codigo_empresa = 1"));
+    const QVariant latestValue = latest.rows.value(0).value(0);
+    const QDate day = (latestValue.typeId() == QMetaType::QDateTime ? latestValue.toDateTime()
+                                                                    : db::fromDayCount(latestValue.toDouble()))
+                          .date();
+    std::fprintf(stderr, "day %s\n", qPrintable(day.toString(Qt::ISODate)));
+    const QDate monthStart = QDate(day.year(), day.month(), 1).addMonths(-1);
+    const Case cases[] = {
+        {"day", true, day, day},
+        {"month", true, monthStart, monthStart.addMonths(1).addDays(-1)},
+        {"all", false, {}, {}},
+    };
+
+    for (const Case &c : cases) {
+        if (!only.isEmpty() && !only.contains(QString::fromLatin1(c.name))) continue;
+        qint64 rawRows = 0;
+        runRaw(handle, translation.statements.front(), c, &rawRows); // warm the caches
+        std::vector<double> raw, library, firstScreen;
+        for (int i = 0; i < repeat; ++i)
+            raw.push_back(runRaw(handle, translation.statements.front(), c, &rawRows));
+        runLibrary(sql, c);
+        const bool all = !c.period;
+        if (all) resetPeak();
+        qint64 libraryRows = 0;
+        for (int i = 0; i < repeat; ++i) {
+            const LibraryRun run = runLibrary(sql, c);
+            library.push_back(run.ms);
+            firstScreen.push_back(run.firstScreenMs);
+            libraryRows = run.rows;
+        }
+        if (libraryRows != rawRows) {
+            std::fprintf(stderr, "%s: the library read %lld rows, the raw loop %lld\n", c.name,
+                         static_cast<long long>(libraryRows), static_cast<long long>(rawRows));
+            return 1;
+        }
+        const double l = median(library), r = median(raw);
+        std::printf("%s library_ms=%.1f raw_ms=%.1f ratio=%.2f", c.name, l, r, l / r);
+        if (all) std::printf(" first_screen_ms=%.1f peak_mb=%.0f", median(firstScreen), peakMb());
+        std::printf("\n");
+        std::fprintf(stderr, "%s: %lld rows\n", c.name, static_cast<long long>(rawRows));
+        std::fflush(stdout);
+    }
+    return 0;
+}
