@@ -233,6 +233,7 @@ TF_OrdemServico::TF_OrdemServico(QWidget *parent)
     ui::connectHandler(B_ImprimirOS, &QToolButton::clicked, this, &Self::B_ImprimirOSClick);
     ui::connectHandler(Localiza1, &QAction::triggered, this, [this] { B_Localiza->click(); });
     ui::connectHandler(chkPeriodo, &QCheckBox::toggled, this, &Self::chkPeriodoClick);
+    ui::connectHandler(edtPlaca, &TNumEdit::exited, this, &Self::edtPlacaExit);
     ui::connectHandler(btnVeiculo, &QToolButton::clicked, this, &Self::btnVeiculoClick);
     ui::connectHandler(btnMarcarTodos, &QToolButton::clicked, this, [this] { marcarTodos(1); });
     ui::connectHandler(btnDesmarcarTodos, &QToolButton::clicked, this, [this] { marcarTodos(0); });
@@ -401,9 +402,7 @@ void TF_OrdemServico::chkPeriodoClick()
 bool TF_OrdemServico::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == edtPlaca) {
-        if (event->type() == QEvent::FocusOut)
-            ui::runHandler(edtPlaca, [this] { edtPlacaExit(); });
-        else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F3) {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F3) {
             btnVeiculo->click();
             return true;
         }
