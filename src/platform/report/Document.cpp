@@ -45,6 +45,7 @@ void Document::produceAll()
 {
     if (m_complete || m_failed || m_timer.isActive()) return;
     m_timer.start();
+    emit started();
 }
 
 void Document::cancel()

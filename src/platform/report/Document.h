@@ -43,6 +43,7 @@ public:
     std::function<void(std::exception_ptr)> errorHandler;
 
 signals:
+    void started();
     void progress(int pagesProduced);
     void finished();
 

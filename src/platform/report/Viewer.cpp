@@ -35,6 +35,7 @@ Viewer::Viewer(QWidget *parent) : QAbstractScrollArea(parent), choosePrinter(sho
 {
     QPalette pal = viewport()->palette();
     pal.setColor(QPalette::Window, palette().color(QPalette::Dark));
+    pal.setColor(QPalette::Base, palette().color(QPalette::Dark));
     viewport()->setPalette(pal);
     viewport()->setAutoFillBackground(true);
     verticalScrollBar()->setSingleStep(kScrollStep);
@@ -51,6 +52,7 @@ void Viewer::setDocument(Document *document)
     m_page = 0;
     m_lastPending = false;
     if (document) {
+        connect(document, &Document::started, this, &Viewer::onProgress);
         connect(document, &Document::progress, this, &Viewer::onProgress);
         connect(document, &Document::finished, this, &Viewer::onFinished);
     }
@@ -62,8 +64,7 @@ void Viewer::setDocument(Document *document)
 
 const Page *Viewer::shownPage() const
 {
-    if (!m_document || m_page >= m_document->pageCount()) return nullptr;
-    return m_document->page(m_page);
+    return m_document ? m_document->page(m_page) : nullptr;
 }
 
 void Viewer::gotoPage(int index)
@@ -213,7 +214,8 @@ void Viewer::paintEvent(QPaintEvent *)
     const QSize size = pagePixels();
     const int x = std::max(kGap, (viewport()->width() - size.width()) / 2) - horizontalScrollBar()->value();
     const int y = kGap - verticalScrollBar()->value();
-    painter.fillRect(QRect(QPoint(x, y), size), palette().color(QPalette::Base));
+    painter.fillRect(viewport()->rect(), palette().color(QPalette::Dark));
+    painter.fillRect(QRect(QPoint(x, y), size), palette().color(QPalette::Window));
     painter.translate(x, y);
     painter.scale(pixelsPerMm(), pixelsPerMm());
     paintPage(painter, *page);
