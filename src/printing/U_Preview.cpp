@@ -4,6 +4,7 @@
 
 #include "framework/NumEdit.h"
 #include "platform/report/Document.h"
+#include "platform/report/Output.h"
 #include "platform/report/Report.h"
 #include "platform/report/Viewer.h"
 #include "platform/ui/Handlers.h"
@@ -22,6 +23,16 @@ namespace {
 enum ZoomChoice { LarguraPagina, PaginaInteira, TamanhoNormal, Z10, Z25, Z50, Z75, Z100, Z150 };
 
 } // namespace
+
+void InstalaVisualizacao()
+{
+    report::setPreviewHandler([](report::Report &report, QWidget *owner) {
+        // Created for the one report and released when it closes, also on failure.
+        TF_Preview preview(owner);
+        if (report.previewWholePage) preview.setInitialZoom(PaginaInteira);
+        preview.Execute(report);
+    });
+}
 
 TF_Preview::TF_Preview(QWidget *parent) : ui::Form(parent), m_ui(std::make_unique<Ui::TF_Preview>())
 {

@@ -20,6 +20,9 @@ class Report;
 class Viewer;
 } // namespace report
 
+// Makes TF_Preview the window in which report::preview shows reports.
+void InstalaVisualizacao();
+
 // The window in which a produced report is looked at page by page, zoomed and printed.
 class TF_Preview : public ui::Form
 {

@@ -29,6 +29,12 @@ QPageLayout layoutFor(const Page &page)
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
+std::function<void(Report &, QWidget *)> &previewHandler()
+{
+    static std::function<void(Report &, QWidget *)> handler;
+    return handler;
+}
+
 PageSource sourceOf(Producer &producer)
 {
     return [&producer] { return producer.next(); };
@@ -108,6 +114,16 @@ std::unique_ptr<QPrinter> defaultPrinter()
 void setDefaultPrinterFactory(std::function<std::unique_ptr<QPrinter>()> factory)
 {
     printerFactory() = std::move(factory);
+}
+
+void preview(Report &report, QWidget *owner)
+{
+    if (previewHandler()) previewHandler()(report, owner);
+}
+
+void setPreviewHandler(std::function<void(Report &, QWidget *)> handler)
+{
+    previewHandler() = std::move(handler);
 }
 
 } // namespace report

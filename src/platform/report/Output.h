@@ -9,6 +9,7 @@
 
 class QPrinter;
 class QPagedPaintDevice;
+class QWidget;
 
 namespace report {
 
@@ -43,5 +44,10 @@ void print(const PageSource &pages, QPrinter &printer, const PageFilter &wanted 
 // The machine's default printer, or null when it has none. Tests set a factory (a PDF printer).
 std::unique_ptr<QPrinter> defaultPrinter();
 void setDefaultPrinterFactory(std::function<std::unique_ptr<QPrinter>()> factory);
+
+// Shows the report in the application's preview window and returns when it closes. The window is
+// plugged in by whoever provides it; until then nothing is shown.
+void preview(Report &report, QWidget *owner = nullptr);
+void setPreviewHandler(std::function<void(Report &report, QWidget *owner)> handler);
 
 } // namespace report

@@ -184,6 +184,7 @@ public:
     QSizeF paper{210, 297}; // millimetres, portrait
     bool landscape = false;
     QMarginsF margins{10, 10, 10, 10};
+    bool previewWholePage = false; // the preview opens fitting the whole page, else the page width
 
     Band pageHeader{QStringLiteral("PageHeader")};
     Band columnHeader{QStringLiteral("ColumnHeader")}; // under the page header on every page
