@@ -132,7 +132,7 @@ int create(const QStringList &arguments)
         return 0;
     } catch (const db::Error &error) {
         QString message = error.message();
-        if (message.contains(QLatin1String("já existe")) || message.contains(QLatin1String("já contém")))
+        if (message.contains(QStringLiteral("já existe")) || message.contains(QStringLiteral("já contém")))
             message += QStringLiteral(" Use --force para substituí-lo.");
         printError(message);
         return 1;
