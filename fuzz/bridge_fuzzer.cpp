@@ -44,11 +44,14 @@ void checkSqlite(const db::EngineStatement &statement, const QString &input)
         if (token.type == db::sql::Token::Type::Parameter)
             fail("a named parameter is left for the engine", input, statement.sql);
         if (!token.isOperator("?")) continue;
-        bool ok = false;
-        const int place = i + 1 < tokens.size() && tokens[i + 1].type == db::sql::Token::Type::Number
-                              ? tokens[i + 1].text.toInt(&ok)
-                              : 0;
-        if (!ok || place < 1 || place > statement.parameters.size())
+        // the place's digits only: "?1.b" reads back as "?" and the number "1."
+        int place = 0;
+        if (i + 1 < tokens.size() && tokens[i + 1].type == db::sql::Token::Type::Number) {
+            const QString &number = tokens[i + 1].text;
+            for (qsizetype k = 0; k < number.size() && number[k].isDigit() && place <= 100000; ++k)
+                place = place * 10 + number[k].digitValue();
+        }
+        if (place < 1 || place > statement.parameters.size())
             fail("a place binds no listed parameter", input, statement.sql);
     }
 }
