@@ -10,10 +10,46 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSvgRenderer>
 
 TDataModule_Library *DataModule_Library = nullptr;
+
+namespace {
+
+// The check-list artwork, compiled in from assets/: silhouettes by fleet type 0 to 29, then the tyre
+// pictures (0 mounted, 1 empty position).
+const QStringList kSilhuetas = [] {
+    QStringList files;
+    for (int tipo = 0; tipo < 30; ++tipo)
+        files << QStringLiteral(":/assets/silhuetas/tipo_frota_%1.svg").arg(tipo, 2, 10, QLatin1Char('0'));
+    return files;
+}();
+const QStringList kPneus = {QStringLiteral(":/assets/pneu_montado.svg"), QStringLiteral(":/assets/pneu_vazio.svg")};
+
+} // namespace
+
+ImageList ImageList::fromSvg(QSize size, const QStringList &files)
+{
+    ImageList list;
+    list.size = size;
+    for (const QString &file : files) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QSvgRenderer renderer(file);
+        if (!renderer.isValid())
+            throw db::Error(QStringLiteral("Não foi possível carregar a figura %1.").arg(file));
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+        painter.end();
+        list.images << image;
+    }
+    return list;
+}
 
 DeploymentSettings DeploymentSettings::load()
 {
@@ -74,18 +110,8 @@ TDataModule_Library::TDataModule_Library(QObject *parent) : QObject(parent)
     siLangDispatcher_Main = new ui::LanguageDispatcher(QStringLiteral(":/i18n/ordemservico"), this);
     siLangDispatcher_Main->setObjectName(QStringLiteral("siLangDispatcher_Main"));
 
-    ImageListCheckListVeiculos.size = QSize(256, 150);
-    ImageListPneus.size = QSize(48, 70);
-    for (int i = 0; i < 30; ++i) {
-        QImage blank(ImageListCheckListVeiculos.size, QImage::Format_ARGB32);
-        blank.fill(Qt::transparent);
-        ImageListCheckListVeiculos.images << blank;
-    }
-    for (int i = 0; i < 2; ++i) {
-        QImage blank(ImageListPneus.size, QImage::Format_ARGB32);
-        blank.fill(Qt::transparent);
-        ImageListPneus.images << blank;
-    }
+    ImageListCheckListVeiculos = ImageList::fromSvg(QSize(256, 150), kSilhuetas);
+    ImageListPneus = ImageList::fromSvg(QSize(48, 70), kPneus);
     DataModuleCreate();
 }
 

@@ -12,12 +12,16 @@ namespace ui {
 class LanguageDispatcher;
 }
 
-// Pictures of one size, picked by index (the check-list prints).
+// Pictures of one size with transparent backgrounds, picked by index (the check-list prints).
 struct ImageList
 {
     QSize size;
     QVector<QImage> images;
     QImage image(int index) const { return index >= 0 && index < images.size() ? images[index] : QImage(); }
+
+    // Draws each SVG resource at the list's size, in order. Needs a QGuiApplication (the drawings
+    // carry text). Throws db::Error when a file is missing or unreadable.
+    static ImageList fromSvg(QSize size, const QStringList &files);
 };
 
 // Where deployment settings come from: the environment first, then "ordemservico.ini" beside the host
