@@ -12,17 +12,19 @@ using eixos::Pagina;
 const SlotPneu *VistaEixos::slot(const QString &nome) const
 {
     for (const SlotPneu &s : posicoes)
-        if (s.posicao.slot == nome)
-            return &s;
+        if (s.posicao.slot == nome) return &s;
     return nullptr;
 }
 
 QString tituloPagina(Pagina pagina)
 {
     switch (pagina) {
-    case Pagina::Posicoes: return QStringLiteral("Check-List Manutenção de Pneus");
-    case Pagina::Sulco: return QStringLiteral("Check-List Medição Sulco Pneus");
-    case Pagina::Calibragem: return QStringLiteral("Check-List Calibragem de Pneus");
+    case Pagina::Posicoes:
+        return QStringLiteral("Check-List Manutenção de Pneus");
+    case Pagina::Sulco:
+        return QStringLiteral("Check-List Medição Sulco Pneus");
+    case Pagina::Calibragem:
+        return QStringLiteral("Check-List Calibragem de Pneus");
     }
     return {};
 }
@@ -49,7 +51,8 @@ VistaEixos montaVistaEixos(Pagina pagina, int tipoFrota, const QVector<PneuMonta
         SlotPneu slot;
         slot.posicao = posicao;
         slot.rotulo = QStringLiteral("Vazio");
-        slot.rotuloBranco = !paginaPosicoes; // an empty position's label sits on the navy bar off the positions page
+        slot.rotuloBranco =
+            !paginaPosicoes; // an empty position's label sits on the navy bar off the positions page
         slot.figura = PneuContorno;
         slot.retFigura = geometria.figura(posicao);
         slot.retRotulo = geometria.rotuloCodigo(posicao);
@@ -60,8 +63,7 @@ VistaEixos montaVistaEixos(Pagina pagina, int tipoFrota, const QVector<PneuMonta
 
     for (const PneuMontado &pneu : pneus) {
         const auto it = porSigla.constFind(pneu.siglaPosicao.toUpper());
-        if (it == porSigla.cend())
-            continue;
+        if (it == porSigla.cend()) continue;
         SlotPneu &slot = vista.posicoes[*it];
         slot.montado = true;
         slot.rotulo = pneu.codigoPneu;
@@ -72,8 +74,7 @@ VistaEixos montaVistaEixos(Pagina pagina, int tipoFrota, const QVector<PneuMonta
         slot.pressaoMaxima = pneu.pressaoMaxima;
     }
 
-    if (tipoFrota >= 0 && tipoFrota < 30)
-        vista.silhueta = tipoFrota;
+    if (tipoFrota >= 0 && tipoFrota < 30) vista.silhueta = tipoFrota;
     return vista;
 }
 

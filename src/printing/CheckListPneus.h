@@ -66,7 +66,7 @@ struct VistaEixos
     QVector<CaixaNota> caixasNota; // positions page only
     bool estepe = false;           // "Estepe" shows
     QPointF posicaoEstepe;
-    int silhueta = -1;             // index into ImageListCheckListVeiculos; -1 leaves it blank
+    int silhueta = -1; // index into ImageListCheckListVeiculos; -1 leaves it blank
 
     const SlotPneu *slot(const QString &nome) const;
 };

@@ -62,7 +62,10 @@ const Medidas &medidas(Pagina pagina)
     return pagina == Pagina::Sulco ? kSulco : kCalibragem;
 }
 
-bool valido(int eixo) { return eixo >= 1 && eixo <= 4; }
+bool valido(int eixo)
+{
+    return eixo >= 1 && eixo <= 4;
+}
 
 } // namespace
 
@@ -70,22 +73,26 @@ int LayoutEixos::quantidadeEixos() const
 {
     int n = 0;
     for (TipoEixo tipo : eixos)
-        if (tipo != TipoEixo::Nenhum)
-            ++n;
+        if (tipo != TipoEixo::Nenhum) ++n;
     return n;
 }
 
 LayoutEixos layoutTipoFrota(int tipoFrota)
 {
     LayoutEixos layout;
-    if (tipoFrota < 0 || tipoFrota >= int(std::size(kLayouts)))
-        return layout;
+    if (tipoFrota < 0 || tipoFrota >= int(std::size(kLayouts))) return layout;
     const Linha &linha = kLayouts[tipoFrota];
     for (int i = 0; linha.eixos[i]; ++i) {
         switch (linha.eixos[i]) {
-        case 'S': layout.eixos[i] = TipoEixo::Simples; break;
-        case 'D': layout.eixos[i] = TipoEixo::Duplo; break;
-        case 'U': layout.eixos[i] = TipoEixo::Unico; break;
+        case 'S':
+            layout.eixos[i] = TipoEixo::Simples;
+            break;
+        case 'D':
+            layout.eixos[i] = TipoEixo::Duplo;
+            break;
+        case 'U':
+            layout.eixos[i] = TipoEixo::Unico;
+            break;
         }
     }
     layout.estepes = linha.estepes;
@@ -102,7 +109,8 @@ QVector<Posicao> posicoes(const LayoutEixos &layout, Pagina pagina)
             lista.append({sigla, nomeSlot(eixo, coluna), eixo, int(coluna)});
         };
         switch (layout.eixos[i]) {
-        case TipoEixo::Nenhum: break;
+        case TipoEixo::Nenhum:
+            break;
         case TipoEixo::Simples:
             add(n + QLatin1Char('E'), Coluna::EE);
             add(n + QLatin1Char('D'), Coluna::DE);
@@ -126,8 +134,7 @@ QVector<Eixo> eixosDoLayout(const LayoutEixos &layout, Pagina pagina)
     const Geometria g = geometria(pagina);
     QVector<Eixo> lista;
     for (int i = 0; i < 4; ++i) {
-        if (layout.eixos[i] == TipoEixo::Nenhum)
-            continue;
+        if (layout.eixos[i] == TipoEixo::Nenhum) continue;
         const int numero = i + 1;
         lista.append({numero, layout.eixos[i], g.barraEixo(numero, layout.eixos[i]),
                       QStringLiteral("E%1").arg(numero), g.rotuloEixo(numero)});
@@ -141,13 +148,18 @@ QStringList caixasNota(const LayoutEixos &layout)
     for (int i = 0; i < 4; ++i) {
         const int eixo = i + 1;
         switch (layout.eixos[i]) {
-        case TipoEixo::Nenhum: break;
-        case TipoEixo::Simples: caixas << nomeSlot(eixo, Coluna::EI) << nomeSlot(eixo, Coluna::DI); break;
+        case TipoEixo::Nenhum:
+            break;
+        case TipoEixo::Simples:
+            caixas << nomeSlot(eixo, Coluna::EI) << nomeSlot(eixo, Coluna::DI);
+            break;
         case TipoEixo::Duplo:
             for (Coluna c : {Coluna::EE, Coluna::EI, Coluna::DI, Coluna::DE})
                 caixas << nomeSlot(eixo, c);
             break;
-        case TipoEixo::Unico: caixas << nomeSlot(eixo, Coluna::EI); break;
+        case TipoEixo::Unico:
+            caixas << nomeSlot(eixo, Coluna::EI);
+            break;
         }
     }
     for (int e = 1; e <= layout.estepes; ++e)
@@ -165,12 +177,9 @@ Geometria geometria(Pagina pagina)
 
 QRectF Geometria::figura(const Posicao &p) const
 {
-    if (pagina != Pagina::Posicoes)
-        return {};
-    if (p.eixo == 0)
-        return QRectF(p.coluna == 1 ? 62.7 : 122.0, 107.4, 12.7, 18.5);
-    if (!valido(p.eixo))
-        return {};
+    if (pagina != Pagina::Posicoes) return {};
+    if (p.eixo == 0) return QRectF(p.coluna == 1 ? 62.7 : 122.0, 107.4, 12.7, 18.5);
+    if (!valido(p.eixo)) return {};
     return QRectF(kFiguraX[p.coluna], kFiguraY[p.eixo - 1], 12.7, 18.5);
 }
 
@@ -187,32 +196,28 @@ QRectF Geometria::rotuloCodigo(const Posicao &p) const
 
 QRectF Geometria::bloco(const Posicao &p) const
 {
-    if (pagina == Pagina::Posicoes)
-        return {};
+    if (pagina == Pagina::Posicoes) return {};
     const double altura = medidas(pagina).alturaBloco;
-    if (p.eixo == 0)
-        return QRectF(p.coluna == 1 ? 44.2 : 112.2, 160.6, kBlocoLargura, altura);
-    if (!valido(p.eixo))
-        return {};
+    if (p.eixo == 0) return QRectF(p.coluna == 1 ? 44.2 : 112.2, 160.6, kBlocoLargura, altura);
+    if (!valido(p.eixo)) return {};
     return QRectF(kBlocoX[p.coluna], kBlocoY[p.eixo - 1], kBlocoLargura, altura);
 }
 
 QRectF Geometria::barraEixo(int eixo, TipoEixo tipo) const
 {
-    if (!valido(eixo) || tipo == TipoEixo::Nenhum || tipo == TipoEixo::Unico)
-        return {};
-    const double y = pagina == Pagina::Posicoes ? kPosicoesBarraY[eixo - 1] : medidas(pagina).barraY[eixo - 1];
-    if (tipo == TipoEixo::Duplo)
-        return QRectF(74.9, y, 47.4, kAlturaBarra);
-    return pagina == Pagina::Posicoes ? QRectF(61.4, y, 74.3, kAlturaBarra) : QRectF(34.4, y, 128.3, kAlturaBarra);
+    if (!valido(eixo) || tipo == TipoEixo::Nenhum || tipo == TipoEixo::Unico) return {};
+    const double y =
+        pagina == Pagina::Posicoes ? kPosicoesBarraY[eixo - 1] : medidas(pagina).barraY[eixo - 1];
+    if (tipo == TipoEixo::Duplo) return QRectF(74.9, y, 47.4, kAlturaBarra);
+    return pagina == Pagina::Posicoes ? QRectF(61.4, y, 74.3, kAlturaBarra)
+                                      : QRectF(34.4, y, 128.3, kAlturaBarra);
 }
 
 QPointF Geometria::rotuloEixo(int eixo) const
 {
-    if (!valido(eixo))
-        return {};
-    return QPointF(kRotuloEixoX,
-                   pagina == Pagina::Posicoes ? kPosicoesRotuloY[eixo - 1] : medidas(pagina).rotuloY[eixo - 1]);
+    if (!valido(eixo)) return {};
+    return QPointF(kRotuloEixoX, pagina == Pagina::Posicoes ? kPosicoesRotuloY[eixo - 1]
+                                                            : medidas(pagina).rotuloY[eixo - 1]);
 }
 
 QPointF Geometria::rotuloEstepe() const
@@ -222,18 +227,14 @@ QPointF Geometria::rotuloEstepe() const
 
 QRectF Geometria::caixaNota(const QString &slot) const
 {
-    if (pagina != Pagina::Posicoes)
-        return {};
-    if (slot == QLatin1String("ET1"))
-        return QRectF(42.9, 111.7, 18.8, 10.1);
-    if (slot == QLatin1String("ET2"))
-        return QRectF(135.7, 111.7, 18.8, 10.1);
+    if (pagina != Pagina::Posicoes) return {};
+    if (slot == QLatin1String("ET1")) return QRectF(42.9, 111.7, 18.8, 10.1);
+    if (slot == QLatin1String("ET2")) return QRectF(135.7, 111.7, 18.8, 10.1);
     const int eixo = slot.left(1).toInt();
     const int coluna = int(std::find_if(std::begin(kColunas), std::end(kColunas),
                                         [&](const char *c) { return slot.mid(1) == QLatin1String(c); }) -
                            std::begin(kColunas));
-    if (!valido(eixo) || coluna > 3 || slot.size() != 3)
-        return {};
+    if (!valido(eixo) || coluna > 3 || slot.size() != 3) return {};
     return QRectF(kNotaX[coluna], kNotaY[eixo - 1], 18.8, 10.1);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <array>
 #include <QRectF>
 #include <QString>
 #include <QVector>
-#include <array>
 
 // The axle layouts of the tyre check-lists: which wheel positions a unit has, by its fleet type, and
 // where each of them is drawn on the three check-list pages. Plain data; the print places it.
@@ -36,17 +36,17 @@ struct Posicao
 {
     QString sigla;
     QString slot;
-    int eixo = 0;    // 1 to 4; 0 for a spare
-    int coluna = 0;  // Coluna for an axle; 1 or 2 for spare ET1, ET2
+    int eixo = 0;   // 1 to 4; 0 for a spare
+    int coluna = 0; // Coluna for an axle; 1 or 2 for spare ET1, ET2
 };
 
 // What the layout shows of one axle row besides its wheels.
 struct Eixo
 {
-    int numero = 0;        // 1 to 4
+    int numero = 0; // 1 to 4
     TipoEixo tipo = TipoEixo::Nenhum;
-    QRectF barra;          // empty for a one-wheel axle
-    QString rotulo;        // "E1" ... "E4"
+    QRectF barra;   // empty for a one-wheel axle
+    QString rotulo; // "E1" ... "E4"
     QPointF posicaoRotulo;
 };
 

@@ -104,7 +104,8 @@ private slots:
 
     void missingArtworkIsAnError()
     {
-        QVERIFY_THROWS_EXCEPTION(db::Error, ImageList::fromSvg(QSize(10, 10), {QStringLiteral(":/assets/nada.svg")}));
+        QVERIFY_THROWS_EXCEPTION(db::Error,
+                                 ImageList::fromSvg(QSize(10, 10), {QStringLiteral(":/assets/nada.svg")}));
     }
 
 private:

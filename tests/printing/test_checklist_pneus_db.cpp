@@ -4,9 +4,9 @@
 #include "suitedb/Routines.h"
 #include "suitedb/Schema.h"
 
+#include <gtest/gtest.h>
 #include <QLocale>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 namespace {
@@ -17,21 +17,25 @@ namespace {
 const char *const kDados[] = {
     "INSERT INTO kelvo_fis__empresa (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Transportes Teste')",
     "INSERT INTO kelvo_fro__tipo_frota (CODIGO_TIPO, TIPO, DESCRICAO) VALUES (13, 12, 'CAVALO 6X4')",
-    "INSERT INTO kelvo_fro__tipo_frota (CODIGO_TIPO, TIPO, DESCRICAO) VALUES (19, 18, 'SEMIRREBOQUE 3 EIXOS')",
+    "INSERT INTO kelvo_fro__tipo_frota (CODIGO_TIPO, TIPO, DESCRICAO) VALUES (19, 18, 'SEMIRREBOQUE 3 "
+    "EIXOS')",
     "INSERT INTO kelvo_fro__tipo_frota (CODIGO_TIPO, TIPO, DESCRICAO) VALUES (3, 2, 'CAMINHAO LEVE')",
     "INSERT INTO kelvo_fro__tipo_frota (CODIGO_TIPO, TIPO, DESCRICAO) VALUES (90, NULL, 'SEM NUMERO')",
     "INSERT INTO kelvo_fro__equipamento (CODIGO_EQUIPAMENTO, CODIGO_EMPRESA, NUMERO_PLACA, CODIGO_TIPO,"
     " MODELO, ULTIMO_ODOMETRO_HORIMETRO) VALUES (10, 1, 'ABC1D23', 13, 'CAVALO', 152340.5)",
-    "INSERT INTO kelvo_fro__equipamento (CODIGO_EQUIPAMENTO, CODIGO_EMPRESA, NUMERO_PLACA, CODIGO_TIPO, MODELO)"
+    "INSERT INTO kelvo_fro__equipamento (CODIGO_EQUIPAMENTO, CODIGO_EMPRESA, NUMERO_PLACA, CODIGO_TIPO, "
+    "MODELO)"
     " VALUES (20, 1, 'REB0001', 19, 'SEMIRREBOQUE BASCULANTE GRANELEIRO LONGO')",
     "INSERT INTO kelvo_fro__equipamento (CODIGO_EQUIPAMENTO, CODIGO_EMPRESA, NUMERO_PLACA, CODIGO_TIPO)"
     " VALUES (21, 1, 'REB0002', 19)",
-    "INSERT INTO kelvo_fro__equipamento (CODIGO_EQUIPAMENTO, CODIGO_EMPRESA, NUMERO_PLACA) VALUES (22, 1, 'DOLLY01')",
+    "INSERT INTO kelvo_fro__equipamento (CODIGO_EQUIPAMENTO, CODIGO_EMPRESA, NUMERO_PLACA) VALUES (22, 1, "
+    "'DOLLY01')",
     "INSERT INTO kelvo_fro__equipamento (CODIGO_EQUIPAMENTO, CODIGO_EMPRESA, NUMERO_PLACA, CODIGO_TIPO)"
     " VALUES (23, 1, 'REB0003', 90)",
     "INSERT INTO kelvo_fro__equipamento (CODIGO_EQUIPAMENTO, CODIGO_EMPRESA, NUMERO_PLACA, CODIGO_TIPO)"
     " VALUES (30, 1, 'TRK0030', 3)",
-    "INSERT INTO kelvo_fro__equipamento (CODIGO_EQUIPAMENTO, CODIGO_EMPRESA, NUMERO_PLACA) VALUES (40, 1, 'MAQ0040')",
+    "INSERT INTO kelvo_fro__equipamento (CODIGO_EQUIPAMENTO, CODIGO_EMPRESA, NUMERO_PLACA) VALUES (40, 1, "
+    "'MAQ0040')",
     "INSERT INTO kelvo_fro__equipamento_vinculado VALUES (10, 21)",
     "INSERT INTO kelvo_fro__equipamento_vinculado VALUES (10, 20)",
     "INSERT INTO kelvo_fro__equipamento_vinculado VALUES (10, 22)",
@@ -58,7 +62,8 @@ const char *const kDados[] = {
     "INSERT INTO kelvo_fro__pneu_equipamento (CODIGO_PNEU, CODIGO_EQUIPAMENTO, CODIGO_POSICAO) VALUES"
     " (107, 10, 9), (101, 10, 1), (102, 10, 2), (103, 10, 3), (104, 10, 4), (105, 10, 5), (106, 10, 6),"
     " (108, 20, 1)",
-    "INSERT INTO kelvo_fro__manutencao_externa (SEQUENCIAL_MANUTENCAO_EXTERNA, CODIGO_PNEU, DATA_ENVIO) VALUES"
+    "INSERT INTO kelvo_fro__manutencao_externa (SEQUENCIAL_MANUTENCAO_EXTERNA, CODIGO_PNEU, DATA_ENVIO) "
+    "VALUES"
     " (1, 103, 46000), (2, 104, 46000), (3, 105, 45000), (4, 105, 46000)",
     "INSERT INTO kelvo_fro__retorno_manutencao_externa VALUES (1, 2, 46010), (2, 3, 45010)",
 };
@@ -76,7 +81,8 @@ protected:
         suitedb::createSchema(raw);
         for (const char *sql : kDados) {
             char *error = nullptr;
-            ASSERT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "") << sql;
+            ASSERT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, &error), SQLITE_OK)
+                << (error ? error : "") << sql;
         }
         sqlite3_close(raw);
         database = std::make_unique<db::Database>(QStringLiteral("Data_Base"));

@@ -23,10 +23,17 @@ std::string resumo(const eixos::LayoutEixos &layout)
     std::string s;
     for (eixos::TipoEixo t : layout.eixos) {
         switch (t) {
-        case eixos::TipoEixo::Nenhum: break;
-        case eixos::TipoEixo::Simples: s += 'S'; break;
-        case eixos::TipoEixo::Duplo: s += 'D'; break;
-        case eixos::TipoEixo::Unico: s += 'U'; break;
+        case eixos::TipoEixo::Nenhum:
+            break;
+        case eixos::TipoEixo::Simples:
+            s += 'S';
+            break;
+        case eixos::TipoEixo::Duplo:
+            s += 'D';
+            break;
+        case eixos::TipoEixo::Unico:
+            s += 'U';
+            break;
         }
     }
     return s + '/' + std::to_string(layout.estepes);
@@ -35,8 +42,8 @@ std::string resumo(const eixos::LayoutEixos &layout)
 PneuMontado pneu(const char *codigo, const char *sigla, const char *sulco = "", const char *min = "",
                  const char *max = "")
 {
-    return {QString::fromUtf8(codigo), QString::fromUtf8(sigla), QString::fromUtf8(sulco), QString::fromUtf8(min),
-            QString::fromUtf8(max)};
+    return {QString::fromUtf8(codigo), QString::fromUtf8(sigla), QString::fromUtf8(sulco),
+            QString::fromUtf8(min), QString::fromUtf8(max)};
 }
 
 QStringList nomesSlots(const VistaEixos &v)
@@ -57,11 +64,12 @@ TEST(LayoutTipoFrota, GroupsOfFleetTypes)
         std::vector<int> tipos;
         const char *layout;
     } grupos[] = {
-        {{0}, "UU/0"},          {{1}, "SS/1"},           {{2, 22}, "SS/2"},       {{3, 11, 23}, "SD/2"},
-        {{4, 12, 24}, "SDD/2"}, {{5, 13, 26}, "SDS/2"},  {{6, 25}, "SSD/2"},      {{7}, "SDDD/2"},
-        {{8, 15, 27}, "SSDD/2"}, {{9, 14, 29}, "SSDS/2"}, {{10, 28}, "SSSD/2"},   {{16}, "D/2"},
-        {{17}, "DD/2"},         {{18}, "DDD/2"},         {{19}, "DD/0"},          {{20}, "DDD/0"},
-        {{21}, "DDDD/0"},       {{-1, 30, 99, -2147483647}, "/0"},
+        {{0}, "UU/0"},           {{1}, "SS/1"},          {{2, 22}, "SS/2"},
+        {{3, 11, 23}, "SD/2"},   {{4, 12, 24}, "SDD/2"}, {{5, 13, 26}, "SDS/2"},
+        {{6, 25}, "SSD/2"},      {{7}, "SDDD/2"},        {{8, 15, 27}, "SSDD/2"},
+        {{9, 14, 29}, "SSDS/2"}, {{10, 28}, "SSSD/2"},   {{16}, "D/2"},
+        {{17}, "DD/2"},          {{18}, "DDD/2"},        {{19}, "DD/0"},
+        {{20}, "DDD/0"},         {{21}, "DDDD/0"},       {{-1, 30, 99, -2147483647}, "/0"},
     };
     int cobertos = 0;
     for (const Grupo &g : grupos) {
@@ -109,20 +117,20 @@ TEST(LayoutTipoFrota, PositionCodeToSlot)
         {1, Pagina::Posicoes, "1E", "1EE"},
         {1, Pagina::Posicoes, "1D", "1DE"},
         {1, Pagina::Posicoes, "0ET1", "ET1"},
-        {1, Pagina::Posicoes, "0ET2", ""},   // one spare only
-        {1, Pagina::Posicoes, "1EE", ""},    // a single axle has no outer/inner wheels
-        {2, Pagina::Sulco, "2DI", ""},       // axle 2 of type 2 is single
+        {1, Pagina::Posicoes, "0ET2", ""}, // one spare only
+        {1, Pagina::Posicoes, "1EE", ""},  // a single axle has no outer/inner wheels
+        {2, Pagina::Sulco, "2DI", ""},     // axle 2 of type 2 is single
         {2, Pagina::Sulco, "2D", "2DE"},
         {2, Pagina::Calibragem, "0ET2", "ET2"},
         {3, Pagina::Posicoes, "2EI", "2EI"},
-        {3, Pagina::Posicoes, "2E", ""},     // a dual axle takes only the four-wheel codes
-        {3, Pagina::Posicoes, "3EE", ""},    // no third axle
-        {0, Pagina::Posicoes, "1U", "1EE"},  // one-wheel axles: left of the centre line
+        {3, Pagina::Posicoes, "2E", ""},    // a dual axle takes only the four-wheel codes
+        {3, Pagina::Posicoes, "3EE", ""},   // no third axle
+        {0, Pagina::Posicoes, "1U", "1EE"}, // one-wheel axles: left of the centre line
         {0, Pagina::Posicoes, "2U", "2EE"},
         {0, Pagina::Sulco, "1U", "1EI"},
         {0, Pagina::Calibragem, "2U", "2EI"},
         {0, Pagina::Posicoes, "1E", ""},
-        {0, Pagina::Posicoes, "0ET1", ""},   // no spare
+        {0, Pagina::Posicoes, "0ET1", ""}, // no spare
         {16, Pagina::Posicoes, "1DE", "1DE"},
         {16, Pagina::Posicoes, "2DE", ""},
         {19, Pagina::Posicoes, "0ET1", ""},
@@ -136,8 +144,7 @@ TEST(LayoutTipoFrota, PositionCodeToSlot)
         const VistaEixos v = montaVistaEixos(c.pagina, c.tipo, {pneu("500", c.sigla)});
         QString preenchido;
         for (const auto &s : v.posicoes)
-            if (s.montado)
-                preenchido = s.posicao.slot;
+            if (s.montado) preenchido = s.posicao.slot;
         EXPECT_EQ(preenchido.toStdString(), c.slot)
             << "fleet type " << c.tipo << ", " << nomePagina(c.pagina) << ", code " << c.sigla;
     }
