@@ -9,6 +9,7 @@
 #include "platform/ui/LanguageDispatcher.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QRegularExpression>
@@ -31,24 +32,33 @@ const QStringList kPneus = {QStringLiteral(":/assets/pneu_montado.svg"), QString
 
 } // namespace
 
-ImageList ImageList::fromSvg(QSize size, const QStringList &files)
+ImageList::ImageList(QSize size, const QStringList &files) : m_size(size), m_files(files)
 {
-    ImageList list;
-    list.size = size;
-    for (const QString &file : files) {
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QSvgRenderer renderer(file);
+    for (const QString &file : files)
+        if (!QFile::exists(file))
+            throw db::Error(QStringLiteral("Figura não encontrada: %1.").arg(file));
+    m_images.resize(files.size());
+}
+
+QImage ImageList::image(int index) const
+{
+    if (index < 0 || index >= m_files.size())
+        return {};
+    QImage &image = m_images[index];
+    if (image.isNull()) {
+        QSvgRenderer renderer(m_files[index]);
         if (!renderer.isValid())
-            throw db::Error(QStringLiteral("Não foi possível carregar a figura %1.").arg(file));
-        QPainter painter(&image);
+            throw db::Error(QStringLiteral("Não foi possível desenhar a figura %1.").arg(m_files[index]));
+        QImage drawn(m_size, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
-        renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+        renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(m_size)));
         painter.end();
-        list.images << image;
+        image = drawn;
     }
-    return list;
+    return image;
 }
 
 DeploymentSettings DeploymentSettings::load()
@@ -110,8 +120,8 @@ TDataModule_Library::TDataModule_Library(QObject *parent) : QObject(parent)
     siLangDispatcher_Main = new ui::LanguageDispatcher(QStringLiteral(":/i18n/ordemservico"), this);
     siLangDispatcher_Main->setObjectName(QStringLiteral("siLangDispatcher_Main"));
 
-    ImageListCheckListVeiculos = ImageList::fromSvg(QSize(256, 150), kSilhuetas);
-    ImageListPneus = ImageList::fromSvg(QSize(48, 70), kPneus);
+    ImageListCheckListVeiculos = ImageList(QSize(256, 150), kSilhuetas);
+    ImageListPneus = ImageList(QSize(48, 70), kPneus);
     DataModuleCreate();
 }
 

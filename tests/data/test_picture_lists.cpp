@@ -3,8 +3,10 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -44,10 +46,10 @@ private slots:
         QImage sheet(6 * 260, 5 * 154 + 74, QImage::Format_ARGB32);
         sheet.fill(Qt::white);
         QPainter painter(&sheet);
-        for (int i = 0; i < veiculos.images.size(); ++i)
-            painter.drawImage((i % 6) * 260, (i / 6) * 154, veiculos.images[i]);
-        for (int i = 0; i < module->ImageListPneus.images.size(); ++i)
-            painter.drawImage(i * 52, 5 * 154, module->ImageListPneus.images[i]);
+        for (int i = 0; i < veiculos.count(); ++i)
+            painter.drawImage((i % 6) * 260, (i / 6) * 154, veiculos.image(i));
+        for (int i = 0; i < module->ImageListPneus.count(); ++i)
+            painter.drawImage(i * 52, 5 * 154, module->ImageListPneus.image(i));
         painter.end();
         sheet.save(QDir::current().filePath(QStringLiteral("checklist_pictures.png")));
     }
@@ -64,7 +66,7 @@ private slots:
     {
         QFETCH(int, tipoFrota);
         const ImageList &list = module->ImageListCheckListVeiculos;
-        QCOMPARE(list.size, QSize(256, 150));
+        QCOMPARE(list.size(), QSize(256, 150));
         const QImage image = list.image(tipoFrota);
         QCOMPARE(image.size(), QSize(256, 150));
         const double drawn = coverage(image);
@@ -76,10 +78,10 @@ private slots:
     void silhouettesAreDistinct()
     {
         const ImageList &list = module->ImageListCheckListVeiculos;
-        QCOMPARE(list.images.size(), 30);
+        QCOMPARE(list.count(), 30);
         QSet<QByteArray> seen;
-        for (const QImage &image : list.images)
-            seen.insert(digest(image));
+        for (int i = 0; i < list.count(); ++i)
+            seen.insert(digest(list.image(i)));
         QCOMPARE(seen.size(), 30);
         QVERIFY(list.image(-1).isNull());
         QVERIFY(list.image(30).isNull());
@@ -89,11 +91,11 @@ private slots:
     void tyres()
     {
         const ImageList &list = module->ImageListPneus;
-        QCOMPARE(list.size, QSize(48, 70));
-        QCOMPARE(list.images.size(), 2);
-        for (const QImage &image : list.images)
-            QCOMPARE(image.size(), QSize(48, 70));
+        QCOMPARE(list.size(), QSize(48, 70));
+        QCOMPARE(list.count(), 2);
         const QImage cheio = list.image(0), contorno = list.image(1);
+        QCOMPARE(cheio.size(), QSize(48, 70));
+        QCOMPARE(contorno.size(), QSize(48, 70));
         QVERIFY(coverage(cheio) > 0.5);
         QVERIFY(qGray(cheio.pixel(24, 35)) < 80 && qAlpha(cheio.pixel(24, 35)) == 255);
         QVERIFY(coverage(contorno) > 0.05);
@@ -104,8 +106,17 @@ private slots:
 
     void missingArtworkIsAnError()
     {
-        QVERIFY_THROWS_EXCEPTION(db::Error,
-                                 ImageList::fromSvg(QSize(10, 10), {QStringLiteral(":/assets/nada.svg")}));
+        QVERIFY_THROWS_EXCEPTION(db::Error, ImageList(QSize(10, 10), {QStringLiteral(":/assets/nada.svg")}));
+
+        // A file that is there but is no drawing fails when it is drawn, not with a blank picture.
+        QTemporaryDir dir;
+        const QString quebrado = dir.filePath(QStringLiteral("quebrado.svg"));
+        QFile file(quebrado);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a drawing");
+        file.close();
+        const ImageList list(QSize(10, 10), {quebrado});
+        QVERIFY_THROWS_EXCEPTION(db::Error, list.image(0));
     }
 
 private:
