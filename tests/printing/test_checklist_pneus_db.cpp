@@ -3,6 +3,7 @@
 #include "platform/db/Database.h"
 #include "suitedb/Routines.h"
 #include "suitedb/Schema.h"
+#include "suitedb/SuiteDb.h"
 
 #include <gtest/gtest.h>
 #include <QLocale>
@@ -150,4 +151,45 @@ TEST_F(CheckListPneusDb, TyresMountedOnAUnit)
     for (const char *vazio : {"1DE", "2EE", "2DI", "2DE", "3EE", "ET2"})
         EXPECT_EQ(v.slot(QString::fromLatin1(vazio))->rotulo, QStringLiteral("Vazio")) << vazio;
     EXPECT_EQ(v.slot(QStringLiteral("2EI"))->rotulo, QStringLiteral("104"));
+}
+
+// The demo fleet mounts its tyres by the same layouts: on every unit of a fleet type 0 to 29, each
+// tyre that comes back fills a slot on all three pages, and tractors bring their trailers along.
+TEST(CheckListPneusDemo, EveryDemoTyreHasItsSlot)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("demo.db"));
+    suitedb::DemoOptions options;
+    options.orders = 10;
+    suitedb::create(path, options, false);
+    db::Database database(QStringLiteral("Data_Base"));
+    database.setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=demo")});
+
+    const auto rows = database
+                          .execute(QStringLiteral("SELECT codigo_equipamento FROM kelvo_fro.equipamento"
+                                                  " ORDER BY codigo_equipamento"))
+                          .rows;
+    int unidadesComPneus = 0, comReboques = 0;
+    for (const auto &row : rows) {
+        const qint64 codigo = row.at(0).toLongLong();
+        const QVector<checklist::Unidade> unidades = checklist::unidadesDoEquipamento(codigo);
+        if (unidades.isEmpty() || unidades[0].codigoEquipamento != codigo) continue;
+        comReboques += unidades.size() > 1;
+        if (unidades[0].tipoFrota < 0 || unidades[0].tipoFrota > 29) continue;
+        const QVector<checklist::PneuMontado> pneus = checklist::pneusMontados(codigo);
+        unidadesComPneus += !pneus.isEmpty();
+        for (eixos::Pagina pagina :
+             {eixos::Pagina::Posicoes, eixos::Pagina::Sulco, eixos::Pagina::Calibragem}) {
+            const checklist::VistaEixos v = checklist::montaVistaEixos(pagina, unidades[0].tipoFrota, pneus);
+            QStringList naVista;
+            for (const auto &s : v.posicoes)
+                if (s.montado) naVista << s.rotulo;
+            for (const auto &p : pneus)
+                EXPECT_TRUE(naVista.contains(p.codigoPneu))
+                    << "unit " << codigo << " fleet type " << unidades[0].tipoFrota << " tyre "
+                    << p.codigoPneu.toStdString() << " at " << p.siglaPosicao.toStdString();
+        }
+    }
+    EXPECT_GT(unidadesComPneus, 0);
+    EXPECT_GT(comReboques, 0) << "the demo couples trailers to tractors";
 }
