@@ -1,4 +1,5 @@
 #include "framework/C_EntryGrid5.h"
+#include "framework/U_Listagem5.h"
 
 #include "framework/C_FiltroGlobal2.h"
 #include "ui_C_EntryGrid5.h"
@@ -46,13 +47,6 @@ ui::DataGrid *gridOf(QWidget *control)
     for (QWidget *w = control; w; w = w->isWindow() ? nullptr : w->parentWidget())
         if (auto *grid = qobject_cast<ui::DataGrid *>(w)) return grid;
     return nullptr;
-}
-
-QString quotedIdentifier(const QString &name)
-{
-    QString inner = name;
-    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
 } // namespace
@@ -300,9 +294,18 @@ void TF_EntryGrid5::B_PrintClick()
     ui::DataGrid *grid = Grid ? Grid : cxGridTV;
     if (!grid) return;
     const QString titulo = textoListagem() + windowTitle();
-    // The listing report itself (create, build from the grid, title, preview, destroy) belongs to
-    // its own unit, which registers it through setListagemPreview().
-    if (const ListagemPreview &preview = listagemPreview()) preview(*grid, titulo);
+    if (const ListagemPreview &preview = listagemPreview()) {
+        preview(*grid, titulo);
+        return;
+    }
+    // Created for this print and released when the preview closes, also on failure.
+    TF_Listagem5 listagem;
+    if (Grid)
+        listagem.CriaRelatorio(*Grid);
+    else
+        listagem.CriaRelatorio(TF_Listagem5::TableView{*cxGridTV});
+    listagem.setTitulo(titulo);
+    listagem.Preview(this);
 }
 
 void TF_EntryGrid5::B_SairClick()
@@ -395,7 +398,7 @@ void TF_EntryGrid5::CliqueTitulo(ui::DataGrid *grid, int column)
 {
     BusyCursor busy;
     if (!grid || !grid->query()) return;
-    sortBy(*grid->query(), grid->queryModel()->fieldName(column), QString());
+    ordenaPeloCampo(*grid->query(), grid->queryModel()->fieldName(column), QString());
 }
 
 void TF_EntryGrid5::CliqueTituloCxGrid(ui::DataGrid *view, int column)
@@ -411,21 +414,5 @@ void TF_EntryGrid5::CliqueTituloCxGrid(ui::DataGrid *view, int column)
         view->objectName().isEmpty() ? nullptr : findChild<ui::DataGrid *>(view->objectName());
     db::Query *dataSet = (onScreen ? onScreen : view)->query();
     if (!dataSet) return;
-    sortBy(*dataSet, view->focusedFieldName(), QLatin1Char(' ') + direction);
-}
-
-void TF_EntryGrid5::sortBy(db::Query &dataSet, const QString &fieldName, const QString &direction)
-{
-    QStringList linhas = dataSet.sql();
-    const bool temWhere = linhas.join(QLatin1Char('\n')).contains(kMarcaWhere);
-    int orderBy = -1;
-    for (int i = int(linhas.size()) - 1; i >= 0 && orderBy < 0; --i)
-        if (linhas.at(i).contains(kMarcaOrderBy)) orderBy = i;
-    // The former order goes: sorting twice must not leave two ORDER BY clauses.
-    if (orderBy > 0) linhas = linhas.mid(0, orderBy);
-    if (!temWhere) linhas << kMarcaWhere;
-    linhas << kMarcaOrderBy << QStringLiteral("ORDER BY ") + quotedIdentifier(fieldName) + direction;
-    dataSet.close(); // also when the text stays the same: the list is read again
-    dataSet.setSql(linhas);
-    dataSet.open();
+    ordenaPeloCampo(*dataSet, view->focusedFieldName(), QLatin1Char(' ') + direction);
 }
