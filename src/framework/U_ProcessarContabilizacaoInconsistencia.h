@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/C_Form5.h"
+#include "platform/report/Report.h"
 
 namespace db {
 class Query;
@@ -22,4 +23,17 @@ public:
     QToolButton *B_Imprime = nullptr;
     QString sEmpresaContabil;
     QString sPeriodoContabil;
+
+    // The printed list of the inconsistencies.
+    report::Report Relatorio;
+    report::Element *pplbEmpresa = nullptr;
+    report::Element *pplbPeriodo = nullptr;
+
+protected:
+    void RelatorioBeforePrint();
+    // Prints the list straight on the default printer (no preview, no dialog).
+    void B_ImprimeClick();
+
+private:
+    void criaRelatorio();
 };

@@ -7,6 +7,7 @@
 #include "platform/report/Output.h"
 #include "platform/report/Report.h"
 #include "platform/report/Viewer.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Handlers.h"
 
 #include <QAction>
@@ -14,8 +15,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QToolButton>
+
+#include <utility>
 
 namespace {
 
@@ -114,17 +118,30 @@ void TF_Preview::setReport(report::Report &Report)
 {
     ppViewer1->setDocument(nullptr);
     m_document = std::make_unique<report::Document>(Report);
+    m_document->errorHandler = [this](std::exception_ptr error) {
+        if (!m_executing) {
+            ui::Application::instance().handleException(this, error);
+            return;
+        }
+        // The error leaves Execute; the window closes once the event that met it is over.
+        m_error = error;
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    };
     ppViewer1->setDocument(m_document.get());
     setWindowTitle(Report.title.isEmpty() ? tr("Visualização") : Report.title);
 }
 
 void TF_Preview::Execute(report::Report &Report)
 {
+    m_error = nullptr;
+    m_executing = true;
+    const auto done = qScopeGuard([this] { m_executing = false; });
     setReport(Report);
     setWindowState(windowState() | Qt::WindowMaximized);
-    showModal();
+    if (!m_error) showModal();
     // Nothing more is produced for a closed window.
-    if (m_document) m_document->cancel();
+    m_document->cancel();
+    if (m_error) std::rethrow_exception(std::exchange(m_error, nullptr));
 }
 
 void TF_Preview::FormShow()
@@ -270,6 +287,9 @@ bool TF_Preview::eventFilter(QObject *watched, QEvent *event)
 
 void TF_Preview::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange) m_ui->retranslateUi(this);
+    if (event->type() == QEvent::LanguageChange) {
+        m_ui->retranslateUi(this);
+        if (m_document && !m_document->report().title.isEmpty()) setWindowTitle(m_document->report().title);
+    }
     ui::Form::changeEvent(event);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Form.h"
 
+#include <exception>
 #include <memory>
 
 class QAction;
@@ -31,7 +32,8 @@ public:
     explicit TF_Preview(QWidget *parent = nullptr);
     ~TF_Preview() override;
 
-    // Shows `Report` modally, maximised; returns when the window closes.
+    // Shows `Report` modally, maximised; returns when the window closes. An error while the report
+    // produces its pages closes the window and leaves Execute.
     void Execute(report::Report &Report);
     // Attaches the report without showing the window (Execute does it first).
     void setReport(report::Report &Report);
@@ -82,5 +84,7 @@ private:
 
     std::unique_ptr<Ui::TF_Preview> m_ui;
     std::unique_ptr<report::Document> m_document;
+    std::exception_ptr m_error; // of the report, while shown by Execute
+    bool m_executing = false;
     int m_initialZoom = 0;
 };

@@ -1,6 +1,8 @@
 // The preview window driven by keys and clicks: walking pages with Page Down, the page-number field,
 // zoom choices that produce every page, the menu's shortcuts and stopping a long production.
 
+#include "../report/PdfText.h"
+
 #include "framework/NumEdit.h"
 #include "platform/report/Document.h"
 #include "platform/report/Report.h"
@@ -12,7 +14,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QPrinter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -77,6 +81,10 @@ private slots:
     void homeAndEndKeys();
     void menuShortcuts();
     void cancelStopsProduction();
+    void printGoesThroughTheChosenPrinter_data();
+    void printGoesThroughTheChosenPrinter();
+    void errorWhileProducingLeavesExecute_data();
+    void errorWhileProducingLeavesExecute();
     void pictureOfTheWindow();
 };
 
@@ -264,6 +272,68 @@ void PreviewTest::cancelStopsProduction()
     // The pages already there still show, and asking again resumes.
     s.window.ppViewer1->gotoPage(0);
     QCOMPARE(s.window.ppViewer1->pageNumber(), 1);
+}
+
+void PreviewTest::printGoesThroughTheChosenPrinter_data()
+{
+    QTest::addColumn<int>("from"); // 0: all pages
+    QTest::addColumn<int>("to");
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<QStringList>("printed");
+    QTest::newRow("all pages") << 0 << 0 << 1 << QStringList{"1", "2", "3", "4"};
+    QTest::newRow("pages 2 to 3") << 2 << 3 << 1 << QStringList{"2", "3"};
+    QTest::newRow("two copies of page 4") << 4 << 4 << 2 << QStringList{"4", "4"};
+}
+
+void PreviewTest::printGoesThroughTheChosenPrinter()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(int, copies);
+    QFETCH(QStringList, printed);
+    Shown s(4);
+    const QString pdf = pdftest::outputDir() + QStringLiteral("/impresso.pdf");
+    QFile::remove(pdf);
+    // The print dialog as the user fills it: a file, a page range, copies.
+    s.window.ppViewer1->choosePrinter = [&](QPrinter &printer, QWidget *) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        if (from > 0) {
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(from, to);
+        }
+        printer.setCopyCount(copies);
+        return true;
+    };
+    QTest::mouseClick(s.window.B_Imprime, Qt::LeftButton);
+    const pdftest::Document doc = pdftest::read(pdf);
+    QStringList folhas;
+    for (int page = 0; page < doc.pages.size(); ++page) {
+        const int at = doc.text(page).indexOf(QStringLiteral("Folha "));
+        folhas << (at < 0 ? QString() : doc.text(page).mid(at + 6, 1));
+    }
+    QCOMPARE(folhas, printed);
+}
+
+void PreviewTest::errorWhileProducingLeavesExecute_data()
+{
+    QTest::addColumn<int>("failingRow");
+    QTest::newRow("on the first page") << 0;
+    QTest::newRow("on a later page, produced in the background") << 20;
+}
+
+void PreviewTest::errorWhileProducingLeavesExecute()
+{
+    QFETCH(int, failingRow);
+    PagesReport data(50);
+    data.report.body.detail.front()->beforePrint = [&data, failingRow] {
+        if (data.current == failingRow) throw std::runtime_error("falha ao ler a ordem");
+    };
+    TF_Preview window;
+    // Inside the window's modal loop: ask for every page, as the page field's first visit does.
+    QTimer::singleShot(0, &window, [&window] { window.document()->produceAll(); });
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, window.Execute(data.report));
+    QVERIFY(!window.isVisible());
 }
 
 void PreviewTest::pictureOfTheWindow()

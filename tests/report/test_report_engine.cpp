@@ -149,6 +149,9 @@ void ReportEngineTest::groupsStartPagesAndNumberThem()
     Band &header = Region::addBand(group.header, QStringLiteral("cabecalhoOrdem"), 10);
     header.addValue(QStringLiteral("inicio"), QRectF(0, 0, 100, 5),
                     [&data] { return QStringLiteral("Início %1").arg(data.order()); });
+    // The page footer reads the row data too: on a group's last page, still its own group's.
+    r.pageFooter.addValue(QStringLiteral("rodape"), QRectF(0, 2, 100, 5),
+                          [&data] { return QStringLiteral("Rodapé %1").arg(data.order()); });
     Band &footer = Region::addBand(group.footer, QStringLiteral("rodapeOrdem"), 10);
     footer.addValue(QStringLiteral("fim"), QRectF(0, 0, 100, 5),
                     [&data] { return QStringLiteral("Fim %1").arg(data.order()); });
@@ -161,6 +164,7 @@ void ReportEngineTest::groupsStartPagesAndNumberThem()
     for (const Page &page : out) {
         const QString order = textOf(page, QStringLiteral("Ordem")).section(QLatin1Char(' '), 1);
         got << QStringLiteral("%1 %2/%3").arg(order).arg(page.number).arg(page.count);
+        QCOMPARE(textOf(page, QStringLiteral("Rodapé")), QStringLiteral("Rodapé %1").arg(order));
         QCOMPARE(textOf(page, QStringLiteral("Página")), QStringLiteral("Página %1 de %2").arg(page.number).arg(page.count));
     }
     QCOMPARE(got, expected);

@@ -331,10 +331,22 @@ public:
                     break;
                 }
         }
+        bool breakAfter = false;
+        bool restartAfter = false;
         for (int level = levels - 1; level >= firstChanged; --level) {
             Group &group = *groups[size_t(level)];
             runSections(group.footer, m_out, m_width);
             if (group.keepTogether) m_out.endTogether();
+            breakAfter = breakAfter || group.newPage;
+            restartAfter = restartAfter || (group.newPage && group.restartPageNumbers);
+        }
+        // A group that starts a page closes its last page here, while its last row is current, so
+        // that the page footer still reads the group's data.
+        if (breakAfter && m_row + 1 < m_rows) {
+            Op op;
+            op.kind = Op::Kind::NewPage;
+            op.restartNumbers = restartAfter;
+            m_out.push(std::move(op));
         }
         m_firstToOpen = firstChanged;
         ++m_row;

@@ -240,7 +240,6 @@ void Viewer::print()
     }
     m_document->waitUntilProduced();
     if (!m_document->isComplete()) return; // cancelled or failed: nothing printed
-    printer.setFromTo(1, m_document->pageCount());
     if (!choosePrinter || !choosePrinter(printer, this)) return;
     int from = 1;
     int to = m_document->pageCount();
