@@ -13,6 +13,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/LanguageDispatcher.h"
 #include "platform/ui/Messages.h"
+#include "platform/report/Output.h"
+#include "printing/U_Preview.h"
 #include "serviceorders/U_OrdemServico.h"
 
 #include <QApplication>
@@ -92,6 +94,8 @@ void load()
         F_PesquisaGlobal2 = application.createForm<TF_PesquisaGlobal2>();
         F_PesquisaGlobal = application.createForm<TF_PesquisaGlobal>();
         F_Erro = application.createForm<TF_Erro>();
+        // Reports of every screen are looked at in the preview window.
+        InstalaVisualizacao();
         DataModule_Library = new TDataModule_Library(&application);
         db::FormatSettings::global().shortDateFormat = QStringLiteral("dd/mm/yyyy");
         loadState = LoadState::Loaded;
@@ -99,6 +103,7 @@ void load()
         // A half-made library is worse than none: what was created goes, and every later call
         // reports the same reason.
         releaseShared();
+        report::setPreviewHandler({});
         loadState = LoadState::Failed;
         loadFailure = QStringLiteral("A biblioteca Ordem Serviço não pôde ser iniciada: %1")
                           .arg(ui::Application::messageOf(error));
@@ -110,6 +115,7 @@ void unload()
 {
     loadState = LoadState::NotLoaded;
     loadFailure.clear();
+    report::setPreviewHandler({});
     if (ui::Application::exists())
         ui::Application::destroyInstance();
 }
