@@ -7,6 +7,7 @@
 #include "platform/db/Error.h"
 #include "platform/db/HostSession.h"
 #include "platform/db/sqlite/SqliteSession.h"
+#include "suitedb/Routines.h"
 #include "suitedb/SuiteDb.h"
 
 #include <QApplication>
@@ -106,6 +107,8 @@ int main(int argc, char **argv)
     }
 
     try {
+        // Every connection of this process gets the suite's routines, the library's own included.
+        suitedb::installRoutines();
         if (!QFileInfo::exists(options->database)) {
             say(QStringLiteral("Criando banco de demonstração em %1 ...").arg(options->database));
             suitedb::create(options->database, suitedb::DemoOptions{}, false);

@@ -5,7 +5,6 @@
 #include "suitedb/ErrorMessages.h"
 
 #include <cmath>
-#include <mutex>
 #include <QCryptographicHash>
 #include <QStringList>
 #include <sqlite3.h>
@@ -388,10 +387,35 @@ void registerRoutines(sqlite3 *connection)
     }
 }
 
+namespace {
+
+// Runs inside sqlite3_open: nothing may unwind into the engine.
+int registerOnOpen(sqlite3 *connection, char **error, const sqlite3_api_routines *)
+{
+    // Another workstation may hold the file's lock while we read its schema; wait as every
+    // connection of the suite does.
+    sqlite3_busy_timeout(connection, 5000);
+    try {
+        registerRoutines(connection);
+        return SQLITE_OK;
+    } catch (const std::exception &e) {
+        // A file that is no database is for whoever opened it to report, in its own words.
+        const int code = sqlite3_errcode(connection) & 0xff;
+        if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
+            return SQLITE_OK;
+        *error = sqlite3_mprintf("%s", e.what());
+    } catch (...) {
+        *error = sqlite3_mprintf("%s", "erro desconhecido");
+    }
+    return SQLITE_ERROR;
+}
+
+} // namespace
+
 void installRoutines()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { db::sqlite::addConnectionInitializer(registerRoutines); });
+    // The engine keeps the list and ignores a second registration of the same entry point.
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(registerOnOpen));
 }
 
 } // namespace suitedb

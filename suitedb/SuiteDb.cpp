@@ -15,9 +15,8 @@ namespace suitedb {
 
 void SqliteCloser::operator()(sqlite3 *db) const
 {
-    // The session goes with its connection: a later connection may get the same address.
-    db::sqlite::forgetSession(db);
-    sqlite3_close_v2(db);
+    db::sqlite::finalizeRoutineStatements(db);
+    sqlite3_close_v2(db); // the session goes with it
 }
 
 namespace {
@@ -73,7 +72,7 @@ DemoSummary create(const QString &path, const DemoOptions &options, bool overwri
         if (!rolePassword.isEmpty()) setRolePassword(db.get(), QString::fromLatin1(kRoleName), rolePassword);
         summary = generateDemo(db.get(), options);
         exec(db.get(), "PRAGMA journal_mode = WAL;");
-        db::sqlite::forgetSession(db.get());
+        db::sqlite::finalizeRoutineStatements(db.get());
         if (sqlite3_close(db.release()) != SQLITE_OK)
             throw fileError(QStringLiteral("Não foi possível concluir a gravação do banco de dados."));
     } catch (...) {

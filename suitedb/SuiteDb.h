@@ -9,7 +9,7 @@ struct sqlite3;
 
 namespace suitedb {
 
-// Closes a connection and forgets its session state.
+// Closes a connection (and with it its session state).
 struct SqliteCloser
 {
     void operator()(sqlite3 *db) const;

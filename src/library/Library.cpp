@@ -16,9 +16,9 @@
 #include "platform/report/Output.h"
 #include "printing/U_Preview.h"
 #include "serviceorders/U_OrdemServico.h"
-#include "suitedb/Routines.h"
 
 #include <QApplication>
+#include <memory>
 
 namespace {
 
@@ -43,27 +43,78 @@ void release(T *&reference)
     delete object;
 }
 
+// The shared instances, in the order LibExit frees them.
+void releaseShared()
+{
+    release(F_PesquisaGlobal5);
+    release(F_PesquisaGlobal2);
+    release(F_PesquisaGlobal);
+    release(F_Erro);
+    release(DataModule_Library);
+}
+
+// Where the load stands. It runs at the first entry point rather than inside dlopen: by then every
+// static initializer of the image has run whatever the link order, and a failure can be reported
+// instead of unwinding through the loader.
+enum class LoadState { NotLoaded, Loaded, Failed };
+LoadState loadState = LoadState::NotLoaded;
+QString loadFailure;
+
+// Runs an entry point's body: nothing crosses the C boundary. Errors take the library's one route
+// (the error form once DBSync installed it, a plain error box before).
+template <class Body>
+void entryPoint(Body body) noexcept
+{
+    try {
+        library::load();
+        body();
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        try {
+            ui::Application::instance().handleException(nullptr, error);
+        } catch (...) {
+            // Not even the application object could be made: nothing is left to report with.
+        }
+    }
+}
+
 } // namespace
 
 namespace library {
 
 void load()
 {
-    // The embedded engine needs the suite's routines on a connection the library opens by itself.
-    suitedb::installRoutines();
-    ui::Application &application = ui::Application::instance();
-    F_PesquisaGlobal5 = application.createForm<TF_PesquisaGlobal5>();
-    F_PesquisaGlobal2 = application.createForm<TF_PesquisaGlobal2>();
-    F_PesquisaGlobal = application.createForm<TF_PesquisaGlobal>();
-    F_Erro = application.createForm<TF_Erro>();
-    // Reports of every screen are looked at in the preview window.
-    InstalaVisualizacao();
-    DataModule_Library = new TDataModule_Library(&application);
-    db::FormatSettings::global().shortDateFormat = QStringLiteral("dd/mm/yyyy");
+    if (loadState == LoadState::Loaded)
+        return;
+    if (loadState == LoadState::Failed)
+        throw db::Error(loadFailure);
+    try {
+        ui::Application &application = ui::Application::instance();
+        F_PesquisaGlobal5 = application.createForm<TF_PesquisaGlobal5>();
+        F_PesquisaGlobal2 = application.createForm<TF_PesquisaGlobal2>();
+        F_PesquisaGlobal = application.createForm<TF_PesquisaGlobal>();
+        F_Erro = application.createForm<TF_Erro>();
+        // Reports of every screen are looked at in the preview window.
+        InstalaVisualizacao();
+        DataModule_Library = new TDataModule_Library(&application);
+        db::FormatSettings::global().shortDateFormat = QStringLiteral("dd/mm/yyyy");
+        loadState = LoadState::Loaded;
+    } catch (const std::exception &error) {
+        // A half-made library is worse than none: what was created goes, and every later call
+        // reports the same reason.
+        releaseShared();
+        report::setPreviewHandler({});
+        loadState = LoadState::Failed;
+        loadFailure = QStringLiteral("A biblioteca Ordem Serviço não pôde ser iniciada: %1")
+                          .arg(ui::Application::messageOf(error));
+        throw db::Error(loadFailure);
+    }
 }
 
 void unload()
 {
+    loadState = LoadState::NotLoaded;
+    loadFailure.clear();
     report::setPreviewHandler({});
     if (ui::Application::exists())
         ui::Application::destroyInstance();
@@ -71,9 +122,9 @@ void unload()
 
 } // namespace library
 
-extern "C" {
+namespace {
 
-void DBSync(void *, HostSession *hostDatabaseHandle, void *)
+void dbSync(HostSession *hostDatabaseHandle)
 {
     ui::Application &application = ui::Application::instance();
     application.mainWindow();
@@ -98,11 +149,13 @@ void DBSync(void *, HostSession *hostDatabaseHandle, void *)
     DataModule_Library->siLangDispatcher_Main->setActiveLanguage(language);
 }
 
-void Ex_F_OrdemServico(void *, unsigned char modal)
+void exFOrdemServico(bool modal)
 {
     ui::Application &application = ui::Application::instance();
     TF_OrdemServico *form = application.createForm<TF_OrdemServico>();
     F_OrdemServico = form;
+    // A modal screen never outlives the call, also when the clock cannot be read.
+    const std::unique_ptr<TF_OrdemServico> modalScreen(modal ? form : nullptr);
     const QDateTime server = DataHoraServidor();
     const QDateTime local = localNow();
     if (modal) {
@@ -113,21 +166,40 @@ void Ex_F_OrdemServico(void *, unsigned char modal)
             ui::warning(QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
         else
             form->showModal();
-        delete form;
         return;
     }
     form->show();
 }
 
-void LibExit()
+void libExit()
 {
     if (ui::Application::exists())
         ui::Application::instance().clearExceptionHook();
-    release(F_PesquisaGlobal5);
-    release(F_PesquisaGlobal2);
-    release(F_PesquisaGlobal);
-    release(F_Erro);
-    release(DataModule_Library);
+    releaseShared();
+    // A later entry point starts the library afresh.
+    loadState = LoadState::NotLoaded;
+}
+
+} // namespace
+
+extern "C" {
+
+void DBSync(void *, HostSession *hostDatabaseHandle, void *)
+{
+    entryPoint([hostDatabaseHandle] { dbSync(hostDatabaseHandle); });
+}
+
+void Ex_F_OrdemServico(void *, unsigned char modal)
+{
+    entryPoint([modal] { exFOrdemServico(modal != 0); });
+}
+
+void LibExit()
+{
+    // Nothing to free when the load never ran or failed.
+    if (loadState != LoadState::Loaded)
+        return;
+    entryPoint([] { libExit(); });
 }
 
 } // extern "C"

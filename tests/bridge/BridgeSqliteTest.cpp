@@ -6,6 +6,7 @@
 #include "platform/db/OracleBridge.h"
 #include "platform/db/sqlite/SqliteSession.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <QHash>
 #include <sqlite3.h>
@@ -63,7 +64,6 @@ protected:
     void TearDown() override
     {
         db::ServerClock::setFixed({});
-        db::sqlite::forgetSession(m_db);
         sqlite3_close(m_db);
     }
 
@@ -316,3 +316,42 @@ TEST_F(BridgeSqlite, OracleNullRules)
     run("UPDATE kelvo_fro.ordem_servico SET descricao = descricao || ' - ' || :obs WHERE numero = 1");
     EXPECT_EQ(run("SELECT descricao FROM kelvo_fro.ordem_servico WHERE numero = 1"), "text:Troca de óleo - ");
 }
+
+namespace {
+
+// The session state a connection carries: one per connection, found through the connection itself
+// (which is how the host program's copy of the routines and the plug-in's copy of the engine agree
+// on it), and gone with the connection.
+TEST(SqliteSession, BelongsToItsConnection)
+{
+    auto openMemory = [] {
+        sqlite3 *db = nullptr;
+        EXPECT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+        return db;
+    };
+    sqlite3 *a = openMemory();
+    db::sqlite::Session &first = db::sqlite::session(a);
+    first.user = QStringLiteral("DEMO");
+    first.packageState.insert(QStringLiteral("PKG_KELVO.EMPRESA"), 3);
+    EXPECT_EQ(&db::sqlite::session(a), &first);
+
+    sqlite3_stmt *stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(a, "SELECT ora__session()", -1, &stmt, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int64(stmt, 0), sqlite3_int64(reinterpret_cast<std::intptr_t>(&first)));
+    sqlite3_finalize(stmt);
+
+    sqlite3 *b = openMemory();
+    EXPECT_NE(&db::sqlite::session(b), &first);
+    EXPECT_TRUE(db::sqlite::session(b).user.isEmpty());
+    sqlite3_close(b);
+
+    // A connection opened after another closed starts clean, even at the same address.
+    sqlite3_close(a);
+    sqlite3 *c = openMemory();
+    EXPECT_TRUE(db::sqlite::session(c).packageState.isEmpty());
+    EXPECT_TRUE(db::sqlite::session(c).user.isEmpty());
+    sqlite3_close(c);
+}
+
+} // namespace

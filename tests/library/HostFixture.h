@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -70,22 +71,30 @@ inline QList<QWidget *> windows(const QString &objectName)
     return found;
 }
 
-// Runs `action` on the first modal window that appears (a modal call is running meanwhile).
-inline void whenModal(std::function<void(QWidget *)> action)
+// Runs `action` once on the first modal window that is ready for the user: on view and the active
+// window, so that keys and shortcuts reach it (activation comes through the event loop, later than the
+// show, and later still on a busy machine). It looks again on every tick until then instead of
+// assuming that a fixed wait is enough. The watch ends once it has acted; delete it to stop it sooner.
+inline QPointer<QTimer> whenModal(std::function<void(QWidget *)> action)
 {
     auto *timer = new QTimer;
-    timer->setInterval(20);
+    timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, action] {
         QWidget *modal = QApplication::activeModalWidget();
         if (!modal)
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (w->isVisible() && w->windowModality() == Qt::ApplicationModal)
                     modal = w;
-        if (!modal)
+        if (!modal || !modal->isVisible())
             return;
+        if (QApplication::activeWindow() != modal) {
+            modal->activateWindow();
+            return;
+        }
         timer->stop();
         timer->deleteLater();
         action(modal);
     });
     timer->start();
+    return timer;
 }

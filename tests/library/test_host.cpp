@@ -1,4 +1,6 @@
 // ordemservico-host: creates the demo database on first use, opens the workbench, saves a screenshot.
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -11,14 +13,46 @@ struct Outcome
     QString err;
 };
 
-Outcome runHost(const QStringList &arguments, const QProcessEnvironment &environment)
+Outcome runProgram(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment)
 {
     QProcess host;
     host.setProcessEnvironment(environment);
-    host.start(QStringLiteral(HOST_PROGRAM), arguments);
+    host.start(program, arguments);
     host.waitForFinished(120000);
     return {host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1,
             QString::fromLocal8Bit(host.readAllStandardError())};
+}
+
+Outcome runHost(const QStringList &arguments, const QProcessEnvironment &environment)
+{
+    return runProgram(QStringLiteral(HOST_PROGRAM), arguments, environment);
+}
+
+QProcessEnvironment offscreen()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return environment;
+}
+
+// The plug-in reads "traducaodevexpress.ini" beside the host executable: a copy of the program and
+// of the plug-in in a folder of their own, with the file as a case wants it (null: no file;
+// "<folder>": a folder by that name, which exists but cannot be opened).
+QString programBesideIni(const QTemporaryDir &dir, const QString &program, const QByteArray &ini)
+{
+    const QString copy = dir.filePath(QFileInfo(program).fileName());
+    QFile::copy(program, copy);
+    QFile::setPermissions(copy, QFile::permissions(program));
+    QFile::copy(QStringLiteral(PLUGIN_PATH), dir.filePath(QStringLiteral("libordemservico.so")));
+    const QString iniPath = dir.filePath(QStringLiteral("traducaodevexpress.ini"));
+    if (ini == "<folder>") {
+        QDir(dir.path()).mkdir(QStringLiteral("traducaodevexpress.ini"));
+    } else if (!ini.isNull()) {
+        QFile file(iniPath);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(ini);
+    }
+    return copy;
 }
 } // namespace
 
@@ -47,4 +81,69 @@ TEST(Host, WithoutADisplaySaysHowToRunIt)
     const Outcome r = runHost({}, environment);
     EXPECT_NE(r.exitCode, 0);
     EXPECT_TRUE(r.err.contains(QStringLiteral("QT_QPA_PLATFORM=offscreen"))) << r.err.toStdString();
+}
+
+// A translation file the host's administrator wrote badly keeps the built-in texts for what cannot be
+// read; the workbench opens as usual.
+TEST(Host, OpensWithATranslationFileItCannotRead)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray ini;
+    } cases[] = {
+        {"Latin-1", "[Language1]\ngrid.sortAscending=Ordena\xE7\xE3o crescente\n"},
+        {"no section header", "grid.sortAscending=Ordenar\nbutton.ok=Aceitar\n"},
+        {"binary", QByteArray("\x00\xFF\xFE[[[\n=\n\x01", 10)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString host = programBesideIni(dir, QStringLiteral(HOST_PROGRAM), c.ini);
+        const QString png = dir.filePath(QStringLiteral("tela.png"));
+        const Outcome r = runProgram(
+            host, {QStringLiteral("--db"), dir.filePath(QStringLiteral("demo.db")), QStringLiteral("--screenshot"), png},
+            offscreen());
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_FALSE(QImage(png).isNull()) << r.err.toStdString();
+    }
+}
+
+// Hosts that do less than they should: whatever goes wrong is shown to the user and the host
+// carries on to a normal exit, with no error crossing an entry point and no crash at exit.
+TEST(Host, CarelessHostsStillEndNormally)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray ini;
+        QStringList options;
+        QStringList shown;   // lines the probe printed
+        QStringList notShown;
+    } cases[] = {
+        {"translation file that cannot be opened",
+         "<folder>",
+         {},
+         {"modal: A biblioteca Ordem Serviço não pôde ser iniciada: Não foi possível ler o arquivo de tradução"},
+         {"screen shown"}},
+        {"the same, never unloaded", "<folder>", {"--no-unload"}, {"modal: A biblioteca Ordem Serviço"}, {}},
+        {"DBSync without a session", {}, {"--no-session"}, {"modal: Sessão do banco de dados não informada."}, {}},
+        {"exits after LibExit without unloading", {}, {"--no-unload"}, {"screen shown"}, {"modal:"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString probe = programBesideIni(dir, QStringLiteral(PROBE_PROGRAM), c.ini);
+        const Outcome r = runProgram(
+            probe,
+            QStringList{dir.filePath(QStringLiteral("libordemservico.so")), dir.filePath(QStringLiteral("suite.db"))} +
+                c.options,
+            offscreen());
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("returned"))) << r.err.toStdString();
+        for (const QString &line : c.shown)
+            EXPECT_TRUE(r.err.contains(line)) << line.toStdString() << "\n" << r.err.toStdString();
+        for (const QString &line : c.notShown)
+            EXPECT_FALSE(r.err.contains(line)) << line.toStdString() << "\n" << r.err.toStdString();
+    }
 }

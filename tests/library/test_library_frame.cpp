@@ -2,6 +2,7 @@
 
 #include "data/U_Datamodule_Library.h"
 #include "data/U_Rotinas.h"
+#include "suitedb/Routines.h"
 #include "suitedb/Schema.h"
 #include "framework/Globais.h"
 #include "framework/U_Erro.h"
@@ -22,6 +23,9 @@ class LibraryFrameTest : public QObject
     void sync() { DBSync(nullptr, &fixture->session, nullptr); }
 
 private slots:
+    // As a host does: the connection the library opens by itself gets the suite's routines.
+    void initTestCase() { suitedb::installRoutines(); }
+
     void init()
     {
         library::load();

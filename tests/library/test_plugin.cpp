@@ -1,6 +1,8 @@
 #include "HostFixture.h"
 
 #include "platform/db/DayCount.h"
+#include "suitedb/Routines.h"
+#include "suitedb/Schema.h"
 
 #include <QAbstractButton>
 #include <QtTest>
@@ -47,6 +49,8 @@ class PluginTest : public QObject
 private slots:
     void initTestCase()
     {
+        // As a host does: every connection of the process gets the suite's routines.
+        suitedb::installRoutines();
         fixture.open();
         loadLibrary();
     }
@@ -73,6 +77,41 @@ private slots:
         exported.sort();
         QCOMPARE(exported, (QStringList{QStringLiteral("DBSync"), QStringLiteral("Ex_F_OrdemServico"),
                                          QStringLiteral("LibExit")}));
+    }
+
+    void carriesNoSuiteDatabaseCode()
+    {
+        QProcess nm;
+        nm.start(QStringLiteral("nm"), {QStringLiteral("-C"), QStringLiteral(PLUGIN_PATH)});
+        QVERIFY(nm.waitForFinished());
+        const QString symbols = QString::fromLatin1(nm.readAllStandardOutput());
+        QVERIFY2(!symbols.contains(QStringLiteral("suitedb::")), "the plug-in links the suite database");
+    }
+
+    // Before DBSync the library opens a connection of its own; the routines on it come from the
+    // host process, which the plug-in does not link.
+    void ownConnectionBeforeDbSyncHasTheHostsRoutines()
+    {
+        const QString password = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ012");
+        suitedb::setRolePassword(fixture.handle.get(), QStringLiteral("KELVO_USER"), password);
+        qputenv("KELVO_ROLE_PASSWORD", password.toUtf8());
+        qputenv("ORDEMSERVICO_SERVER_NAME", fixture.path.toUtf8());
+        qputenv("ORDEMSERVICO_USER_NAME", "DEMO");
+        QStringList errors;
+        const QPointer<QTimer> answering = whenModal([&](QWidget *modal) {
+            errors << (qobject_cast<QMessageBox *>(modal) ? qobject_cast<QMessageBox *>(modal)->text()
+                                                          : modal->objectName());
+            modal->close();
+        });
+        exFOrdemServico(nullptr, 0);
+        delete answering.data();
+        qunsetenv("KELVO_ROLE_PASSWORD");
+        qunsetenv("ORDEMSERVICO_SERVER_NAME");
+        qunsetenv("ORDEMSERVICO_USER_NAME");
+        QCOMPARE(errors, QStringList());
+        const auto screens = visibleWindows(QStringLiteral("F_OrdemServico"));
+        QCOMPARE(screens.size(), 1);
+        screens.first()->close();
     }
 
     void dbSyncConsumesTheHostRowsAndSelectsTheLanguage_data()

@@ -80,6 +80,9 @@ protected:
         sqlite3 *raw = nullptr;
         ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
         suitedb::createSchema(raw);
+        // The data are a partial extract: the seeding connection (which got the suite's routines,
+        // foreign keys on, when it opened) does not check references.
+        sqlite3_exec(raw, "PRAGMA foreign_keys = OFF", nullptr, nullptr, nullptr);
         for (const char *sql : kDados) {
             char *error = nullptr;
             ASSERT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, &error), SQLITE_OK)

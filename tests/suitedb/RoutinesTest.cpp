@@ -308,7 +308,7 @@ TEST(RoutinesPerConnection, StatementsTheRoutinesKeptGoWithTheSession)
     scalar(db.get(), "SELECT kelvo__permissao_empresa(1)");
     scalar(db.get(), "SELECT kelvo__pkg_kelvo__get_no_insert()");
     // A connection with statements left open does not close.
-    db::sqlite::forgetSession(db.get());
+    db::sqlite::finalizeRoutineStatements(db.get());
     EXPECT_EQ(sqlite3_close(db.release()), SQLITE_OK);
 }
 

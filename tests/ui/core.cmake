@@ -1,5 +1,6 @@
 # Tests of the user-interface core: handlers and messages, keys, data-aware editors, texts, languages.
 project_test(test_ui_core_handlers QT SOURCES ${CMAKE_CURRENT_LIST_DIR}/core_handlers.cpp DEPENDS platform_ui)
+project_test(test_ui_core_form QT SOURCES ${CMAKE_CURRENT_LIST_DIR}/core_form.cpp DEPENDS platform_ui)
 project_test(test_ui_core_keys QT SOURCES ${CMAKE_CURRENT_LIST_DIR}/core_keys.cpp DEPENDS platform_ui)
 project_test(test_ui_core_editors QT SOURCES ${CMAKE_CURRENT_LIST_DIR}/core_editors.cpp DEPENDS platform_ui SQLite::SQLite3)
 project_test(test_ui_core_texts SOURCES ${CMAKE_CURRENT_LIST_DIR}/core_texts.cpp DEPENDS platform_ui)

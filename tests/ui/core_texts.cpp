@@ -3,6 +3,7 @@
 #include "platform/ui/BuiltInTexts.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -74,10 +75,28 @@ TEST_F(BuiltInTextsTest, LoadSelectsTheLanguageSectionAndFallsBackToDefaults)
          true,
          {{"button.ok", "Aceptar"}}},
         {"missing file", QByteArray(), 1, false, {{"button.ok", def}}},
-        {"line without '='", "[Language1]\nbutton.ok Aceptar\n", 1, false, {{"button.ok", def}}},
-        {"text before any section", "button.ok=Aceptar\n[Language1]\n", 1, false, {{"button.ok", def}}},
-        {"unterminated section", "[Language1\nbutton.ok=Aceptar\n", 1, false, {{"button.ok", def}}},
-        {"not UTF-8", "[Language1]\nbutton.ok=Aceptar \xE7\xE3o\n", 1, false, {{"button.ok", def}}},
+        // A file that opens is used for what can be read; the rest keeps the built-in texts.
+        {"line without '='",
+         "[Language1]\nbutton.ok Aceptar\nbutton.cancel=Cancelar\n",
+         1,
+         true,
+         {{"button.ok", def}, {"button.cancel", "Cancelar"}}},
+        {"text before any section",
+         "button.ok=Aceptar\n[Language1]\nbutton.cancel=Cancelar\n",
+         1,
+         true,
+         {{"button.ok", def}, {"button.cancel", "Cancelar"}}},
+        {"broken section header hides its lines",
+         "[Language1\nbutton.ok=Aceptar\n[Language0]\nbutton.ok=OK\n[Language1]\nbutton.cancel=Cancelar\n",
+         1,
+         true,
+         {{"button.ok", def}, {"button.cancel", "Cancelar"}}},
+        {"Latin-1 line",
+         "[Language1]\nbutton.ok=Aceptar \xE7\xE3o\nbutton.cancel=Cancelar\n",
+         1,
+         true,
+         {{"button.ok", def}, {"button.cancel", "Cancelar"}}},
+        {"a whole file in Latin-1 without a section", "bot\xE3o=Aceitar\n\xE7\n", 1, true, {{"button.ok", def}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -90,6 +109,13 @@ TEST_F(BuiltInTextsTest, LoadSelectsTheLanguageSectionAndFallsBackToDefaults)
         for (const auto &[key, text] : c.expected)
             EXPECT_EQ(BuiltInTexts::text(key, def), text) << key.toStdString();
     }
+}
+
+TEST_F(BuiltInTextsTest, AFolderInPlaceOfTheFileCannotBeLoaded)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("pasta.ini")));
+    EXPECT_FALSE(BuiltInTexts::load(dir.filePath(QStringLiteral("pasta.ini")), 1));
+    EXPECT_FALSE(BuiltInTexts::isLoaded());
 }
 
 TEST_F(BuiltInTextsTest, ClearGoesBackToTheDefaults)

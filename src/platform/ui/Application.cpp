@@ -4,16 +4,24 @@
 #include "platform/ui/Messages.h"
 
 #include <QCoreApplication>
+#include <utility>
 
 namespace ui {
 
 namespace {
 
-std::unique_ptr<Application> &slot()
+// A plain pointer, not an object with a destructor of its own: a plug-in destroys the application
+// object from its unload routine, which at process exit runs after the static destructors. Two
+// owners would delete it twice.
+Application *&slot()
 {
-    static std::unique_ptr<Application> app;
+    static Application *app = nullptr;
     return app;
 }
+
+// Windows left to the end of the process stay reachable from here, so that leak checkers see them
+// as what they are: given up on purpose.
+QWidget *abandonedWindow = nullptr;
 
 QString unknownErrorText()
 {
@@ -33,7 +41,7 @@ Application::~Application()
     if (!QCoreApplication::instance()) {
         // The process is ending after the toolkit went away: destroying windows now would touch a dead
         // platform layer, so they go with the process instead.
-        (void)m_mainWindow.release();
+        abandonedWindow = m_mainWindow.release();
         return;
     }
     emit aboutToDestroyForms();
@@ -42,8 +50,8 @@ Application::~Application()
 
 Application &Application::instance()
 {
-    auto &app = slot();
-    if (!app) app.reset(new Application);
+    Application *&app = slot();
+    if (!app) app = new Application;
     return *app;
 }
 
@@ -54,7 +62,7 @@ bool Application::exists()
 
 void Application::destroyInstance()
 {
-    slot().reset();
+    delete std::exchange(slot(), nullptr);
 }
 
 QWidget *Application::mainWindow()

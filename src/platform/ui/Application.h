@@ -63,7 +63,6 @@ private:
 
     std::unique_ptr<QWidget> m_mainWindow;
     ExceptionHook m_hook;
-    friend struct std::default_delete<Application>;
 };
 
 } // namespace ui

@@ -1,8 +1,9 @@
 #include "platform/ui/BuiltInTexts.h"
 
-#include <optional>
 #include <QFile>
 #include <QHash>
+#include <QList>
+#include <QStringList>
 #include <QStringDecoder>
 
 namespace ui {
@@ -21,27 +22,42 @@ Translation &current()
     return translation;
 }
 
-// The section of one language, or nothing when the file breaks the format.
-std::optional<QHash<QString, QString>> parseSection(const QString &content, const QString &wanted)
+// The texts of one language's section. A line that cannot be read (not UTF-8, neither a section, a
+// "key=text" line nor a comment, or under a broken section header) is skipped and its line number
+// put in `skipped`: what it would have translated keeps the built-in text.
+QHash<QString, QString> parseSection(const QByteArray &content, const QString &wanted, QList<int> &skipped)
 {
     QHash<QString, QString> texts;
-    bool inWanted = false;
-    bool inAnySection = false;
-    const QStringList lines = content.split(QLatin1Char('\n'));
-    for (QString line : lines) {
+    enum { NoSection, Wanted, Other } section = NoSection;
+    const QList<QByteArray> lines = content.split('\n');
+    for (qsizetype number = 0; number < lines.size(); ++number) {
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        QString line = decoder.decode(lines[number]);
+        if (decoder.hasError()) {
+            skipped << int(number + 1);
+            continue;
+        }
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
             continue;
         if (line.startsWith(QLatin1Char('['))) {
-            if (!line.endsWith(QLatin1Char(']'))) return std::nullopt;
+            if (!line.endsWith(QLatin1Char(']'))) {
+                // Whose lines follow is unknown: none of them is taken.
+                section = NoSection;
+                skipped << int(number + 1);
+                continue;
+            }
             const QString name = line.mid(1, line.size() - 2).trimmed();
-            inAnySection = true;
-            inWanted = name.compare(wanted, Qt::CaseInsensitive) == 0;
+            section = name.compare(wanted, Qt::CaseInsensitive) == 0 ? Wanted : Other;
             continue;
         }
         const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (equals <= 0 || !inAnySection) return std::nullopt;
-        if (inWanted) texts.insert(line.left(equals).trimmed().toLower(), line.mid(equals + 1).trimmed());
+        if (equals <= 0 || section == NoSection) {
+            skipped << int(number + 1);
+            continue;
+        }
+        if (section == Wanted)
+            texts.insert(line.left(equals).trimmed().toLower(), line.mid(equals + 1).trimmed());
     }
     return texts;
 }
@@ -64,14 +80,17 @@ bool BuiltInTexts::load(const QString &iniPath, int languageIndex)
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) return false;
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString content = decoder.decode(bytes);
-    if (decoder.hasError()) return false;
-    auto texts = parseSection(content, QStringLiteral("Language%1").arg(languageIndex));
-    if (!texts) return false;
+    QList<int> skipped;
     Translation &t = current();
-    t.texts = std::move(*texts);
+    t.texts = parseSection(bytes, QStringLiteral("Language%1").arg(languageIndex), skipped);
     t.loaded = true;
+    if (!skipped.isEmpty()) {
+        QStringList numbers;
+        for (int number : skipped)
+            numbers << QString::number(number);
+        qWarning("%s: linhas ignoradas (fora do formato ou não UTF-8): %s", qPrintable(iniPath),
+                 qPrintable(numbers.join(QStringLiteral(", "))));
+    }
     return true;
 }
 

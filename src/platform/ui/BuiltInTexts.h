@@ -18,7 +18,9 @@ namespace ui {
 //   grid.sortAscending=Orden ascendente
 //
 // Only the section of the selected language is used. A key that the section lacks, or whose text is
-// empty, shows the built-in default.
+// empty, shows the built-in default. The file comes from an administrator and may be written in
+// another encoding or by hand: a line that cannot be read is skipped (and named in the log), the
+// rest is used.
 class BuiltInTexts
 {
 public:
@@ -26,9 +28,9 @@ public:
     static QString text(const QString &key, const QString &defaultText);
 
     // Replaces the translation by the section "[Language<languageIndex>]" of the file. Returns false
-    // (and leaves the texts untranslated) when the file is missing, cannot be read, is not valid UTF-8
-    // or has a line that is neither a section, a "key=text" line nor a comment. A file without the
-    // section loads fine and translates nothing.
+    // (and leaves the texts untranslated) only when the file is missing or cannot be read. Lines that
+    // are not UTF-8, neither a section, a "key=text" line nor a comment, or that follow a broken
+    // section header are skipped. A file without the section loads fine and translates nothing.
     static bool load(const QString &iniPath, int languageIndex);
 
     static void clear();

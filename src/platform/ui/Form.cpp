@@ -27,10 +27,12 @@ int Form::showModal()
     m_loop = &loop;
     QPointer<Form> self(this);
     show();
-    raise();
-    activateWindow();
-    if (isVisible())
+    // Closed or hidden while it was being shown: its quit came before the loop could hear it.
+    if (self && isVisible()) {
+        raise();
+        activateWindow();
         loop.exec(QEventLoop::DialogExec);
+    }
     if (!self)
         return mrCancel;
     m_loop = nullptr;
@@ -56,6 +58,29 @@ void Form::setKeyPreview(bool on)
         qApp->installEventFilter(this);
     else
         qApp->removeEventFilter(this);
+}
+
+void Form::setVisible(bool visible)
+{
+    if (!visible && m_showing) {
+        m_hidePending = true;
+        return;
+    }
+    if (!visible) {
+        QWidget::setVisible(false);
+        return;
+    }
+    const bool outer = !m_showing;
+    QPointer<Form> self(this);
+    m_showing = true;
+    QWidget::setVisible(true);
+    if (!self || !outer)
+        return;
+    m_showing = false;
+    if (m_hidePending) {
+        m_hidePending = false;
+        QWidget::setVisible(false);
+    }
 }
 
 bool Form::formKeyPress(QKeyEvent *)

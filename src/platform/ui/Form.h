@@ -41,6 +41,11 @@ protected:
     // swallow it.
     virtual bool formKeyPress(QKeyEvent *event);
 
+    // A hide asked for while the form is being shown (by its show handler, or by an event that a
+    // show handler lets through) waits until the show is complete: hidden half-way, the window would
+    // stay on screen, modal, with the form believing it hidden.
+    void setVisible(bool visible) override;
+
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;
@@ -50,6 +55,8 @@ private:
     QPointer<QEventLoop> m_loop;
     int m_modalResult = mrNone;
     bool m_keyPreview = false;
+    bool m_showing = false;
+    bool m_hidePending = false;
 };
 
 } // namespace ui

@@ -207,8 +207,9 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString &path, co
     }
     session(db).user = user.trimmed().toUpper();
     configureConnection(db);
+    // The suite's routines, where the process has them, came with the open (the engine's
+    // auto-extensions); the built-ins are ours, so this image's copy answers them.
     registerOracleFunctions(db);
-    runConnectionInitializers(db);
     return connection;
 }
 
@@ -224,10 +225,9 @@ SqliteConnection::~SqliteConnection()
     for (auto &entry : m_cache)
         sqlite3_finalize(entry.second);
     m_cache.clear();
-    if (m_owned) {
-        forgetSession(m_db);
-        sqlite3_close_v2(m_db);
-    }
+    if (m_owned)
+        finalizeRoutineStatements(m_db);
+        sqlite3_close_v2(m_db); // the session goes with it
 }
 
 void SqliteConnection::fail(const QString &sql, int code)

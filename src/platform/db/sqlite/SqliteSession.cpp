@@ -1,29 +1,83 @@
 #include "platform/db/sqlite/SqliteSession.h"
 
+#include "platform/db/Error.h"
+
 #include <QFileInfo>
 #include <algorithm>
-#include <sqlite3.h>
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <sqlite3.h>
 #include <unordered_map>
-#include <vector>
 
 namespace db::sqlite {
 
 namespace {
 
-// Sessions live on the heap so that a reference stays valid while other connections come and go.
-struct Registry
+// The function through which a connection hands out its session. The session belongs to the
+// connection (freed when it closes), not to this copy of the code: a plug-in and its host each
+// carry their own copy, and the routines one registers must see what the other's opener wrote
+// (the user, the current company).
+constexpr const char *kSessionFunction = "ora__session";
+
+void answerSession(sqlite3_context *context, int, sqlite3_value **)
+{
+    sqlite3_result_int64(context, sqlite3_int64(reinterpret_cast<std::intptr_t>(sqlite3_user_data(context))));
+}
+
+void deleteSession(void *session)
+{
+    delete static_cast<Session *>(session);
+}
+
+Session *sharedSession(sqlite3 *connection)
+{
+    sqlite3_stmt *stmt = nullptr;
+    Session *found = nullptr;
+    if (sqlite3_prepare_v2(connection, "SELECT ora__session()", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        found = reinterpret_cast<Session *>(static_cast<std::intptr_t>(sqlite3_column_int64(stmt, 0)));
+    sqlite3_finalize(stmt);
+    if (found)
+        return found;
+    // The connection owns it from here: SQLite destroys it on close, and also when registering fails.
+    auto *created = new Session;
+    if (sqlite3_create_function_v2(connection, kSessionFunction, 0, SQLITE_UTF8 | SQLITE_DIRECTONLY, created,
+                                   answerSession, nullptr, nullptr, deleteSession) != SQLITE_OK)
+        return nullptr;
+    return created;
+}
+
+// What this copy has already looked up, so that a routine's call costs a map look-up. An entry
+// leaves when its connection closes (the connection destroys the sentinel function that carries it).
+struct Cache
 {
     std::mutex mutex;
-    std::unordered_map<sqlite3 *, std::unique_ptr<Session>> sessions;
-    std::vector<ConnectionInitializer> initializers;
+    std::unordered_map<sqlite3 *, Session *> sessions;
 };
 
-Registry &registry()
+Cache &cache()
 {
-    static Registry instance;
+    static Cache instance;
     return instance;
+}
+
+struct Sentinel
+{
+    sqlite3 *connection;
+};
+
+void dropCached(void *sentinel)
+{
+    std::unique_ptr<Sentinel> owned(static_cast<Sentinel *>(sentinel));
+    Cache &c = cache();
+    std::lock_guard lock(c.mutex);
+    c.sessions.erase(owned->connection);
+}
+
+void noResult(sqlite3_context *context, int, sqlite3_value **)
+{
+    sqlite3_result_null(context);
 }
 
 } // namespace
@@ -59,18 +113,27 @@ RoutineStatement::~RoutineStatement()
 
 Session &session(sqlite3 *connection)
 {
-    Registry &r = registry();
-    std::lock_guard lock(r.mutex);
-    std::unique_ptr<Session> &slot = r.sessions[connection];
-    if (!slot) slot = std::make_unique<Session>();
-    return *slot;
-}
-
-void forgetSession(sqlite3 *connection)
-{
-    Registry &r = registry();
-    std::lock_guard lock(r.mutex);
-    r.sessions.erase(connection);
+    Cache &c = cache();
+    {
+        std::lock_guard lock(c.mutex);
+        if (auto found = c.sessions.find(connection); found != c.sessions.end())
+            return *found->second;
+    }
+    Session *shared = sharedSession(connection);
+    if (!shared)
+        throw Error(QStringLiteral("Não foi possível preparar a sessão do banco de dados: %1")
+                        .arg(QString::fromUtf8(sqlite3_errmsg(connection))),
+                    {}, Error::Kind::Connection);
+    // Outside the lock: registering may destroy an earlier sentinel, which takes the lock.
+    static const QByteArray sentinelName =
+        "ora__session_cache_" + QByteArray::number(reinterpret_cast<quintptr>(&c), 16);
+    // Owned by the connection as the session is; without it the look-up is simply not cached.
+    if (sqlite3_create_function_v2(connection, sentinelName.constData(), 0, SQLITE_UTF8 | SQLITE_DIRECTONLY,
+                                   new Sentinel{connection}, noResult, nullptr, nullptr, dropCached) == SQLITE_OK) {
+        std::lock_guard lock(c.mutex);
+        c.sessions[connection] = shared;
+    }
+    return *shared;
 }
 
 void configureConnection(sqlite3 *connection)
@@ -85,26 +148,12 @@ void configureConnection(sqlite3 *connection)
     sqlite3_exec(connection, pragma.constData(), nullptr, nullptr, nullptr);
 }
 
-void addConnectionInitializer(ConnectionInitializer initializer)
+void finalizeRoutineStatements(sqlite3 *connection)
 {
-    Registry &r = registry();
-    std::lock_guard lock(r.mutex);
-    if (initializer &&
-        std::find(r.initializers.begin(), r.initializers.end(), initializer) == r.initializers.end())
-        r.initializers.push_back(initializer);
-}
-
-void runConnectionInitializers(sqlite3 *connection)
-{
-    std::vector<ConnectionInitializer> initializers;
-    {
-        Registry &r = registry();
-        std::lock_guard lock(r.mutex);
-        initializers = r.initializers;
-    }
-    // Outside the lock: an initializer may well ask for the session.
-    for (ConnectionInitializer initializer : initializers)
-        initializer(connection);
+    Session &s = session(connection);
+    for (auto &entry : s.routineStatements)
+        sqlite3_finalize(entry.second);
+    s.routineStatements.clear();
 }
 
 } // namespace db::sqlite

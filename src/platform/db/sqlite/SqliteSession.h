@@ -18,7 +18,7 @@ struct Session
     Session() = default;
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
-    ~Session(); // finalizes the statements below: forget the session before closing its connection
+    ~Session(); // finalizes what finalizeRoutineStatements() left
 
     QString user;                                          // what USER answers
     QString nlsDateFormat = QStringLiteral("DD/MM/YYYY HH24:MI:SS");
@@ -54,10 +54,14 @@ inline constexpr const char *kSequenceTableDdl =
     "CREATE TABLE IF NOT EXISTS ora__sequences(name TEXT PRIMARY KEY COLLATE NOCASE, "
     "last_value INTEGER NOT NULL, increment INTEGER NOT NULL DEFAULT 1)";
 
-// The session of a connection; created on first use, dropped by forgetSession() when the
-// connection that owns it is closed.
+// The session of a connection; created on first use and kept with the connection, which frees it
+// when it closes. Every module that registers functions on the connection sees the same session,
+// even one linked into another image of the process (the host program and the plug-in).
 Session &session(sqlite3 *connection);
-void forgetSession(sqlite3 *connection);
+
+// Finalizes the routines' prepared statements of a connection: whoever closes a connection calls it
+// first, since SQLite keeps a connection with unfinalized statements open (and the session with it).
+void finalizeRoutineStatements(sqlite3 *connection);
 
 // What every connection of the program gets, also a host's: a page cache sized for the file.
 void configureConnection(sqlite3 *connection);
@@ -66,11 +70,5 @@ void configureConnection(sqlite3 *connection);
 // ora_lpad, ora_to_char, ora_to_date, ora_to_number, ora_trunc, ora_sysdate, ora_user, ora_nextval,
 // Unicode upper/lower) and turns on case-sensitive LIKE, as Oracle has it.
 void registerOracleFunctions(sqlite3 *connection);
-
-// Functions registered by other modules on every connection the engine opens (the suite's stored
-// routines). Called after registerOracleFunctions.
-using ConnectionInitializer = void (*)(sqlite3 *connection);
-void addConnectionInitializer(ConnectionInitializer initializer);
-void runConnectionInitializers(sqlite3 *connection);
 
 } // namespace db::sqlite
