@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 #include <QHash>
+#include <memory>
 
 struct sqlite3;
 
@@ -19,7 +20,14 @@ struct Session
     QChar nlsGroup = QLatin1Char('.');
     QHash<QString, QVariant> packageState;                 // keys like "PKG_KELVO.EMPRESA"
     QHash<QString, qint64> sequenceValues;                 // CURRVAL: last NEXTVAL by lower-case name
+    // A second connection to the same file that draws sequence numbers in write transactions of
+    // its own (see ora_nextval); opened on first use, closed with the session.
+    std::shared_ptr<sqlite3> sequenceConnection;
+    bool sequenceConnectionUnusable = false; // no file, or a journal mode that would deadlock
 };
+
+// How long a statement waits for another connection's lock before it fails.
+inline constexpr int kBusyTimeoutMs = 5000;
 
 // The table behind Oracle sequences on the embedded engine (seq.NEXTVAL becomes ora_nextval('seq')).
 // The suite database creates it; names are compared without case.
