@@ -4,7 +4,9 @@
 #include "suitedb/SuiteDb.h"
 
 #include <cstdio>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 namespace suitedb::cli {
 
@@ -119,7 +121,12 @@ int create(const QStringList &arguments)
     try {
         QElapsedTimer timer;
         timer.start();
-        const DemoSummary summary = create(path, demo, options.isSet(QStringLiteral("--force")));
+        QStringList leftovers;
+        const DemoSummary summary = create(path, demo, options.isSet(QStringLiteral("--force")), &leftovers);
+        if (!leftovers.isEmpty())
+            printLine(QStringLiteral("Arquivos temporários de execuções interrompidas removidos da pasta %1: %2.")
+                          .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()),
+                               leftovers.join(QStringLiteral(", "))));
         printLine(QStringLiteral("Banco de dados criado em %1 (%2 s): %3.")
                       .arg(path)
                       .arg(double(timer.elapsed()) / 1000.0, 0, 'f', 1)
@@ -148,6 +155,7 @@ int check(const QStringList &arguments)
     }
     try {
         const Handle db = open(path);
+        checkIntegrity(db.get(), path);
         printLine(QStringLiteral("%1: %2.").arg(path, summaryText(summarize(db.get()))));
         return 0;
     } catch (const db::Error &error) {
