@@ -187,6 +187,8 @@ TEST_F(SqlCommand, ARolePasswordIsNeverPrinted)
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
         EXPECT_FALSE(r.out.contains(right)) << r.out.toStdString();
         EXPECT_FALSE(r.err.contains(right)) << r.err.toStdString();
-        if (c.exitCode == 1) EXPECT_TRUE(r.err.startsWith(QLatin1String("ORA-"))) << r.err.toStdString();
+        if (c.exitCode == 1) {
+            EXPECT_TRUE(r.err.startsWith(QLatin1String("ORA-"))) << r.err.toStdString();
+        }
     }
 }
