@@ -5,7 +5,9 @@
 #include "suitedb/SuiteDb.h"
 
 #include <cstdio>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 namespace suitedb::cli {
 
@@ -124,7 +126,13 @@ int create(const QStringList &arguments)
         QElapsedTimer timer;
         timer.start();
         const bool force = options.isSet(QStringLiteral("--force"));
-        const DemoSummary summary = server.isEmpty() ? create(path, demo, force) : pg::create(server, demo, force);
+        QStringList leftovers;
+        const DemoSummary summary =
+            server.isEmpty() ? create(path, demo, force, &leftovers) : pg::create(server, demo, force);
+        if (!leftovers.isEmpty())
+            printLine(QStringLiteral("Arquivos temporários de execuções interrompidas removidos da pasta %1: %2.")
+                          .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()),
+                               leftovers.join(QStringLiteral(", "))));
         printLine(QStringLiteral("Banco de dados criado em %1 (%2 s): %3.")
                       .arg(server.isEmpty() ? path : QStringLiteral("servidor PostgreSQL"))
                       .arg(double(timer.elapsed()) / 1000.0, 0, 'f', 1)
@@ -153,6 +161,7 @@ int check(const QStringList &arguments)
     }
     try {
         const Handle db = open(path);
+        checkIntegrity(db.get(), path);
         printLine(QStringLiteral("%1: %2.").arg(path, summaryText(summarize(db.get()))));
         return 0;
     } catch (const db::Error &error) {

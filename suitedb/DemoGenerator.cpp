@@ -491,8 +491,13 @@ qint64 count(sqlite3 *db, const char *sql)
         sqlite3_finalize(stmt);
         throw db::Error(message, QString::fromUtf8(sql));
     }
-    const qint64 value = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 0;
+    // A count that could not be read is an error, never 0: a damaged page must not pass for an
+    // empty table.
+    const int rc = sqlite3_step(stmt);
+    const qint64 value = rc == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 0;
+    const QString message = QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_finalize(stmt);
+    if (rc != SQLITE_ROW) throw db::Error(message, QString::fromUtf8(sql));
     return value;
 }
 

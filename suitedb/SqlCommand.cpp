@@ -2,12 +2,12 @@
 
 #include "suitedb/Commands.h"
 #include "suitedb/Routines.h"
+#include "suitedb/SuiteDb.h"
 
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
 #include "platform/db/Format.h"
 
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <cstdio>
 
@@ -88,10 +88,10 @@ int sql(const QStringList &arguments)
         return printError(QStringLiteral("Uso: suitedb sql --path ARQUIVO [--user NOME] [--company N] "
                                          "[--param NOME=VALOR]... INSTRUÇÃO")),
                2;
-    if (!QFileInfo(path).isFile())
-        return printError(QStringLiteral("Banco de dados não encontrado: %1").arg(path)), 1;
-
     try {
+        // The same checks and messages as `check` and the host: a folder, an empty or a foreign
+        // file is named for what it is before any statement runs.
+        suitedb::open(path);
         installRoutines();
         db::Database database(QStringLiteral("Data_Base"));
         database.setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=") + user});

@@ -1,13 +1,17 @@
 #include "suitedb/SuiteDb.h"
 
 #include "platform/db/Error.h"
+#include "platform/db/sqlite/SqliteConnection.h"
 #include "platform/db/sqlite/SqliteSession.h"
 #include "suitedb/Routines.h"
 #include "suitedb/Schema.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <sys/file.h>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <sqlite3.h>
 
@@ -32,9 +36,52 @@ void removeSideFiles(const QString &path)
         QFile::remove(path + QLatin1String(suffix));
 }
 
+// The temporary files of create() for a target: ".NAME.XXXXXX.tmp" and the engine's side files.
+QString temporaryTemplate(const QString &fileName)
+{
+    return QStringLiteral(".%1.XXXXXX.tmp").arg(fileName);
+}
+
+// A create() that is running holds this lock on its temporary file, so that another one for the
+// same target leaves the file alone.
+bool lockExclusively(int descriptor)
+{
+    return descriptor >= 0 && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0;
+}
+
+// Removes what killed runs of create() for this target left behind: temporary files that no
+// running create() holds, with their side files. Returns the names removed.
+QStringList removeLeftovers(const QDir &folder, const QString &fileName)
+{
+    const QRegularExpression ours(QStringLiteral("^\\.%1\\.[A-Za-z0-9]{6}\\.tmp(-journal|-wal|-shm)?$")
+                                      .arg(QRegularExpression::escape(fileName)));
+    const QStringList candidates = folder.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    QStringList removed;
+    for (const QString &name : candidates) {
+        const QRegularExpressionMatch match = ours.match(name);
+        if (!match.hasMatch() || !match.captured(1).isEmpty()) continue;
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::ReadOnly) || !lockExclusively(file.handle())) continue; // in use
+        for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+            const QString side = name + QLatin1String(suffix);
+            if (candidates.contains(side) && QFile::remove(folder.filePath(side))) removed << side;
+        }
+        if (QFile::remove(file.fileName())) removed << name;
+    }
+    // Side files whose temporary file is gone.
+    for (const QString &name : candidates) {
+        const QRegularExpressionMatch match = ours.match(name);
+        if (!match.hasMatch() || match.captured(1).isEmpty() || removed.contains(name)) continue;
+        const QString main = name.left(name.size() - match.captured(1).size());
+        if (!QFile::exists(folder.filePath(main)) && QFile::remove(folder.filePath(name))) removed << name;
+    }
+    std::sort(removed.begin(), removed.end());
+    return removed;
+}
+
 } // namespace
 
-DemoSummary create(const QString &path, const DemoOptions &options, bool overwrite)
+DemoSummary create(const QString &path, const DemoOptions &options, bool overwrite, QStringList *removedLeftovers)
 {
     if (path.trimmed().isEmpty())
         throw fileError(QStringLiteral("Informe o caminho do arquivo do banco de dados."));
@@ -48,12 +95,16 @@ DemoSummary create(const QString &path, const DemoOptions &options, bool overwri
         throw fileError(
             QStringLiteral("A pasta %1 não existe.").arg(QDir::toNativeSeparators(folder.path())));
 
-    // Written beside the target so that the final rename stays on one file system.
-    QTemporaryFile temporary(folder.filePath(QStringLiteral(".%1.XXXXXX.tmp").arg(target.fileName())));
+    const QStringList leftovers = removeLeftovers(folder, target.fileName());
+    if (removedLeftovers) *removedLeftovers = leftovers;
+
+    // Written beside the target so that the final rename stays on one file system. The file stays
+    // open and locked until the end: the mark of a create() that is still running.
+    QTemporaryFile temporary(folder.filePath(temporaryTemplate(target.fileName())));
     if (!temporary.open())
         throw fileError(QStringLiteral("Não foi possível criar um arquivo na pasta %1: %2")
                             .arg(QDir::toNativeSeparators(folder.path()), temporary.errorString()));
-    temporary.close();
+    lockExclusively(temporary.handle());
     const QString temporaryPath = temporary.fileName();
 
     DemoSummary summary;
@@ -100,25 +151,46 @@ Handle open(const QString &path, const QString &user)
     if (rc != SQLITE_OK)
         throw fileError(QStringLiteral("Não foi possível abrir o arquivo %1: %2")
                             .arg(path, QString::fromUtf8(raw ? sqlite3_errmsg(raw) : "sem memória")));
-    sqlite3_busy_timeout(db.get(), 5000);
+    sqlite3_busy_timeout(db.get(), db::sqlite::kBusyTimeoutMs);
     // Reading the schema proves the file is a database; the order table proves it is the suite's.
     sqlite3_stmt *stmt = nullptr;
     const int prepared = sqlite3_prepare_v2(
         db.get(),
         "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'kelvo_fro__ordem_servico'", -1,
         &stmt, nullptr);
-    const bool suite =
-        prepared == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 0) == 1;
+    const int stepped = prepared == SQLITE_OK ? sqlite3_step(stmt) : prepared;
+    const bool suite = stepped == SQLITE_ROW && sqlite3_column_int(stmt, 0) == 1;
     sqlite3_finalize(stmt);
-    if (prepared != SQLITE_OK)
-        throw fileError(
-            QStringLiteral("O arquivo %1 não é um banco de dados válido ou está danificado.").arg(path));
+    if (stepped != SQLITE_ROW)
+        throw fileError(db::sqlite::unreadableFileMessage(path, sqlite3_extended_errcode(db.get()),
+                                                          QString::fromUtf8(sqlite3_errmsg(db.get()))));
     if (!suite)
         throw fileError(QStringLiteral("O arquivo %1 não contém o banco de dados da suíte.").arg(path));
     db::sqlite::session(db.get()).user = user.trimmed().toUpper();
     db::sqlite::configureConnection(db.get());
     registerRoutines(db.get());
     return db;
+}
+
+void checkIntegrity(sqlite3 *db, const QString &path)
+{
+    constexpr int kShown = 5; // the first problems are enough to tell what is wrong
+    sqlite3_stmt *stmt = nullptr;
+    QStringList problems;
+    int found = 0;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr);
+    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+        if ((rc = sqlite3_step(stmt)) != SQLITE_ROW) break;
+        const QString line = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        if (line == QLatin1String("ok")) continue;
+        if (++found <= kShown) problems << line;
+    }
+    if (rc != SQLITE_DONE) problems << QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(stmt);
+    if (problems.isEmpty()) return;
+    QString message = QStringLiteral("O arquivo %1 está danificado: %2").arg(path, problems.join(QStringLiteral("; ")));
+    if (found > kShown) message += QStringLiteral(" (e mais %1 problemas)").arg(found - kShown);
+    throw fileError(message + QLatin1Char('.'));
 }
 
 } // namespace suitedb

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <QString>
+#include <QStringList>
 
 struct sqlite3;
 
@@ -21,11 +22,18 @@ using Handle = std::unique_ptr<sqlite3, SqliteCloser>;
 // so a failure leaves neither a half-written database nor a changed existing file. The role
 // KELVO_USER gets the password of the environment variable KELVO_ROLE_PASSWORD when it is set
 // (and no password otherwise). Throws db::Error with a Portuguese message.
-DemoSummary create(const QString &path, const DemoOptions &options, bool overwrite);
+// Temporary files that killed runs for the same target left behind are removed first; their names
+// go to removedLeftovers when given.
+DemoSummary create(const QString &path, const DemoOptions &options, bool overwrite,
+                   QStringList *removedLeftovers = nullptr);
 
 // Opens an existing suite database with the routines registered, as the database user `user`
 // (what USER answers; upper case). A missing, damaged or foreign file throws db::Error with a
 // Portuguese message.
 Handle open(const QString &path, const QString &user = {});
+
+// Runs the engine's own integrity check over the whole file; any problem throws db::Error with a
+// Portuguese message that names the file and the first problems found.
+void checkIntegrity(sqlite3 *db, const QString &path);
 
 } // namespace suitedb

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <sys/file.h>
 
 using namespace suitedb;
 using namespace suitedb::test;
@@ -230,6 +231,83 @@ TEST_F(Program, RefusesBadPathsAndUsageWithAMessage)
     }
     EXPECT_EQ(readFile(path()), content);
     EXPECT_FALSE(QFile::exists(path("y.db")));
+}
+
+TEST_F(Program, CreateRemovesWhatKilledRunsLeftAndSaysSo)
+{
+    struct Leftover
+    {
+        const char *name;
+        bool removed;
+    };
+    const Leftover files[] = {
+        {".suite.db.a1B2c3.tmp", true},
+        {".suite.db.a1B2c3.tmp-journal", true},
+        {".suite.db.Zz9Yy8.tmp", true},
+        {".suite.db.Zz9Yy8.tmp-wal", true},
+        {".suite.db.Zz9Yy8.tmp-shm", true},
+        {".suite.db.Qq1Ww2.tmp-journal", true}, // its temporary file is already gone
+        {".suite.db.tmp", false},
+        {".suite.db.a1B2c3.tmp.bak", false},
+        {"suite.db.a1B2c3.tmp", false},
+        {".outro.db.a1B2c3.tmp", false},
+        {".suite.db.a1B2c3.tmp-wal.old", false},
+        {".suite.db.Lk0Lk0.tmp", false}, // a create() that is still running holds it
+    };
+    for (const Leftover &file : files)
+        writeFile(path(file.name), "x");
+    QFile running(path(".suite.db.Lk0Lk0.tmp"));
+    ASSERT_TRUE(running.open(QIODevice::ReadWrite));
+    ASSERT_EQ(::flock(running.handle(), LOCK_EX | LOCK_NB), 0);
+
+    const Result created = run({QStringLiteral("create"), QStringLiteral("--path"), path(),
+                                QStringLiteral("--orders"), QStringLiteral("5")});
+    EXPECT_EQ(created.exitCode, 0) << created.err.toStdString();
+    const QStringList lines = created.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << created.out.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QString::fromUtf8("Arquivos temporários de execuções interrompidas removidos")))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Banco de dados criado")));
+    for (const Leftover &file : files) {
+        SCOPED_TRACE(file.name);
+        EXPECT_NE(QFile::exists(path(file.name)), file.removed);
+        const QString listed = QLatin1Char(' ') + QLatin1String(file.name);
+        EXPECT_EQ(lines[0].contains(listed + QLatin1Char(',')) || lines[0].endsWith(listed + QLatin1Char('.')),
+                  file.removed);
+    }
+    EXPECT_TRUE(QFile::exists(path()));
+
+    // Nothing left over: nothing said.
+    const Result again = run({QStringLiteral("create"), QStringLiteral("--path"), path("terceiro.db"),
+                              QStringLiteral("--orders"), QStringLiteral("5")});
+    EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_EQ(again.out.count(QLatin1Char('\n')), 1) << again.out.toStdString();
+}
+
+TEST_F(Program, CheckFailsOnPagesOverwrittenWithGarbage)
+{
+    create(path(), DemoOptions{30, 2}, false);
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const qint64 pageSize = 4096;
+    const qint64 pages = file.size() / pageSize;
+    ASSERT_GT(pages, 40);
+    // Twenty pages past the header page, spread over the file, as a disk fault would leave them.
+    QRandomGenerator generator(12);
+    for (int i = 0; i < 20; ++i) {
+        const qint64 page = 1 + (pages - 1) * i / 20 + generator.bounded(qint64((pages - 1) / 20));
+        QByteArray garbage(int(pageSize), '\0');
+        for (char &b : garbage)
+            b = char(generator.bounded(256));
+        ASSERT_TRUE(file.seek(page * pageSize));
+        ASSERT_EQ(file.write(garbage), pageSize);
+    }
+    file.close();
+
+    const Result checked = run({QStringLiteral("check"), QStringLiteral("--path"), path()});
+    EXPECT_EQ(checked.exitCode, 1) << checked.out.toStdString();
+    EXPECT_TRUE(checked.out.isEmpty()) << checked.out.toStdString();
+    EXPECT_TRUE(checked.err.contains(QString::fromUtf8("está danificado"))) << checked.err.toStdString();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/db/sqlite/SqliteSession.h"
 
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <cmath>
 #include <sqlite3.h>
@@ -70,7 +71,8 @@ QString columnName(const char *raw, const QString &sql)
         return QStringLiteral("SYSDATE");
     if (name != name.toUpper() && sql.contains(QLatin1Char('"') + name + QLatin1Char('"')))
         return name;
-    return name.toUpper();
+    // An unnamed expression is named by its text, which may hold a role's password.
+    return redactSecrets(name.toUpper());
 }
 
 void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
@@ -181,6 +183,34 @@ ColumnType typeOfStorage(int storage)
 
 SqliteConnection::SqliteConnection(sqlite3 *db, bool owned) : m_db(db), m_owned(owned) {}
 
+QString unreadableFileMessage(const QString &path, int code, const QString &engineMessage)
+{
+    switch (code & 0xff) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        return QStringLiteral("O arquivo %1 não é um banco de dados válido ou está danificado.").arg(path);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("O arquivo %1 está bloqueado por outro programa. Tente novamente.").arg(path);
+    default:
+        break;
+    }
+    const QFileInfo file(path);
+    const QFileInfo folder(file.absolutePath());
+    const QString folderName = QDir::toNativeSeparators(folder.absoluteFilePath());
+    if (!file.isReadable())
+        return QStringLiteral("Sem permissão de leitura no arquivo %1.").arg(path);
+    if (!folder.isWritable() && !file.isWritable())
+        return QStringLiteral("O arquivo %1 e a pasta %2 são somente leitura: o banco de dados precisa gravar "
+                              "o seu diário ao lado do arquivo.")
+            .arg(path, folderName);
+    if (!folder.isWritable())
+        return QStringLiteral("A pasta %1 é somente leitura: o banco de dados %2 precisa gravar o seu diário "
+                              "ao lado do arquivo.")
+            .arg(folderName, path);
+    return QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(path, engineMessage);
+}
+
 std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString &path, const QString &user)
 {
     const QFileInfo info(path);
@@ -195,14 +225,14 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString &path, co
                     Error::Kind::Connection);
     }
     std::unique_ptr<SqliteConnection> connection(new SqliteConnection(db, true));
-    sqlite3_busy_timeout(db, 5000);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     sqlite3_extended_result_codes(db, 1);
     // Reading the schema proves the file is a database before anything else runs on it.
     char *error = nullptr;
     if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &error) != SQLITE_OK) {
         const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(db));
         sqlite3_free(error);
-        throw Error(QStringLiteral("O arquivo %1 não é um banco de dados válido: %2").arg(path, message), {},
+        throw Error(unreadableFileMessage(path, sqlite3_extended_errcode(db), message), {},
                     Error::Kind::Connection);
     }
     session(db).user = user.trimmed().toUpper();
@@ -332,6 +362,10 @@ ResultSet SqliteConnection::execute(const EngineStatement &statement, const QVec
     }
     if (columnCount == 0)
         result.rowsAffected = sqlite3_changes64(m_db);
+    // A procedure call answers nothing, as on Oracle; the engine's one-row select that runs it is
+    // not a result (its column would be named after the call and its arguments).
+    if (statement.kind == EngineStatement::Kind::Call)
+        result = ResultSet{};
     logStatement(statement.sql, statement.parameters, values, timer.nsecsElapsed());
     return result;
 }

@@ -44,4 +44,9 @@ private:
     std::list<std::pair<QString, sqlite3_stmt *>> m_cache;
 };
 
+// The message for a database file whose schema the engine could not read (code: its result code):
+// a damaged or foreign file, or one out of reach, such as a read-only file in a read-only folder,
+// where the engine cannot keep its write-ahead log.
+QString unreadableFileMessage(const QString &path, int code, const QString &engineMessage);
+
 } // namespace db::sqlite

@@ -309,24 +309,93 @@ struct Statement
     ~Statement() { sqlite3_finalize(handle); }
 };
 
+// The connection that draws the numbers of `db`. A statement that only reads holds a read
+// transaction, and the engine cannot turn that into a write transaction while another process
+// writes: it would fail at once with "database is locked", without waiting. So numbers are drawn
+// in a write transaction of their own on a second connection, which waits for the lock as any
+// writer does; like Oracle's, a number drawn is never taken back by the caller's rollback. A
+// connection that already writes draws on itself (a second writer would wait for it forever), and
+// so do databases without a file or outside write-ahead logging, where a second writer would wait
+// for the first connection's readers.
+sqlite3 *sequenceConnectionOf(sqlite3 *db)
+{
+    if (sqlite3_txn_state(db, "main") == SQLITE_TXN_WRITE) return db;
+    Session &s = session(db);
+    if (s.sequenceConnection) return s.sequenceConnection.get();
+    if (s.sequenceConnectionUnusable) return db;
+    const char *file = sqlite3_db_filename(db, "main");
+    if (!file || !*file || sqlite3_db_readonly(db, "main") == 1) {
+        s.sequenceConnectionUnusable = true;
+        return db;
+    }
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(file, &raw, SQLITE_OPEN_READWRITE, nullptr);
+    std::shared_ptr<sqlite3> side(raw, [](sqlite3 *c) { sqlite3_close_v2(c); });
+    if (rc != SQLITE_OK) fail(QString::fromUtf8(raw ? sqlite3_errmsg(raw) : "sem memória"));
+    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+    Statement mode;
+    bool wal = false;
+    if (sqlite3_prepare_v2(raw, "PRAGMA journal_mode", -1, &mode.handle, nullptr) == SQLITE_OK &&
+        sqlite3_step(mode.handle) == SQLITE_ROW)
+        wal = qstricmp(reinterpret_cast<const char *>(sqlite3_column_text(mode.handle, 0)), "wal") == 0;
+    if (!wal) {
+        s.sequenceConnectionUnusable = true;
+        return db;
+    }
+    s.sequenceConnection = std::move(side);
+    return raw;
+}
+
+// Draws the next number of a sequence on `drawer`; false when there is no such sequence. Engine
+// errors are left in the connection (sqlite3_errcode) and reported by a thrown message.
+bool drawNumber(sqlite3 *drawer, sqlite3_value *name, qint64 &value, int &error)
+{
+    Statement statement;
+    error = sqlite3_prepare_v2(drawer,
+                               "UPDATE ora__sequences SET last_value = last_value + increment WHERE name = ?1 "
+                               "RETURNING last_value",
+                               -1, &statement.handle, nullptr);
+    if (error != SQLITE_OK) {
+        error = SQLITE_OK;
+        return false; // no sequence table at all
+    }
+    sqlite3_bind_value(statement.handle, 1, name);
+    error = sqlite3_step(statement.handle);
+    if (error == SQLITE_DONE) {
+        error = SQLITE_OK;
+        return false;
+    }
+    if (error != SQLITE_ROW) return true;
+    value = sqlite3_column_int64(statement.handle, 0);
+    error = sqlite3_step(statement.handle);
+    if (error == SQLITE_DONE) error = SQLITE_OK;
+    return true;
+}
+
 void nextval(sqlite3_context *context, int, sqlite3_value **argv)
 {
     if (isNull(argv[0])) return sqlite3_result_null(context);
     sqlite3 *db = sqlite3_context_db_handle(context);
+    sqlite3 *drawer = sequenceConnectionOf(db);
+    const bool ownTransaction = drawer != db;
     const QString name = rawText(argv[0]);
-    const QString missing = QStringLiteral("ORA-02289: a sequência %1 não existe").arg(name.toUpper());
-    Statement statement;
-    if (sqlite3_prepare_v2(db,
-                           "UPDATE ora__sequences SET last_value = last_value + increment WHERE name = ?1 "
-                           "RETURNING last_value",
-                           -1, &statement.handle, nullptr) != SQLITE_OK)
-        fail(missing); // no sequence table at all
-    sqlite3_bind_value(statement.handle, 1, argv[0]);
-    const int rc = sqlite3_step(statement.handle);
-    if (rc == SQLITE_DONE) fail(missing);
-    if (rc != SQLITE_ROW) fail(QString::fromUtf8(sqlite3_errmsg(db)));
-    const qint64 value = sqlite3_column_int64(statement.handle, 0);
-    if (sqlite3_step(statement.handle) != SQLITE_DONE) fail(QString::fromUtf8(sqlite3_errmsg(db)));
+    int error = ownTransaction ? sqlite3_exec(drawer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) : SQLITE_OK;
+    qint64 value = 0;
+    const bool found = error == SQLITE_OK && drawNumber(drawer, argv[0], value, error);
+    if (error == SQLITE_OK && found && ownTransaction)
+        error = sqlite3_exec(drawer, "COMMIT", nullptr, nullptr, nullptr);
+    if (error != SQLITE_OK || !found) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(drawer));
+        if (ownTransaction && !sqlite3_get_autocommit(drawer))
+            sqlite3_exec(drawer, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (!found && error == SQLITE_OK)
+            fail(QStringLiteral("ORA-02289: a sequência %1 não existe").arg(name.toUpper()));
+        if ((error & 0xff) == SQLITE_BUSY)
+            fail(QStringLiteral("O banco de dados está ocupado por outra estação e o número da sequência %1 "
+                                "não pôde ser gerado. Tente novamente.")
+                     .arg(name.toUpper()));
+        fail(message);
+    }
     session(db).sequenceValues.insert(name.toLower(), value);
     sqlite3_result_int64(context, value);
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 #include <QHash>
+#include <memory>
 #include <unordered_map>
 
 struct sqlite3;
@@ -29,6 +30,10 @@ struct Session
     // Statements of the stored routines, prepared once per connection: a routine that a list calls
     // for every row must not compile its query every time. By the address of the text (literals).
     std::unordered_map<const char *, sqlite3_stmt *> routineStatements;
+    // A second connection to the same file that draws sequence numbers in write transactions of
+    // its own (see ora_nextval); opened on first use, closed with the session.
+    std::shared_ptr<sqlite3> sequenceConnection;
+    bool sequenceConnectionUnusable = false; // no file, or a journal mode that would deadlock
 };
 
 // The statement a stored routine runs for one call: the session's prepared one, or a statement of
@@ -47,6 +52,9 @@ private:
     sqlite3_stmt *m_statement = nullptr;
     bool m_owned = false;
 };
+
+// How long a statement waits for another connection's lock before it fails.
+inline constexpr int kBusyTimeoutMs = 5000;
 
 // The table behind Oracle sequences on the embedded engine (seq.NEXTVAL becomes ora_nextval('seq')).
 // The suite database creates it; names are compared without case.
