@@ -1,4 +1,5 @@
 #include "framework/C_EntryGrid5.h"
+#include "framework/U_Listagem5.h"
 
 #include "framework/C_FiltroGlobal2.h"
 #include "ui_C_EntryGrid5.h"
@@ -300,9 +301,18 @@ void TF_EntryGrid5::B_PrintClick()
     ui::DataGrid *grid = Grid ? Grid : cxGridTV;
     if (!grid) return;
     const QString titulo = textoListagem() + windowTitle();
-    // The listing report itself (create, build from the grid, title, preview, destroy) belongs to
-    // its own unit, which registers it through setListagemPreview().
-    if (const ListagemPreview &preview = listagemPreview()) preview(*grid, titulo);
+    if (const ListagemPreview &preview = listagemPreview()) {
+        preview(*grid, titulo);
+        return;
+    }
+    // Created for this print and released when the preview closes, also on failure.
+    TF_Listagem5 listagem;
+    if (Grid)
+        listagem.CriaRelatorio(*Grid);
+    else
+        listagem.CriaRelatorio(TF_Listagem5::TableView{*cxGridTV});
+    listagem.setTitulo(titulo);
+    listagem.Preview(this);
 }
 
 void TF_EntryGrid5::B_SairClick()
