@@ -49,7 +49,7 @@ class EncerramentoTest : public QObject
     }
 
     // Answers the closing dialog: types the date-time (none: left empty) and remarks, presses
-    // "&Encerrar", and when the dialog stays open records so and leaves it with Esc.
+    // "&Encerrar", and when the dialog stays open records so and leaves it with "&Sair".
     void encerraCom(const QString &data, const QStringList &linhas, bool *ficouAberto = nullptr)
     {
         whenModal([=](QWidget *dialog) {
@@ -67,7 +67,7 @@ class EncerramentoTest : public QObject
             QTest::keyClicks(dataEdit, data);
             dialog->findChild<QToolButton *>(QStringLiteral("B_Encerrar"))->click();
             if (ficouAberto) *ficouAberto = dialog->isVisible();
-            if (dialog->isVisible()) QTest::keyClick(dialog, Qt::Key_Escape);
+            if (dialog->isVisible()) dialog->findChild<QToolButton *>(QStringLiteral("B_Sair"))->click();
         });
         form->B_Encerramento->click();
     }
