@@ -3,6 +3,7 @@
 #include "ui_C_DetailGrid5.h"
 
 #include "data/U_Rotinas.h"
+#include "framework/Clausulas.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataEditors.h"
@@ -100,12 +101,6 @@ void rollbackQuietly(db::Database &database) noexcept
         if (database.inTransaction()) database.rollback();
     } catch (...) {
     }
-}
-
-QString quotedIdentifier(QString name)
-{
-    name.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
 } // namespace
@@ -345,19 +340,7 @@ void TF_DetailGrid5::CliqueTitulo(ui::DataGrid *grid, int column)
     if (!query) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    const QString fieldName = grid->queryModel()->fieldName(column);
-    const QString whereMarker = QStringLiteral("/* Clausula WHERE */");
-    const QString orderMarker = QStringLiteral("/* Clausula ORDER BY */");
-    QStringList lines = query->sql();
-    const bool hadWhere = lines.join(QLatin1Char('\n')).contains(whereMarker);
-    int last = -1;
-    for (int i = 0; i < lines.size(); ++i)
-        if (lines[i].contains(orderMarker)) last = i;
-    if (last > 0) lines.erase(lines.begin() + last, lines.end());
-    if (!hadWhere) lines << whereMarker;
-    lines << orderMarker << QStringLiteral("ORDER BY ") + quotedIdentifier(fieldName);
-    query->setSql(lines);
-    query->open();
+    ordenaPeloCampo(*query, grid->queryModel()->fieldName(column), QString());
 }
 
 // ------------------------------------------------------------------------------ view-only switch

@@ -49,13 +49,6 @@ ui::DataGrid *gridOf(QWidget *control)
     return nullptr;
 }
 
-QString quotedIdentifier(const QString &name)
-{
-    QString inner = name;
-    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + inner + QLatin1Char('"');
-}
-
 } // namespace
 
 TF_EntryGrid5::TF_EntryGrid5(QWidget *parent) : ui::Form(parent), ui(std::make_unique<Ui::TF_EntryGrid5>())
@@ -405,7 +398,7 @@ void TF_EntryGrid5::CliqueTitulo(ui::DataGrid *grid, int column)
 {
     BusyCursor busy;
     if (!grid || !grid->query()) return;
-    sortBy(*grid->query(), grid->queryModel()->fieldName(column), QString());
+    ordenaPeloCampo(*grid->query(), grid->queryModel()->fieldName(column), QString());
 }
 
 void TF_EntryGrid5::CliqueTituloCxGrid(ui::DataGrid *view, int column)
@@ -421,21 +414,5 @@ void TF_EntryGrid5::CliqueTituloCxGrid(ui::DataGrid *view, int column)
         view->objectName().isEmpty() ? nullptr : findChild<ui::DataGrid *>(view->objectName());
     db::Query *dataSet = (onScreen ? onScreen : view)->query();
     if (!dataSet) return;
-    sortBy(*dataSet, view->focusedFieldName(), QLatin1Char(' ') + direction);
-}
-
-void TF_EntryGrid5::sortBy(db::Query &dataSet, const QString &fieldName, const QString &direction)
-{
-    QStringList linhas = dataSet.sql();
-    const bool temWhere = linhas.join(QLatin1Char('\n')).contains(kMarcaWhere);
-    int orderBy = -1;
-    for (int i = int(linhas.size()) - 1; i >= 0 && orderBy < 0; --i)
-        if (linhas.at(i).contains(kMarcaOrderBy)) orderBy = i;
-    // The former order goes: sorting twice must not leave two ORDER BY clauses.
-    if (orderBy > 0) linhas = linhas.mid(0, orderBy);
-    if (!temWhere) linhas << kMarcaWhere;
-    linhas << kMarcaOrderBy << QStringLiteral("ORDER BY ") + quotedIdentifier(fieldName) + direction;
-    dataSet.close(); // also when the text stays the same: the list is read again
-    dataSet.setSql(linhas);
-    dataSet.open();
+    ordenaPeloCampo(*dataSet, view->focusedFieldName(), QLatin1Char(' ') + direction);
 }

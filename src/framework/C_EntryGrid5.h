@@ -141,8 +141,6 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    static void sortBy(db::Query &dataSet, const QString &fieldName, const QString &direction);
-
     std::unique_ptr<Ui::TF_EntryGrid5> ui;
     bool m_created = false;
     bool m_destroyed = false;
