@@ -113,9 +113,15 @@ struct BrowserFixture
             {item, order, plan});
     }
 
-    static QString today(double fraction)
+    // A moment of today at `fraction` of the time elapsed since midnight, in whole seconds as the
+    // database keeps them.
+    QString today(double fraction)
     {
-        return QStringLiteral("(SYSDATE - (SYSDATE - TRUNC(SYSDATE)) * %1)").arg(1.0 - fraction);
+        const QDateTime now = value(QStringLiteral("SELECT SYSDATE FROM DUAL")).toDateTime();
+        const QDateTime midnight(now.date(), QTime(0, 0));
+        const QDateTime moment = midnight.addSecs(qint64(midnight.secsTo(now) * fraction));
+        return QStringLiteral("TO_DATE('%1', 'DD/MM/YYYY HH24:MI:SS')")
+            .arg(moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
     }
 
     void seed()

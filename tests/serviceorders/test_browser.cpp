@@ -116,7 +116,7 @@ private slots:
         QFETCH(QString, setup);
         QFETCH(QList<int>, expected);
         ui::MessageResponder responder;
-        fixture.order(7, 1, BrowserFixture::today(0.1), QStringLiteral("NULL"), QStringLiteral("NULL"), 102);
+        fixture.order(7, 1, fixture.today(0.1), QStringLiteral("NULL"), QStringLiteral("NULL"), 102);
         const QString what = setup.section(QLatin1Char(':'), 0, 0);
         const QString arg = setup.section(QLatin1Char(':'), 1);
         if (what == QLatin1String("status")) {
@@ -161,7 +161,7 @@ private slots:
 
     void ctrlLRefreshesTheList()
     {
-        fixture.order(7, 1, BrowserFixture::today(0.9));
+        fixture.order(7, 1, fixture.today(0.9));
         QCOMPARE(shownNumbers(form), (QList<int>{4, 3, 2, 1}));
         QTest::keyClick(form, Qt::Key_L, Qt::ControlModifier);
         QCOMPARE(shownNumbers(form), (QList<int>{7, 4, 3, 2, 1}));

@@ -1,0 +1,298 @@
+// Pre-closing, closing, their undo and the reopen checks, driven through the workbench's buttons and
+// the closing dialog.
+#include "BrowserFixture.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace {
+
+QString texto(const QDateTime &momento)
+{
+    return momento.toString(QStringLiteral("ddMMyyyyHHmmss"));
+}
+
+} // namespace
+
+class EncerramentoTest : public QObject
+{
+    Q_OBJECT
+    BrowserFixture fixture;
+    TF_OrdemServico *form = nullptr;
+
+    QVariant coluna(int order, const QString &column)
+    {
+        return fixture.value(QStringLiteral("SELECT %1 FROM kelvo_fro.ordem_servico WHERE sequencial_ordem_servico = :1")
+                                 .arg(column),
+                             {order});
+    }
+
+    void abre(const QString &user = QStringLiteral("DEMO"))
+    {
+        fixture.open(user);
+        // The lists of company 1, spelt with other cases and blanks than the connected users' names.
+        const QVariant parametro =
+            fixture.value(QStringLiteral("SELECT id_parametro_empresa FROM kelvo_fro.parametro_empresa WHERE codigo_empresa = 1"));
+        fixture.sql(QStringLiteral("DELETE kelvo_fro.parametro_usuario_pre_encer WHERE id_parametro_empresa = :1"), {parametro});
+        fixture.sql(QStringLiteral("DELETE kelvo_fro.parametro_usuario_encerramento WHERE id_parametro_empresa = :1"), {parametro});
+        for (const QString &u : {QStringLiteral(" Demo"), QStringLiteral(" supervisor ")})
+            fixture.sql(QStringLiteral("INSERT INTO kelvo_fro.parametro_usuario_pre_encer (id_parametro_empresa, usuario) "
+                                       "VALUES (:1, :2)"),
+                        {parametro, u});
+        for (const QString &u : {QStringLiteral("dEMO  "), QStringLiteral("Encerrador")})
+            fixture.sql(QStringLiteral("INSERT INTO kelvo_fro.parametro_usuario_encerramento (id_parametro_empresa, usuario) "
+                                       "VALUES (:1, :2)"),
+                        {parametro, u});
+        form = fixture.show();
+        QVERIFY(form);
+        QVERIFY(QTest::qWaitForWindowActive(form));
+    }
+
+    // Answers the closing dialog: types the date-time (none: left empty) and remarks, presses
+    // "&Encerrar", and when the dialog stays open records so and leaves it with "&Sair".
+    void encerraCom(const QString &data, const QStringList &linhas, bool *ficouAberto = nullptr)
+    {
+        whenModal([=](QWidget *dialog) {
+            auto *obs = dialog->findChild<QPlainTextEdit *>(QStringLiteral("edtObservacao"));
+            auto *dataEdit = dialog->findChild<QLineEdit *>(QStringLiteral("edtDataEncerramento"));
+            QVERIFY(obs && dataEdit);
+            QVERIFY(obs->toPlainText().isEmpty());
+            obs->setFocus();
+            for (int i = 0; i < linhas.size(); ++i) {
+                if (i > 0) QTest::keyClick(obs, Qt::Key_Return);
+                QTest::keyClicks(obs, linhas.at(i));
+            }
+            dataEdit->setFocus();
+            dataEdit->setCursorPosition(0);
+            QTest::keyClicks(dataEdit, data);
+            dialog->findChild<QToolButton *>(QStringLiteral("B_Encerrar"))->click();
+            if (ficouAberto) *ficouAberto = dialog->isVisible();
+            if (dialog->isVisible()) dialog->findChild<QToolButton *>(QStringLiteral("B_Sair"))->click();
+        });
+        form->B_Encerramento->click();
+    }
+
+private slots:
+    void cleanup()
+    {
+        fixture.close();
+        form = nullptr;
+    }
+
+    void preClosingStoresTheServerTimeAndOnlyThatColumn_data()
+    {
+        QTest::addColumn<int>("order");
+        QTest::newRow("new") << 1;
+        QTest::newRow("open") << 2;
+    }
+
+    void preClosingStoresTheServerTimeAndOnlyThatColumn()
+    {
+        QFETCH(int, order);
+        abre();
+        QVERIFY(focusOrder(form, order));
+        // Another user changes the order meanwhile: that change survives the pre-closing.
+        fixture.sql(QStringLiteral("UPDATE kelvo_fro.ordem_servico SET codigo_tipo_manutencao = 5 WHERE sequencial_ordem_servico = :1"),
+                    {order});
+        ui::MessageResponder responder;
+        const QDateTime before = fixture.value(QStringLiteral("SELECT SYSDATE FROM DUAL")).toDateTime();
+        QCOMPARE(form->B_PreEncerramento->text(), QStringLiteral("P&ré-Encerramento"));
+        form->B_PreEncerramento->click();
+        const QDateTime after = fixture.value(QStringLiteral("SELECT SYSDATE FROM DUAL")).toDateTime();
+        QCOMPARE(responder.texts(), QStringList());
+        const QDateTime stored = coluna(order, QStringLiteral("data_pre_encerramento")).toDateTime();
+        QVERIFY2(stored >= before && stored <= after, qPrintable(stored.toString()));
+        QCOMPARE(coluna(order, QStringLiteral("codigo_tipo_manutencao")).toInt(), 5);
+        // The list was read again: the order is pre-closed there, with the undo mode.
+        QVERIFY(focusOrder(form, order));
+        QCOMPARE(form->MainTable->fieldByName(QStringLiteral("SITUACAO")).asString(), QStringLiteral("P"));
+        QCOMPARE(form->B_PreEncerramento->text(), QStringLiteral("Desfaz P&ré-Encerramento"));
+
+        form->B_PreEncerramento->click();
+        QVERIFY(coluna(order, QStringLiteral("data_pre_encerramento")).isNull());
+        QVERIFY(focusOrder(form, order));
+        QCOMPARE(form->MainTable->fieldByName(QStringLiteral("SITUACAO")).asString(),
+                 order == 2 ? QStringLiteral("A") : QStringLiteral("N"));
+    }
+
+    void preClosingRefusals()
+    {
+        abre();
+        ui::MessageResponder responder;
+        // Opened ahead of the server clock: listed with the period off.
+        fixture.sql(QStringLiteral("UPDATE kelvo_fro.ordem_servico SET data_abertura = SYSDATE + 1 WHERE sequencial_ordem_servico = 1"));
+        form->chkPeriodo->setChecked(false);
+        form->B_Localiza->click();
+        QVERIFY(focusOrder(form, 1));
+        form->B_PreEncerramento->click();
+        QCOMPARE(responder.texts(), QStringList{QStringLiteral(
+                                        "Operação não permitida! A Data de Abertura deverá ser menor ou igual que a Data "
+                                        "Atual. Por favor verifique.")});
+        QCOMPARE(responder.messages().first().icon, ui::MessageIcon::Error);
+        QVERIFY(coluna(1, QStringLiteral("data_pre_encerramento")).isNull());
+
+        // A write refused by the save validations leaves the stored order as it was.
+        responder.clear();
+        fixture.sql(QStringLiteral("UPDATE kelvo_rh.funcionario SET data_demissao = SYSDATE WHERE codigo_funcionario = 300"));
+        const QString before = fixture.orderRow(2);
+        QVERIFY(focusOrder(form, 2));
+        form->B_PreEncerramento->click();
+        QCOMPARE(responder.texts(),
+                 QStringList{QStringLiteral("ATENÇÃO! Código Solicitante inválido. Por favor verifique.")});
+        QCOMPARE(fixture.orderRow(2), before);
+        QCOMPARE(form->MainTable->state(), db::Query::State::Browse);
+    }
+
+    void closingDate_data()
+    {
+        QTest::addColumn<int>("offset"); // seconds after the pre-closing; INT_MIN: nothing typed
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("at the pre-closing") << 0 << QString();
+        QTest::newRow("exactly one day later") << 86400 << QString();
+        QTest::newRow("one second more")
+            << 86401 << "Operação não permitida! Data de encerramento futura ! Por favor verifique.";
+        QTest::newRow("one second before")
+            << -1
+            << "Operação não permitida! A Data de Encerramento deverá ser maior ou igual a Data de Pré-Encerramento. "
+               "Por favor verifique.";
+        QTest::newRow("empty") << INT_MIN
+                               << "OPERAÇÃO NÃO PERMITIDA! É necessário informar a Data de Encerramento. Por favor "
+                                  "verifique.";
+    }
+
+    void closingDate()
+    {
+        QFETCH(int, offset);
+        QFETCH(QString, refusal);
+        abre();
+        const QDateTime pre = coluna(3, QStringLiteral("data_pre_encerramento")).toDateTime();
+        QVERIFY(focusOrder(form, 3));
+        QCOMPARE(form->B_Encerramento->text(), QStringLiteral("Encerrament&o"));
+        ui::MessageResponder responder;
+        bool ficouAberto = false;
+        encerraCom(offset == INT_MIN ? QString() : texto(pre.addSecs(offset)), {QStringLiteral("troca de oleo"),
+                                                                                 QStringLiteral("e filtros")},
+                   &ficouAberto);
+        QCOMPARE(ficouAberto, !refusal.isEmpty());
+        QCOMPARE(responder.texts(), refusal.isEmpty() ? QStringList() : QStringList{refusal});
+        if (refusal.isEmpty()) {
+            QCOMPARE(coluna(3, QStringLiteral("data_encerramento")).toDateTime(), pre.addSecs(offset));
+            QCOMPARE(coluna(3, QStringLiteral("observacao_encerramento")).toString(),
+                     QStringLiteral("troca de oleo\ne filtros"));
+            QVERIFY(focusOrder(form, 3));
+            QCOMPARE(form->MainTable->fieldByName(QStringLiteral("SITUACAO")).asString(), QStringLiteral("E"));
+            QCOMPARE(form->B_Encerramento->text(), QStringLiteral("Desfaz Encerrament&o"));
+        } else {
+            QVERIFY(coluna(3, QStringLiteral("data_encerramento")).isNull());
+            QVERIFY(coluna(3, QStringLiteral("observacao_encerramento")).isNull());
+        }
+    }
+
+    void reopenClearsTheClosingAndKeepsThePreClosing()
+    {
+        abre();
+        const QVariant pre = coluna(4, QStringLiteral("data_pre_encerramento"));
+        QVERIFY(focusOrder(form, 4));
+        ui::MessageResponder responder;
+        form->B_Encerramento->click();
+        QCOMPARE(responder.texts(), QStringList());
+        QVERIFY(coluna(4, QStringLiteral("data_encerramento")).isNull());
+        QVERIFY(coluna(4, QStringLiteral("observacao_encerramento")).isNull());
+        QCOMPARE(coluna(4, QStringLiteral("data_pre_encerramento")), pre);
+        QVERIFY(focusOrder(form, 4));
+        QCOMPARE(form->MainTable->fieldByName(QStringLiteral("SITUACAO")).asString(), QStringLiteral("P"));
+    }
+
+    void reopenRefusals_data()
+    {
+        QTest::addColumn<QStringList>("prepare");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("asset written off")
+            << QStringList{"UPDATE kelvo_fis.bem SET data_baixa = SYSDATE WHERE id_bem = "
+                           "(SELECT id_bem FROM kelvo_fro.equipamento WHERE codigo_equipamento = 101)"}
+            << "Não foi possível reabrir a Ordem de Serviço tendo em vista que o Bem encontra-se baixado.";
+        QTest::newRow("later closed order with the same plan")
+            << QStringList{"INSERT INTO kelvo_fro.ordem_servico (sequencial_ordem_servico, codigo_empresa, codigo_equipamento, "
+                           "data_abertura, data_pre_encerramento, data_encerramento) "
+                           "VALUES (10, 2, 101, SYSDATE, SYSDATE, SYSDATE)",
+                           "INSERT INTO kelvo_fro.item_ordem_servico (id_item_ordem_servico, sequencial_ordem_servico, "
+                           "numero_item, tipo, codigo_preventiva) VALUES (101, 10, 1, 'P', 2)"}
+            << "Não foi possível Desfazer o Encerramento, pois existe Ordem de Serviço superior de mesmo Plano(s).";
+        QTest::newRow("earlier unclosed order holding the plan")
+            << QStringList{"INSERT INTO kelvo_fro.item_ordem_servico (id_item_ordem_servico, sequencial_ordem_servico, "
+                           "numero_item, tipo, codigo_preventiva) VALUES (11, 1, 1, 'P', 2)"}
+            << "OPERAÇÃO NÃO PERMITIDA! O Plano de Manutenção (2) esta vinculada a uma Ordem de Serviço aberta (1). "
+               "Por favor verifique.";
+        QTest::newRow("another equipment's order does not count")
+            << QStringList{"INSERT INTO kelvo_fro.ordem_servico (sequencial_ordem_servico, codigo_empresa, codigo_equipamento, "
+                           "data_abertura) VALUES (10, 1, 102, SYSDATE)",
+                           "INSERT INTO kelvo_fro.item_ordem_servico (id_item_ordem_servico, sequencial_ordem_servico, "
+                           "numero_item, tipo, codigo_preventiva) VALUES (101, 10, 1, 'P', 2)"}
+            << QString();
+    }
+
+    void reopenRefusals()
+    {
+        QFETCH(QStringList, prepare);
+        QFETCH(QString, refusal);
+        abre();
+        for (const QString &statement : prepare)
+            fixture.sql(statement);
+        const QString before = fixture.orderRow(4);
+        QVERIFY(focusOrder(form, 4));
+        ui::MessageResponder responder;
+        form->B_Encerramento->click();
+        QCOMPARE(responder.texts(), refusal.isEmpty() ? QStringList() : QStringList{refusal});
+        QCOMPARE(fixture.orderRow(4) == before, !refusal.isEmpty());
+        if (!refusal.isEmpty()) QCOMPARE(responder.messages().first().icon, ui::MessageIcon::Error);
+    }
+
+    void permissionsMatchRegardlessOfCaseAndBlanks_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("preClosing"); // else the reopen of order 4
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("pre-closing list") << "SUPERVISOR" << true << QString();
+        QTest::newRow("only in the closing list")
+            << "ENCERRADOR" << true
+            << "ATENÇÃO! O usuário \"ENCERRADOR\" não possui permissão para Pré Encerramento. Por favor verifique.";
+        QTest::newRow("closing list") << "ENCERRADOR" << false << QString();
+        QTest::newRow("only in the pre-closing list")
+            << "SUPERVISOR" << false
+            << "ATENÇÃO! O usuário \"SUPERVISOR\" não possui permissão para Encerramento. Por favor verifique.";
+    }
+
+    void permissionsMatchRegardlessOfCaseAndBlanks()
+    {
+        QFETCH(QString, user);
+        QFETCH(bool, preClosing);
+        QFETCH(QString, refusal);
+        abre(user);
+        const int order = preClosing ? 2 : 4;
+        const QString before = fixture.orderRow(order);
+        QVERIFY(focusOrder(form, order));
+        ui::MessageResponder responder;
+        (preClosing ? form->B_PreEncerramento : form->B_Encerramento)->click();
+        QCOMPARE(responder.texts(), refusal.isEmpty() ? QStringList() : QStringList{refusal});
+        QCOMPARE(fixture.orderRow(order) == before, !refusal.isEmpty());
+    }
+
+    void withAnEmptyListTheClosingButtonsDoNothing()
+    {
+        abre();
+        for (QCheckBox *status : {form->ckbNovas, form->ckbAbertas, form->ckbPreEncerradas, form->ckbEncerradas})
+            status->setChecked(false);
+        form->B_Localiza->click();
+        QCOMPARE(form->MainTable->rowCount(), 0);
+        QVERIFY(!form->B_PreEncerramento->isEnabled() && !form->B_Encerramento->isEnabled());
+        const QString before = fixture.allOrders();
+        ui::MessageResponder responder;
+        form->B_PreEncerramentoClick();
+        form->B_EncerramentoClick();
+        QCOMPARE(responder.texts(), QStringList());
+        QCOMPARE(fixture.allOrders(), before);
+    }
+};
+
+QTEST_MAIN(EncerramentoTest)
+#include "test_encerramento.moc"
