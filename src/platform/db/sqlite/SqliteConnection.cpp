@@ -255,9 +255,10 @@ SqliteConnection::~SqliteConnection()
     for (auto &entry : m_cache)
         sqlite3_finalize(entry.second);
     m_cache.clear();
-    if (m_owned)
+    if (m_owned) {
         finalizeRoutineStatements(m_db);
         sqlite3_close_v2(m_db); // the session goes with it
+    }
 }
 
 void SqliteConnection::fail(const QString &sql, int code)
