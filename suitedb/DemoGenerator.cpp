@@ -168,6 +168,18 @@ Unit &Generator::pickUnit(qint64 t)
     return m_units[std::size_t(m_freeUnits[m_rng.below(m_freeUnits.size())])];
 }
 
+// Today's orders go to the first company's units where it has any: the workbench opens on that
+// company and on today's date, so the demo shows a full list at once. They are drawn last, so the
+// earlier orders of a seed stay as they were.
+Unit &Generator::pickUnitForToday(qint64 t)
+{
+    for (int attempt = 0; attempt < 32; ++attempt) {
+        Unit &unit = pickUnit(t);
+        if (unit.company == 1) return unit;
+    }
+    return pickUnit(t);
+}
+
 char Generator::statusFor(qint64 t, qint64 todayIndex)
 {
     static const char forced[4] = {'N', 'A', 'P', 'E'};
@@ -202,7 +214,7 @@ void Generator::orders()
 
 void Generator::order(qint64 number, qint64 t, qint64 todayIndex)
 {
-    Unit &unit = pickUnit(t);
+    Unit &unit = todayIndex >= 0 ? pickUnitForToday(t) : pickUnit(t);
     if (unit.inYard && unit.pendingExit <= t) pass(unit, 'S', unit.pendingExit, unit.last.driver);
     if (!unit.inYard) {
         const qint64 entry =

@@ -123,6 +123,7 @@ private:
     void pass(Unit &unit, char operation, qint64 time, qint64 driver);
     qint64 historicTime(qint64 i, qint64 count);
     Unit &pickUnit(qint64 t);
+    Unit &pickUnitForToday(qint64 t);
     char statusFor(qint64 t, qint64 todayIndex);
     void orders();
     void order(qint64 number, qint64 t, qint64 todayIndex);
