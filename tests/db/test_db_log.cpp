@@ -1,4 +1,4 @@
-#include "DbFixture.h"
+#include "db_fixture.h"
 
 #include "platform/db/Error.h"
 

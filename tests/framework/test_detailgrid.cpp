@@ -166,7 +166,7 @@ private:
     std::unique_ptr<Suite> suite;
     std::unique_ptr<TF_DetailGridTeste> form;
     std::unique_ptr<ui::MessageResponder> responder;
-    int answer = ui::Yes; // to every question
+    int answer = ui::mrYes; // to every question
     QStringList errors;   // what reached the exception hook
 };
 
@@ -181,10 +181,10 @@ void DetailGridTest::init()
 {
     suite = std::make_unique<Suite>();
     form = std::make_unique<TF_DetailGridTeste>(suite->query.get());
-    answer = ui::Yes;
+    answer = ui::mrYes;
     errors.clear();
     responder = std::make_unique<ui::MessageResponder>(
-        [this](const ui::RecordedMessage &m) { return m.buttonSet == ui::Buttons::Ok ? ui::Ok : answer; });
+        [this](const ui::RecordedMessage &m) { return m.buttonSet == ui::Buttons::Ok ? ui::mrOk : answer; });
 }
 
 void DetailGridTest::cleanup()
@@ -292,10 +292,10 @@ void DetailGridTest::excluiRegistro_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("deleted");
 
-    QTest::newRow("asked, No") << true << 0 << ui::No << false;
-    QTest::newRow("asked, Yes") << true << 0 << ui::Yes << true;
-    QTest::newRow("not asked, Yes given") << false << ui::Yes << 0 << true;
-    QTest::newRow("not asked, No given") << false << ui::No << 0 << false;
+    QTest::newRow("asked, No") << true << 0 << ui::mrNo << false;
+    QTest::newRow("asked, Yes") << true << 0 << ui::mrYes << true;
+    QTest::newRow("not asked, Yes given") << false << ui::mrYes << 0 << true;
+    QTest::newRow("not asked, No given") << false << ui::mrNo << 0 << false;
 }
 
 void DetailGridTest::excluiRegistro()
@@ -342,7 +342,7 @@ void DetailGridTest::failedDeleteRollsBackAndBringsTheRecordBack()
     QVERIFY(suite->query->locate(QStringLiteral("CODIGO_TIPO_MANUTENCAO"), 2)); // held by an order
     qint32 retorno = 0;
     QVERIFY_THROWS_EXCEPTION(db::Error, form->ExcluiRegistro(*suite->query, true, retorno));
-    QCOMPARE(retorno, ui::Yes);
+    QCOMPARE(retorno, ui::mrYes);
     QVERIFY(!suite->database->inTransaction());
     QCOMPARE(suite->stored(2), QStringLiteral("Corretiva"));
     QCOMPARE(suite->query->rowCount(), 3);
@@ -369,7 +369,7 @@ void DetailGridTest::openTransactionIsFinishedWithTheDelete()
     database.execute(QStringLiteral("UPDATE kelvo_fro.tipo_manutencao SET DESCRICAO = 'Preditiva antes'"
                                     " WHERE CODIGO_TIPO_MANUTENCAO = 1"));
     QVERIFY(suite->query->locate(QStringLiteral("CODIGO_TIPO_MANUTENCAO"), code));
-    qint32 retorno = ui::Yes;
+    qint32 retorno = ui::mrYes;
     bool failed = false;
     try {
         form->ExcluiRegistro(*suite->query, false, retorno);
@@ -418,11 +418,11 @@ void DetailGridTest::closeQuestion_data()
     QTest::newRow("changed back") << QStringList{QStringLiteral("Outra"), QStringLiteral("Preventiva")}
                                   << QList<int>{} << 0 << QStringLiteral("Preventiva");
     QTest::newRow("Cancel keeps it open, then No")
-        << QStringList{QStringLiteral("Outra")} << QList<int>{ui::Cancel, ui::No} << 2
+        << QStringList{QStringLiteral("Outra")} << QList<int>{ui::mrCancel, ui::mrNo} << 2
         << QStringLiteral("Preventiva");
-    QTest::newRow("No discards") << QStringList{QStringLiteral("Outra")} << QList<int>{ui::No} << 1
+    QTest::newRow("No discards") << QStringList{QStringLiteral("Outra")} << QList<int>{ui::mrNo} << 1
                                  << QStringLiteral("Preventiva");
-    QTest::newRow("Yes saves") << QStringList{QStringLiteral("Outra")} << QList<int>{ui::Yes} << 1
+    QTest::newRow("Yes saves") << QStringList{QStringLiteral("Outra")} << QList<int>{ui::mrYes} << 1
                                << QStringLiteral("Outra");
 }
 
@@ -505,7 +505,7 @@ void DetailGridTest::failingExitValidationStopsTheSave()
             QCOMPARE(errors.size(), 2);
             QVERIFY(responder->messages().isEmpty());
             form->edtDescricao->setExitHandler({});
-            answer = ui::No;
+            answer = ui::mrNo;
             click("B_Sair");
         },
         [&] { form->AlteraRegistro(*suite->query); });
@@ -575,7 +575,7 @@ void DetailGridTest::keysOfThePopupMenus()
     QFETCH(bool, open);
     QFETCH(db::Query::State, state);
     suite->query->first();
-    answer = ui::Yes; // what is still pending when the window closes is saved
+    answer = ui::mrYes; // what is still pending when the window closes is saved
     whileModal(
         [&] {
             typeInto(form->edtDescricao, QStringLiteral("Nova"));
@@ -669,7 +669,7 @@ void DetailGridTest::languageSwitchRetranslatesTheOpenForm()
         QCOMPARE(child<QToolButton>(form.get(), "B_Sair")->toolTip(), QStringLiteral("Fechar a janela"));
         QCOMPARE(TF_DetailGrid5::keyedText(QStringLiteral("IDS_1")), c.ids1);
         responder->clear();
-        answer = ui::No;
+        answer = ui::mrNo;
         qint32 retorno = 0;
         form->ExcluiRegistro(*suite->query, true, retorno);
         QCOMPARE(responder->texts(), QStringList{c.ids0});
@@ -677,4 +677,4 @@ void DetailGridTest::languageSwitchRetranslatesTheOpenForm()
 }
 
 QTEST_MAIN(DetailGridTest)
-#include "detailgrid_test.moc"
+#include "test_detailgrid.moc"

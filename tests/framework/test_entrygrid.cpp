@@ -413,4 +413,4 @@ void EntryGridTest::languageSwitchRetranslatesTheOpenForm()
 }
 
 QTEST_MAIN(EntryGridTest)
-#include "entrygrid_test.moc"
+#include "test_entrygrid.moc"

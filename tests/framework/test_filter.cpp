@@ -482,4 +482,4 @@ void FilterTest::valueInputsFollowTheOperator()
 }
 
 QTEST_MAIN(FilterTest)
-#include "filter_test.moc"
+#include "test_filter.moc"

@@ -1,4 +1,4 @@
-#include "SuiteDbTestSupport.h"
+#include "suitedb_support.h"
 
 #include "platform/db/DayCount.h"
 #include "platform/db/sqlite/SqliteSession.h"

@@ -599,4 +599,4 @@ void EditorsTest::pendingExitRunsOnceBeforeASave()
 }
 
 QTEST_MAIN(EditorsTest)
-#include "core_editors.moc"
+#include "test_ui_core_editors.moc"

@@ -65,12 +65,12 @@ void HandlersTest::messageBoxes_data()
     QTest::addColumn<QStringList>("buttons");
     QTest::addColumn<int>("defaultAnswer");
     const QStringList yesNo{"&Sim", "&Não"};
-    QTest::newRow("warning") << 0 << MessageIcon::Warning << "Atenção" << QStringList{"OK"} << Ok;
-    QTest::newRow("error") << 1 << MessageIcon::Error << "Erro" << QStringList{"OK"} << Ok;
-    QTest::newRow("information") << 2 << MessageIcon::Information << "Informação" << QStringList{"OK"} << Ok;
-    QTest::newRow("confirm") << 3 << MessageIcon::Question << "Confirmação" << yesNo << Yes;
+    QTest::newRow("warning") << 0 << MessageIcon::Warning << "Atenção" << QStringList{"OK"} << mrOk;
+    QTest::newRow("error") << 1 << MessageIcon::Error << "Erro" << QStringList{"OK"} << mrOk;
+    QTest::newRow("information") << 2 << MessageIcon::Information << "Informação" << QStringList{"OK"} << mrOk;
+    QTest::newRow("confirm") << 3 << MessageIcon::Question << "Confirmação" << yesNo << mrYes;
     QTest::newRow("confirm with cancel")
-        << 4 << MessageIcon::Question << "Confirmação" << (yesNo + QStringList{"&Cancelar"}) << Yes;
+        << 4 << MessageIcon::Question << "Confirmação" << (yesNo + QStringList{"&Cancelar"}) << mrYes;
 }
 
 void HandlersTest::messageBoxes()
@@ -82,7 +82,7 @@ void HandlersTest::messageBoxes()
     QFETCH(int, defaultAnswer);
     MessageResponder responder;
     const QString text = QStringLiteral("ATENÇÃO! Informe o código do equipamento.");
-    int answer = Ok;
+    int answer = mrOk;
     switch (kind) {
     case 0:
         warning(text);
@@ -113,18 +113,18 @@ void HandlersTest::messageBoxes()
 
 void HandlersTest::answersComeFromTheInnermostResponder()
 {
-    MessageResponder outer([](const RecordedMessage &) { return No; });
-    QCOMPARE(confirm(QStringLiteral("Deseja excluir registro?")), No);
+    MessageResponder outer([](const RecordedMessage &) { return mrNo; });
+    QCOMPARE(confirm(QStringLiteral("Deseja excluir registro?")), mrNo);
     {
-        MessageResponder inner([](const RecordedMessage &m) { return m.buttons.size() == 3 ? Cancel : Yes; });
-        QCOMPARE(confirm(QStringLiteral("Dados alterados. Deseja gravar o registro?"), true), Cancel);
-        QCOMPARE(confirm(QStringLiteral("Deseja excluir registro?")), Yes);
+        MessageResponder inner([](const RecordedMessage &m) { return m.buttons.size() == 3 ? mrCancel : mrYes; });
+        QCOMPARE(confirm(QStringLiteral("Dados alterados. Deseja gravar o registro?"), true), mrCancel);
+        QCOMPARE(confirm(QStringLiteral("Deseja excluir registro?")), mrYes);
         QCOMPARE(inner.messages().size(), 2);
     }
-    QCOMPARE(confirm(QStringLiteral("Deseja excluir registro?")), No);
+    QCOMPARE(confirm(QStringLiteral("Deseja excluir registro?")), mrNo);
     QCOMPARE(outer.texts(), (QStringList{"Deseja excluir registro?", "Deseja excluir registro?"}));
     QCOMPARE(showMessage(QStringLiteral("x"), MessageIcon::Warning, Buttons::Ok, QStringLiteral("Título")),
-             No);
+             mrNo);
     QCOMPARE(outer.messages().last().title, QStringLiteral("Título"));
 }
 
@@ -133,11 +133,11 @@ void HandlersTest::realBoxShowsPortugueseButtonsAndReturnsTheAnswer_data()
     QTest::addColumn<bool>("withCancel");
     QTest::addColumn<QString>("click");
     QTest::addColumn<int>("expected");
-    QTest::newRow("yes") << false << "&Sim" << Yes;
-    QTest::newRow("no") << false << "&Não" << No;
-    QTest::newRow("cancel") << true << "&Cancelar" << Cancel;
-    QTest::newRow("escape without cancel") << false << "<Esc>" << No;
-    QTest::newRow("escape with cancel") << true << "<Esc>" << Cancel;
+    QTest::newRow("yes") << false << "&Sim" << mrYes;
+    QTest::newRow("no") << false << "&Não" << mrNo;
+    QTest::newRow("cancel") << true << "&Cancelar" << mrCancel;
+    QTest::newRow("escape without cancel") << false << "<Esc>" << mrNo;
+    QTest::newRow("escape with cancel") << true << "<Esc>" << mrCancel;
 }
 
 void HandlersTest::realBoxShowsPortugueseButtonsAndReturnsTheAnswer()
@@ -304,4 +304,4 @@ void HandlersTest::applicationOwnsAdoptedForms()
 }
 
 QTEST_MAIN(HandlersTest)
-#include "core_handlers.moc"
+#include "test_ui_core_handlers.moc"

@@ -163,4 +163,4 @@ void KeysTest::otherWindowsAndKeysAreLeftAlone()
 }
 
 QTEST_MAIN(KeysTest)
-#include "core_keys.moc"
+#include "test_ui_core_keys.moc"

@@ -118,4 +118,4 @@ void LanguageTest::missingTranslationKeepsPortuguese()
 }
 
 QTEST_MAIN(LanguageTest)
-#include "core_language.moc"
+#include "test_ui_core_language.moc"

@@ -316,4 +316,4 @@ private slots:
 };
 
 QTEST_MAIN(GridModelTest)
-#include "grid_model.moc"
+#include "test_ui_grid_model.moc"

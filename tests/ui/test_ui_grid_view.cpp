@@ -4,6 +4,7 @@
 
 #include "platform/db/Error.h"
 #include "platform/db/Format.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/BuiltInTexts.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/GridFilterPopup.h"
@@ -63,15 +64,11 @@ struct Screen : GridFixture
         abertura.moveable = true;
         grid->addColumn(abertura);
         grid->setFooterVisible(true);
-        grid->errorHandler = [this](std::exception_ptr error) {
-            try {
-                std::rethrow_exception(error);
-            } catch (const db::Error &e) {
-                errors << e.message();
-            } catch (...) {
-                errors << QStringLiteral("?");
-            }
-        };
+        // What the grid catches reaches the application's one error route; it is recorded here.
+        ui::Application::instance().setExceptionHook([this](QObject *, const std::exception &error) {
+            const auto *dbError = dynamic_cast<const db::Error *>(&error);
+            errors << (dbError ? dbError->message() : QStringLiteral("?"));
+        });
         query->beforePost = [this](db::Query &) { ++beforePost; };
         query->afterScroll = [this](db::Query &) { ++afterScroll; };
         grid->setQuery(query.get());
@@ -79,6 +76,8 @@ struct Screen : GridFixture
         window.show();
         if (!QTest::qWaitForWindowExposed(&window)) qFatal("the window was not shown");
     }
+
+    ~Screen() { ui::Application::instance().clearExceptionHook(); }
 
     QTableView *view() const { return grid->tableView(); }
     QWidget *viewport() const { return view()->viewport(); }
@@ -592,4 +591,4 @@ private slots:
 };
 
 QTEST_MAIN(GridViewTest)
-#include "grid_view.moc"
+#include "test_ui_grid_view.moc"

@@ -10,6 +10,25 @@ Error::Error(QString message, QString statement, Kind kind)
 {
 }
 
+void raise(QString message, QString statement, Error::Kind kind)
+{
+    switch (kind) {
+    case Error::Kind::Syntax:
+        throw SyntaxError(std::move(message), std::move(statement));
+    case Error::Kind::Constraint:
+        throw ConstraintViolation(std::move(message), std::move(statement));
+    case Error::Kind::Busy:
+        throw Busy(std::move(message), std::move(statement));
+    case Error::Kind::Connection:
+        throw ConnectionLost(std::move(message), std::move(statement));
+    case Error::Kind::Conversion:
+        throw ConversionError(std::move(message), std::move(statement));
+    case Error::Kind::General:
+        break;
+    }
+    throw Error(std::move(message), std::move(statement));
+}
+
 QString redactSecrets(const QString &statement)
 {
     static const QRegularExpression identifiedBy(QStringLiteral(R"((IDENTIFIED\s+BY\s+)("[^"]*"|\S+?)(?=[\s;]|$))"),
