@@ -102,7 +102,7 @@ int main(int argc, char **argv)
     const auto options = parseHostOptions(app.arguments(), &message);
     if (!options) {
         say(message);
-        return message.contains(QLatin1String("--help")) && !message.contains(QLatin1String("inválid")) ? 0 : 1;
+        return message.contains(QLatin1String("--help")) && !message.contains(QStringLiteral("inválid")) ? 0 : 1;
     }
 
     try {

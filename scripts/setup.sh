@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libgl-dev
     libxkbcommon-dev libvulkan-dev binutils
     libsqlite3-dev sqlite3
+    libpq-dev postgresql postgresql-15-orafce
     googletest libgtest-dev libbenchmark-dev clang-format
     fonts-liberation2 poppler-utils
 )

@@ -1,6 +1,7 @@
 #include "suitedb/Commands.h"
 
 #include "platform/db/Error.h"
+#include "suitedb/PgSuiteDb.h"
 #include "suitedb/SuiteDb.h"
 
 #include <cstdio>
@@ -99,15 +100,18 @@ bool readNumber(const Options &options, const QString &name, qint64 minimum, qin
 int create(const QStringList &arguments)
 {
     const Options options(arguments,
-                          {QStringLiteral("--path"), QStringLiteral("--orders"), QStringLiteral("--seed")},
+                          {QStringLiteral("--path"), QStringLiteral("--pg"), QStringLiteral("--orders"),
+                           QStringLiteral("--seed")},
                           {QStringLiteral("--force")});
     if (!options.ok()) {
         printError(options.error());
         return 2;
     }
     const QString path = options.value(QStringLiteral("--path"));
-    if (path.isEmpty()) {
-        printError(QStringLiteral("Informe o arquivo do banco de dados com --path ARQUIVO."));
+    const QString server = options.value(QStringLiteral("--pg"));
+    if (path.isEmpty() == server.isEmpty()) {
+        printError(QStringLiteral("Informe o arquivo do banco de dados com --path ARQUIVO ou o servidor com --pg "
+                                  "\"CONEXÃO\"."));
         return 2;
     }
     DemoOptions demo;
@@ -119,15 +123,16 @@ int create(const QStringList &arguments)
     try {
         QElapsedTimer timer;
         timer.start();
-        const DemoSummary summary = create(path, demo, options.isSet(QStringLiteral("--force")));
+        const bool force = options.isSet(QStringLiteral("--force"));
+        const DemoSummary summary = server.isEmpty() ? create(path, demo, force) : pg::create(server, demo, force);
         printLine(QStringLiteral("Banco de dados criado em %1 (%2 s): %3.")
-                      .arg(path)
+                      .arg(server.isEmpty() ? path : QStringLiteral("servidor PostgreSQL"))
                       .arg(double(timer.elapsed()) / 1000.0, 0, 'f', 1)
                       .arg(summaryText(summary)));
         return 0;
     } catch (const db::Error &error) {
         QString message = error.message();
-        if (message.contains(QLatin1String("já existe")))
+        if (message.contains(QStringLiteral("já existe")) || message.contains(QStringLiteral("já contém")))
             message += QStringLiteral(" Use --force para substituí-lo.");
         printError(message);
         return 1;

@@ -10,11 +10,57 @@
 #include "platform/ui/LanguageDispatcher.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSvgRenderer>
 
 TDataModule_Library *DataModule_Library = nullptr;
+
+namespace {
+
+// The check-list artwork, compiled in from assets/: silhouettes by fleet type 0 to 29, then the tyre
+// pictures (0 mounted, 1 empty position).
+const QStringList kSilhuetas = [] {
+    QStringList files;
+    for (int tipo = 0; tipo < 30; ++tipo)
+        files << QStringLiteral(":/assets/silhuetas/tipo_frota_%1.svg").arg(tipo, 2, 10, QLatin1Char('0'));
+    return files;
+}();
+const QStringList kPneus = {QStringLiteral(":/assets/pneu_montado.svg"), QStringLiteral(":/assets/pneu_vazio.svg")};
+
+} // namespace
+
+ImageList::ImageList(QSize size, const QStringList &files) : m_size(size), m_files(files)
+{
+    for (const QString &file : files)
+        if (!QFile::exists(file))
+            throw db::Error(QStringLiteral("Figura não encontrada: %1.").arg(file));
+    m_images.resize(files.size());
+}
+
+QImage ImageList::image(int index) const
+{
+    if (index < 0 || index >= m_files.size())
+        return {};
+    QImage &image = m_images[index];
+    if (image.isNull()) {
+        QSvgRenderer renderer(m_files[index]);
+        if (!renderer.isValid())
+            throw db::Error(QStringLiteral("Não foi possível desenhar a figura %1.").arg(m_files[index]));
+        QImage drawn(m_size, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(m_size)));
+        painter.end();
+        image = drawn;
+    }
+    return image;
+}
 
 DeploymentSettings DeploymentSettings::load()
 {
@@ -75,18 +121,8 @@ TDataModule_Library::TDataModule_Library(QObject *parent) : QObject(parent)
     siLangDispatcher_Main = new ui::LanguageDispatcher(QStringLiteral(":/i18n/ordemservico"), this);
     siLangDispatcher_Main->setObjectName(QStringLiteral("siLangDispatcher_Main"));
 
-    ImageListCheckListVeiculos.size = QSize(256, 150);
-    ImageListPneus.size = QSize(48, 70);
-    for (int i = 0; i < 30; ++i) {
-        QImage blank(ImageListCheckListVeiculos.size, QImage::Format_ARGB32);
-        blank.fill(Qt::transparent);
-        ImageListCheckListVeiculos.images << blank;
-    }
-    for (int i = 0; i < 2; ++i) {
-        QImage blank(ImageListPneus.size, QImage::Format_ARGB32);
-        blank.fill(Qt::transparent);
-        ImageListPneus.images << blank;
-    }
+    ImageListCheckListVeiculos = ImageList(QSize(256, 150), kSilhuetas);
+    ImageListPneus = ImageList(QSize(48, 70), kPneus);
     DataModuleCreate();
 }
 

@@ -12,12 +12,26 @@ namespace ui {
 class LanguageDispatcher;
 }
 
-// Pictures of one size, picked by index (the check-list prints).
-struct ImageList
+// Pictures of one size with transparent backgrounds, picked by index (the check-list prints). Each is
+// drawn from its SVG resource when first asked for, so loading the library does not pay for pictures
+// that only a check-list print needs.
+class ImageList
 {
-    QSize size;
-    QVector<QImage> images;
-    QImage image(int index) const { return index >= 0 && index < images.size() ? images[index] : QImage(); }
+public:
+    ImageList() = default;
+    // Throws db::Error when a file is missing.
+    ImageList(QSize size, const QStringList &files);
+
+    QSize size() const { return m_size; }
+    int count() const { return int(m_files.size()); }
+    // A null image outside the list. Needs a QGuiApplication (the drawings carry text); throws
+    // db::Error when a file cannot be drawn.
+    QImage image(int index) const;
+
+private:
+    QSize m_size;
+    QStringList m_files;
+    mutable QVector<QImage> m_images; // drawn so far
 };
 
 // Where deployment settings come from: the environment first, then "ordemservico.ini" beside the host

@@ -329,9 +329,7 @@ void TF_DetailGrid5::CliqueTitulo(ui::DataGrid *grid, int column)
     db::Query *query = grid ? grid->query() : nullptr;
     if (!query) return;
     ui::WaitCursor wait;
-    const QString fieldName = grid->queryModel()->fieldName(column);
-    query->setSql(clauses::orderedBy(query->sql(), fieldName));
-    query->open();
+    clauses::sortBy(*query, grid->queryModel()->fieldName(column));
 }
 
 // ------------------------------------------------------------------------------ view-only switch

@@ -1,4 +1,5 @@
 #include "framework/C_EntryGrid5.h"
+#include "framework/U_Listagem5.h"
 
 #include "framework/C_FiltroGlobal2.h"
 #include "ui_C_EntryGrid5.h"
@@ -278,9 +279,18 @@ void TF_EntryGrid5::B_PrintClick()
     ui::DataGrid *grid = Grid ? Grid : cxGridTV;
     if (!grid) return;
     const QString titulo = textoListagem() + windowTitle();
-    // The listing report itself (create, build from the grid, title, preview, destroy) belongs to
-    // its own unit, which registers it through setListagemPreview().
-    if (const ListagemPreview &preview = listagemPreview()) preview(*grid, titulo);
+    if (const ListagemPreview &preview = listagemPreview()) {
+        preview(*grid, titulo);
+        return;
+    }
+    // Created for this print and released when the preview closes, also on failure.
+    TF_Listagem5 listagem;
+    if (Grid)
+        listagem.CriaRelatorio(*Grid);
+    else
+        listagem.CriaRelatorio(TF_Listagem5::TableView{*cxGridTV});
+    listagem.setTitulo(titulo);
+    listagem.Preview(this);
 }
 
 void TF_EntryGrid5::B_SairClick()
@@ -373,7 +383,7 @@ void TF_EntryGrid5::CliqueTitulo(ui::DataGrid *grid, int column)
 {
     ui::WaitCursor wait;
     if (!grid || !grid->query()) return;
-    sortBy(*grid->query(), grid->queryModel()->fieldName(column), QString());
+    clauses::sortBy(*grid->query(), grid->queryModel()->fieldName(column));
 }
 
 void TF_EntryGrid5::CliqueTituloCxGrid(ui::DataGrid *view, int column)
@@ -389,14 +399,5 @@ void TF_EntryGrid5::CliqueTituloCxGrid(ui::DataGrid *view, int column)
         view->objectName().isEmpty() ? nullptr : findChild<ui::DataGrid *>(view->objectName());
     db::Query *dataSet = (onScreen ? onScreen : view)->query();
     if (!dataSet) return;
-    sortBy(*dataSet, view->focusedFieldName(), QLatin1Char(' ') + direction);
-}
-
-void TF_EntryGrid5::sortBy(db::Query &dataSet, const QString &fieldName, const QString &direction)
-{
-    // The former order goes: sorting twice must not leave two ORDER BY clauses.
-    const QStringList linhas = clauses::orderedBy(dataSet.sql(), fieldName, direction);
-    dataSet.close(); // also when the text stays the same: the list is read again
-    dataSet.setSql(linhas);
-    dataSet.open();
+    clauses::sortBy(*dataSet, view->focusedFieldName(), QLatin1Char(' ') + direction);
 }

@@ -101,9 +101,9 @@ public:
     // The translator's prefix of a listing's title ("IDS_0").
     static QString textoListagem();
 
-    // The listing report lives in a unit of its own, which plugs itself in here: it builds the listing
-    // of the grid with the given title, previews it and destroys it when the preview closes (also on
-    // failure). Until one is set the print command shows nothing.
+    // The print command previews TF_Listagem5 built from the grid; a screen (or a test) may put its own
+    // print in its place here: it gets the grid and the listing's title. An empty one restores the
+    // listing.
     using ListagemPreview = std::function<void(ui::DataGrid &grid, const QString &titulo)>;
     static void setListagemPreview(ListagemPreview preview);
 
@@ -141,8 +141,6 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    static void sortBy(db::Query &dataSet, const QString &fieldName, const QString &direction);
-
     std::unique_ptr<Ui::TF_EntryGrid5> ui;
     bool m_created = false;
     bool m_destroyed = false;

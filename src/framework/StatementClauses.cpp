@@ -1,5 +1,6 @@
 #include "framework/StatementClauses.h"
 
+#include "platform/db/Query.h"
 #include "platform/db/SqlNames.h"
 
 namespace clauses {
@@ -34,6 +35,14 @@ QStringList orderedBy(const QStringList &lines, const QString &column, const QSt
     if (parts.where.isEmpty()) parts.where << kWhereMarker;
     parts.orderBy = QStringList{kOrderByMarker, QStringLiteral("ORDER BY ") + db::quoteIdentifier(column) + direction};
     return parts.lines();
+}
+
+void sortBy(db::Query &dataSet, const QString &column, const QString &direction)
+{
+    const QStringList lines = orderedBy(dataSet.sql(), column, direction);
+    dataSet.close(); // also when the text stays the same: the list is read again
+    dataSet.setSql(lines);
+    dataSet.open();
 }
 
 QStringList withWhere(const QStringList &lines, const QStringList &condition)

@@ -3,6 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace db {
+class Query;
+}
+
 // Statements that forms rewrite at run time (a filter, a search, a sort by a title click) keep two
 // marker lines: the WHERE part goes after the first, the ORDER BY part after the second. This unit is
 // the one place that knows them and edits a statement's lines by them.
@@ -31,6 +35,11 @@ StatementParts split(const QStringList &lines);
 // or nothing): the former ORDER BY part goes, and a statement without a WHERE marker gets one, so a
 // later filter knows its place.
 QStringList orderedBy(const QStringList &lines, const QString &column, const QString &direction = {});
+
+// A title click's server sort: the data set's statement becomes orderedBy(column, direction) and the
+// list is read again, also when the text stays the same, so a click on the column already sorted
+// shows what others saved since.
+void sortBy(db::Query &dataSet, const QString &column, const QString &direction = {});
 
 // The statement with `condition` (lines, the first starting with WHERE) in place of its WHERE part,
 // before its ORDER BY part.

@@ -13,6 +13,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/LanguageDispatcher.h"
 #include "platform/ui/Messages.h"
+#include "platform/report/Output.h"
+#include "printing/U_Preview.h"
 #include "serviceorders/U_OrdemServico.h"
 #include "suitedb/Routines.h"
 
@@ -54,12 +56,15 @@ void load()
     F_PesquisaGlobal2 = application.createForm<TF_PesquisaGlobal2>();
     F_PesquisaGlobal = application.createForm<TF_PesquisaGlobal>();
     F_Erro = application.createForm<TF_Erro>();
+    // Reports of every screen are looked at in the preview window.
+    InstalaVisualizacao();
     DataModule_Library = new TDataModule_Library(&application);
     db::FormatSettings::global().shortDateFormat = QStringLiteral("dd/mm/yyyy");
 }
 
 void unload()
 {
+    report::setPreviewHandler({});
     if (ui::Application::exists())
         ui::Application::destroyInstance();
 }

@@ -1,27 +1,829 @@
 #include "serviceorders/U_OrdemServico.h"
 
+#include "ui_U_OrdemServico.h"
+
+#include "data/U_Rotinas.h"
+#include "editing/U_OrdemServicoDetalhe.h"
+#include "framework/C_PesquisaGlobal5.h"
+#include "framework/Globais.h"
+#include "framework/NumEdit.h"
+#include "platform/db/Query.h"
+#include "platform/db/Statements.h"
+#include "platform/db/UpdateSql.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Handlers.h"
+#include "platform/ui/Messages.h"
+#include "serviceorders/U_OrdemServicoEncerramento.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QStyle>
+#include <QTableView>
+#include <QToolButton>
 
 QPointer<TF_OrdemServico> F_OrdemServico;
 
-TF_OrdemServico::TF_OrdemServico(QWidget *parent) : ui::Form(parent)
+namespace {
+
+const QString kSequencial = QStringLiteral("SEQUENCIAL_ORDEM_SERVICO");
+const QString kTabelaOrdem = QStringLiteral("KELVO_FRO.ORDEM_SERVICO");
+const QString kSemServico = QStringLiteral("Serviço não informado");
+
+// The status colours, which the status check boxes show as the list's legend.
+const QColor kCorNova(255, 0, 0);
+const QColor kCorAberta(0, 0, 255);
+const QColor kCorPreEncerrada(128, 0, 128);
+const QColor kCorEncerrada(0, 128, 0);
+
+QString sql(const char *nome)
+{
+    return db::statement(QStringLiteral("U_OrdemServico/") + QLatin1String(nome));
+}
+
+ui::GridColumn coluna(const char *campo, const QString &titulo, int largura = -1)
+{
+    ui::GridColumn c;
+    c.fieldName = QLatin1String(campo);
+    c.caption = titulo;
+    c.width = largura;
+    return c;
+}
+
+// A date counts as set when it is greater than zero; null reads as zero.
+bool dataInformada(const db::Query &query, const QString &campo)
+{
+    const db::Field *f = query.findField(campo);
+    return f && !f->isNull() && f->asDateTime().isValid();
+}
+
+void pintaTexto(QWidget *controle, const QColor &cor, bool negrito)
+{
+    QPalette p = controle->palette();
+    p.setColor(QPalette::WindowText, cor);
+    p.setColor(QPalette::ButtonText, cor);
+    p.setColor(QPalette::Text, cor);
+    controle->setPalette(p);
+    if (negrito) {
+        QFont f = controle->font();
+        f.setBold(true);
+        controle->setFont(f);
+    }
+}
+
+QToolButton *botaoBarra(QWidget *barra, const char *nome, QStyle::StandardPixmap figura)
+{
+    auto *b = new QToolButton(barra);
+    b->setObjectName(QLatin1String(nome));
+    b->setIcon(barra->style()->standardIcon(figura));
+    b->setIconSize(QSize(16, 16));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    QFont negrito = b->font();
+    negrito.setPointSize(8);
+    negrito.setBold(true);
+    b->setFont(negrito);
+    pintaTexto(b, QColor(0, 0, 128), false);
+    barra->layout()->addWidget(b);
+    return b;
+}
+
+} // namespace
+
+TF_OrdemServico::TF_OrdemServico(QWidget *parent)
+    : TF_EntryGrid5(parent), m_conteudo(std::make_unique<Ui::TF_OrdemServico>())
 {
     setObjectName(QStringLiteral("F_OrdemServico"));
     setWindowState(Qt::WindowMaximized);
     resize(1024, 700);
+    m_conteudo->setupUi(contentArea());
+    cbEmpresas = m_conteudo->cbEmpresas;
+    chkPeriodo = m_conteudo->chkPeriodo;
+    edtDataIni = m_conteudo->edtDataIni;
+    edtDataFim = m_conteudo->edtDataFim;
+    edtPlaca = m_conteudo->edtPlaca;
+    btnVeiculo = m_conteudo->btnVeiculo;
+    lblPlaca = m_conteudo->lblPlaca;
+    ckbNovas = m_conteudo->ckbNovas;
+    ckbAbertas = m_conteudo->ckbAbertas;
+    ckbPreEncerradas = m_conteudo->ckbPreEncerradas;
+    ckbEncerradas = m_conteudo->ckbEncerradas;
+    cxGridOrdemServicoDBTV = m_conteudo->cxGridOrdemServicoDBTV;
+    btnMarcarTodos = m_conteudo->btnMarcarTodos;
+    btnDesmarcarTodos = m_conteudo->btnDesmarcarTodos;
+    btnInverterTodos = m_conteudo->btnInverterTodos;
+
+    // Filters.
+    pintaTexto(ckbNovas, kCorNova, true);
+    pintaTexto(ckbAbertas, kCorAberta, true);
+    pintaTexto(ckbPreEncerradas, kCorPreEncerrada, true);
+    pintaTexto(ckbEncerradas, kCorEncerrada, true);
+    pintaTexto(lblPlaca, QColor(0, 0, 128), true);
+    edtPlaca->setDecimals(0);
+    edtPlaca->setShowSeparator(true);
+    edtPlaca->setTextAlignment(TNumEdit::TextAlignment::Right);
+    edtPlaca->setValue(0);
+    edtPlaca->installEventFilter(this);
+    btnVeiculo->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    btnMarcarTodos->setIcon(style()->standardIcon(QStyle::SP_DialogYesButton));
+    btnDesmarcarTodos->setIcon(style()->standardIcon(QStyle::SP_DialogNoButton));
+    btnInverterTodos->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+
+    // Toolbar: the template's filter and print are not used here, nor their shortcuts.
+    B_Filtro->hide();
+    B_Print->hide();
+    Filtro1->setVisible(false);
+    Imprime1->setVisible(false);
+    Filtro1->setShortcut(QKeySequence());
+    Imprime1->setShortcut(QKeySequence());
+    Separador_Encerramento = new QFrame(ToolBar1);
+    Separador_Encerramento->setObjectName(QStringLiteral("Separador_Encerramento"));
+    static_cast<QFrame *>(Separador_Encerramento)->setFrameShape(QFrame::VLine);
+    static_cast<QFrame *>(Separador_Encerramento)->setFrameShadow(QFrame::Sunken);
+    ToolBar1->layout()->addWidget(Separador_Encerramento);
+    B_PreEncerramento = botaoBarra(ToolBar1, "B_PreEncerramento", QStyle::SP_DialogApplyButton);
+    B_Encerramento = botaoBarra(ToolBar1, "B_Encerramento", QStyle::SP_DialogOkButton);
+    B_ImprimirOS = botaoBarra(ToolBar1, "B_ImprimirOS", QStyle::SP_FileDialogInfoView);
+    B_ImprimirOS->setMinimumWidth(90);
+
+    // "&Localiza" of the pop-up menu refreshes the list like the button.
+    Localiza1 = new QAction(this);
+    Localiza1->setObjectName(QStringLiteral("Localiza1"));
+    Localiza1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    PopupMenu1->insertAction(N1, Localiza1);
+    addAction(Localiza1);
+
+    // The list.
+    ui::GridColumn marca = coluna("SELECIONADO", QString(), 24);
+    marca.checkBox = true;
+    marca.readOnly = false;
+    marca.checkedValue = QStringLiteral("1");
+    marca.uncheckedValue = QStringLiteral("0");
+    marca.filterable = false;
+    ui::GridColumn situacao = coluna("SITUACAO", QString());
+    situacao.visible = false;
+    situacao.objectName = QStringLiteral("cxGridSituacao");
+    cxGridOrdemServicoDBTV->setColumns({
+        marca,
+        coluna("CODIGO_EMPRESA", QString(), 76),
+        coluna("SEQUENCIAL_ORDEM_SERVICO", QString(), 113),
+        coluna("NUMERO_PLACA", QString()),
+        coluna("CODIGO_MOTORISTA", QString(), 77),
+        coluna("NOME_MOTORISTA", QString(), 312),
+        coluna("DATA_DIGITACAO", QString(), 128),
+        coluna("DESCRICAO_TIPO_SERVICO", QString(), 108),
+        coluna("DATA_ABERTURA", QString(), 128),
+        coluna("DATA_PRE_ENCERRAMENTO", QString(), 130),
+        coluna("DATA_ENCERRAMENTO", QString(), 109),
+        coluna("CODIGO_SOLICITANTE", QString(), 91),
+        coluna("NOME_SOLICITANTE", QString(), 308),
+        coluna("CODIGO_EQUIPAMENTO", QString(), 103),
+        coluna("DESCRICAO_EQUIPAMENTO", QString(), 224),
+        coluna("CODIGO_TIPO_MANUTENCAO", QString(), 123),
+        coluna("DESCRICAO_TIPO_MANUTENCAO", QString(), 254),
+        coluna("CODIGO_FUNCIONARIO", QString(), 105),
+        coluna("NOME_FUNCIONARIO", QString()),
+        situacao,
+    });
+    cxGridOrdemServicoDBTV->setQuery(DS_MainTable);
+    QFont verdana(QStringLiteral("Verdana"));
+    verdana.setPointSize(8);
+    cxGridOrdemServicoDBTV->setFont(verdana);
+    cxGridOrdemServicoDBTV->setRowColors(Qt::white, QColor(241, 240, 237));
+    cxGridOrdemServicoDBTV->setTextColor(Qt::black);
+    cxGridOrdemServicoDBTV->setSelectionColors(QColor(10, 36, 106), Qt::white);
+    cxGridOrdemServicoDBTV->setHeaderColor(QColor(222, 222, 188));
+    cxGridOrdemServicoDBTV->setFooterColor(QColor(212, 208, 200));
+    cxGridOrdemServicoDBTV->setFooterVisible(true);
+    cxGridOrdemServicoDBTV->setFooterCount(cxGridOrdemServicoDBTV->columnByName(kSequencial));
+    cxGridOrdemServicoDBTV->setCellPaintHook(
+        [this](const ui::CellPaintInfo &cell, ui::CellStyle &style) {
+            if (!cell.focusedRow) pintaCelula(cell.queryRow, style);
+        });
+    cxGridTV = cxGridOrdemServicoDBTV;
+
+    MainTable->setSql(sql("MainTable"));
+    UPD_MainTable->insertSql = sql("UPD_MainTable_Insert").split(QLatin1Char('\n'));
+    UPD_MainTable->modifySql = sql("UPD_MainTable_Modify").split(QLatin1Char('\n'));
+    UPD_MainTable->deleteSql = sql("UPD_MainTable_Delete").split(QLatin1Char('\n'));
+    Q_Empresa = new db::Query(this, kDatabaseName);
+    Q_Empresa->setObjectName(QStringLiteral("Q_Empresa"));
+    Q_Empresa->setSql(sql("Q_Empresa"));
+    Q_ValidaOSAberta = new db::Query(this, kDatabaseName);
+    Q_ValidaOSAberta->setObjectName(QStringLiteral("Q_ValidaOSAberta"));
+    Q_ValidaOSAberta->setSql(sql("Q_ValidaOSAberta"));
+
+    MainTable->afterInsert = [this](db::Query &) { MainTableAfterInsert(); };
+    MainTable->beforePost = [this](db::Query &) { MainTableBeforePost(); };
+    MainTable->beforeDelete = [this](db::Query &) { MainTableBeforeDelete(); };
+    MainTable->afterScroll = [this](db::Query &) { MainTableAfterScroll(); };
+
+    using Self = TF_OrdemServico;
+    ui::connectHandler(B_Novo, &QToolButton::clicked, this, &Self::B_NovoClick);
+    ui::connectHandler(B_PreEncerramento, &QToolButton::clicked, this, &Self::B_PreEncerramentoClick);
+    ui::connectHandler(B_Encerramento, &QToolButton::clicked, this, &Self::B_EncerramentoClick);
+    ui::connectHandler(B_ImprimirOS, &QToolButton::clicked, this, &Self::B_ImprimirOSClick);
+    ui::connectHandler(Localiza1, &QAction::triggered, this, [this] { B_Localiza->click(); });
+    ui::connectHandler(chkPeriodo, &QCheckBox::toggled, this, &Self::chkPeriodoClick);
+    ui::connectHandler(edtPlaca, &TNumEdit::exited, this, &Self::edtPlacaExit);
+    ui::connectHandler(btnVeiculo, &QToolButton::clicked, this, &Self::btnVeiculoClick);
+    ui::connectHandler(btnMarcarTodos, &QToolButton::clicked, this, [this] { marcarTodos(1); });
+    ui::connectHandler(btnDesmarcarTodos, &QToolButton::clicked, this, [this] { marcarTodos(0); });
+    ui::connectHandler(btnInverterTodos, &QToolButton::clicked, this, &Self::inverterSelecao);
+    ui::connectHandler(cxGridOrdemServicoDBTV, &ui::DataGrid::cellDoubleClicked, this,
+                       [this] { B_AlteraClick(); });
+    ui::connectHandler(cxGridOrdemServicoDBTV, &ui::DataGrid::aboutToPaint, this, &Self::testaServicoInformado);
+    // The drop-down's current entry is Q_Empresa's current row.
+    ui::connectHandler(cbEmpresas, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (Q_Empresa->isActive() && index >= 0) Q_Empresa->setCurrentRow(index);
+    });
+
+    setKeyPreview(true);
     retranslate();
 }
 
-TF_OrdemServico::~TF_OrdemServico() = default;
+TF_OrdemServico::~TF_OrdemServico()
+{
+    destroyForm();
+}
 
 void TF_OrdemServico::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
+        m_conteudo->retranslateUi(contentArea());
         retranslate();
-    ui::Form::changeEvent(event);
+    }
+    TF_EntryGrid5::changeEvent(event);
 }
 
 void TF_OrdemServico::retranslate()
 {
     setWindowTitle(tr("Ordem Serviço"));
+    B_ImprimirOS->setText(tr("&Imprimir O.S."));
+    B_ImprimirOS->setToolTip(tr("Impressão da(s) Ordem(s) de Serviço Selecionada(s)"));
+    Localiza1->setText(tr("&Localiza"));
+    const QStringList titulos{QString(),
+                              tr("Empresa"),
+                              tr("Ordem Serviço"),
+                              tr("Placa"),
+                              tr("Motorista"),
+                              tr("Nome"),
+                              tr("Data Criação"),
+                              tr("Serviço"),
+                              tr("Data Abertura"),
+                              tr("Pré-Encerramento"),
+                              tr("Encerramento"),
+                              tr("Solicitante"),
+                              tr("Nome"),
+                              tr("Equipamento"),
+                              tr("Descrição"),
+                              tr("Tipo Manutenção"),
+                              tr("Descrição"),
+                              tr("Responsável"),
+                              tr("Nome"),
+                              QString()};
+    QVector<ui::GridColumn> colunas;
+    for (int i = 0; i < cxGridOrdemServicoDBTV->columnCount(); ++i) {
+        ui::GridColumn c = cxGridOrdemServicoDBTV->column(i);
+        c.caption = titulos.value(i);
+        colunas << c;
+    }
+    cxGridOrdemServicoDBTV->setColumns(colunas);
+    // The modes follow the focused order; before the first one the design-time captions show.
+    if (!temOrdemFocada()) {
+        B_PreEncerramento->setText(tr("Desfaz P&ré-Encerramento"));
+        B_PreEncerramento->setMinimumWidth(159);
+        B_Encerramento->setText(tr("Desfaz Encerrament&o"));
+        B_Encerramento->setMinimumWidth(133);
+    } else {
+        MainTableAfterScroll();
+    }
 }
+
+// ---------------------------------------------------------------- life
+
+void TF_OrdemServico::FormCreate()
+{
+    TF_EntryGrid5::FormCreate();
+    m_detalhe = std::make_unique<TF_OrdemServicoDetalhe>(this);
+    m_detalhe->setWindowFlag(Qt::Window);
+    // The editor works on this list's current record, also when the save validation asks it.
+    m_detalhe->MainTable = MainTable;
+    vAbrindoTelaConsole = false;
+}
+
+void TF_OrdemServico::FormShow()
+{
+    TF_EntryGrid5::FormShow();
+    carregaEmpresas();
+    const QDate hoje = DataHoraServidor().date();
+    edtDataIni->setDate(hoje);
+    edtDataFim->setDate(hoje);
+    B_LocalizaClick();
+    vSelecionandoRegistros = false;
+}
+
+void TF_OrdemServico::FormDestroy()
+{
+    TF_EntryGrid5::FormDestroy();
+    m_detalhe.reset();
+}
+
+void TF_OrdemServico::carregaEmpresas()
+{
+    Q_Empresa->close();
+    Q_Empresa->open();
+    const QSignalBlocker quieto(cbEmpresas);
+    cbEmpresas->clear();
+    for (int i = 0; i < Q_Empresa->rowCount(); ++i)
+        cbEmpresas->addItem(Q_Empresa->value(i, Q_Empresa->fieldByName(QStringLiteral("RAZAO_SOCIAL")).index()).toString(),
+                            Q_Empresa->value(i, Q_Empresa->fieldByName(QStringLiteral("CODIGO_EMPRESA")).index()));
+    // A company the user may not see is never chosen: the first permitted one stands in for it.
+    const int atual = cbEmpresas->findData(EmpresaAtual().toDouble());
+    const int escolhida = atual >= 0 ? atual : (cbEmpresas->count() > 0 ? 0 : -1);
+    cbEmpresas->setCurrentIndex(escolhida);
+    if (escolhida >= 0) Q_Empresa->setCurrentRow(escolhida);
+}
+
+double TF_OrdemServico::empresaEscolhida() const
+{
+    return cbEmpresas->currentIndex() >= 0 ? cbEmpresas->currentData().toDouble() : 0;
+}
+
+bool TF_OrdemServico::temOrdemFocada() const
+{
+    return MainTable->isActive() && !MainTable->isEmpty() && MainTable->currentRow() >= 0;
+}
+
+// ---------------------------------------------------------------- filters
+
+void TF_OrdemServico::B_LocalizaClick()
+{
+    TF_EntryGrid5::B_LocalizaClick();
+    MainTable->close();
+    // Without a company the list stays empty: 0 would list every company.
+    QVariant empresa;
+    if (cbEmpresas->currentIndex() >= 0)
+        empresa = empresaEscolhida();
+    else
+        ui::warning(QStringLiteral("ATENÇÃO! O usuário não tem permissão para nenhuma empresa. "
+                                   "Por favor verifique."));
+    MainTable->param(QStringLiteral("codigo_empresa")).setValue(empresa);
+    MainTable->param(QStringLiteral("encerrada")).setAsInteger(ckbEncerradas->isChecked() ? 1 : 0);
+    MainTable->param(QStringLiteral("aberta")).setAsInteger(ckbAbertas->isChecked() ? 1 : 0);
+    MainTable->param(QStringLiteral("nova")).setAsInteger(ckbNovas->isChecked() ? 1 : 0);
+    MainTable->param(QStringLiteral("pre_encerrada")).setAsInteger(ckbPreEncerradas->isChecked() ? 1 : 0);
+    MainTable->param(QStringLiteral("filtrar_data")).setAsInteger(chkPeriodo->isChecked() ? 1 : 0);
+    MainTable->param(QStringLiteral("codigo_equipamento")).setAsFloat(edtPlaca->value());
+    MainTable->param(QStringLiteral("data_inicial")).setAsDate(edtDataIni->date());
+    MainTable->param(QStringLiteral("data_final")).setAsDate(edtDataFim->date());
+    MainTable->open();
+}
+
+void TF_OrdemServico::chkPeriodoClick()
+{
+    for (QDateEdit *data : {edtDataIni, edtDataFim}) {
+        data->setEnabled(chkPeriodo->isChecked());
+        QPalette cores = data->palette();
+        cores.setColor(QPalette::Base, chkPeriodo->isChecked() ? palette().color(QPalette::Base)
+                                                              : palette().color(QPalette::Button));
+        data->setPalette(cores);
+    }
+}
+
+bool TF_OrdemServico::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == edtPlaca) {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F3) {
+            btnVeiculo->click();
+            return true;
+        }
+    }
+    return TF_EntryGrid5::eventFilter(watched, event);
+}
+
+void TF_OrdemServico::edtPlacaExit()
+{
+    if (edtPlaca->text().trimmed() == QLatin1String("0") || edtPlaca->value() == 0) {
+        lblPlaca->setText(tr("<Todos>"));
+        return;
+    }
+    const QVariant descricao =
+        BuscaValor(QStringLiteral("KELVO_FRO.EQUIPAMENTO"),
+                   QStringLiteral("SUBSTR(KELVO_FRO.DESCRICAO_EQUIPAMENTO(CODIGO_EQUIPAMENTO),01,30)"),
+                   QStringLiteral("CODIGO_EQUIPAMENTO"), QStringLiteral("CONDICAO_EQUIPAMENTO = 'P'"),
+                   edtPlaca->value());
+    if (descricao.isNull()) {
+        lblPlaca->setText(tr("<Todos>"));
+        ui::warning(QStringLiteral("Veículo inválido ou não Cadastrado."));
+        return;
+    }
+    lblPlaca->setText(descricao.toString());
+}
+
+void TF_OrdemServico::btnVeiculoClick()
+{
+    edtPlaca->setFocus();
+    if (!F_PesquisaGlobal5) return;
+    const QVariant codigo = F_PesquisaGlobal5->Open(sql("PesquisaEquipamento"), 1, 2, 3, pgWordSearch, {});
+    if (codigo.isNull()) return;
+    edtPlaca->setValue(codigo.toDouble());
+    edtPlacaExit();
+}
+
+// ---------------------------------------------------------------- marks
+
+void TF_OrdemServico::marcarTodos(int valor)
+{
+    vSelecionandoRegistros = true;
+    const auto fim = qScopeGuard([this] { vSelecionandoRegistros = false; });
+    for (int linha : cxGridOrdemServicoDBTV->shownQueryRows()) {
+        MainTable->setCurrentRow(linha);
+        MainTable->edit();
+        MainTable->fieldByName(QStringLiteral("SELECIONADO")).setValue(valor);
+        MainTable->post();
+    }
+}
+
+void TF_OrdemServico::inverterSelecao()
+{
+    vSelecionandoRegistros = true;
+    const auto fim = qScopeGuard([this] { vSelecionandoRegistros = false; });
+    for (int linha : cxGridOrdemServicoDBTV->shownQueryRows()) {
+        MainTable->setCurrentRow(linha);
+        MainTable->edit();
+        db::Field &marca = MainTable->fieldByName(QStringLiteral("SELECIONADO"));
+        marca.setValue(marca.asFloat() != 0 ? 0 : 1);
+        MainTable->post();
+    }
+}
+
+// ---------------------------------------------------------------- new, edit, delete
+
+void TF_OrdemServico::B_NovoClick()
+{
+    m_detalhe->NovoRegistro(*MainTable);
+}
+
+void TF_OrdemServico::B_AlteraClick()
+{
+    TF_EntryGrid5::B_AlteraClick();
+    if (!temOrdemFocada()) return;
+    m_detalhe->AlteraRegistro(*MainTable);
+}
+
+void TF_OrdemServico::B_ExcluiClick()
+{
+    TF_EntryGrid5::B_ExcluiClick();
+    if (!temOrdemFocada()) return;
+    qint32 resposta = 0;
+    m_detalhe->ExcluiRegistro(*MainTable, true, resposta);
+}
+
+void TF_OrdemServico::MainTableAfterInsert()
+{
+    db::Query &q = *MainTable;
+    q.fieldByName(kSequencial).setValue(ProximoCodigo(kSequencial, kTabelaOrdem));
+    if (Q_Empresa->isActive() && cbEmpresas->currentIndex() >= 0) {
+        q.fieldByName(QStringLiteral("CODIGO_EMPRESA")).setValue(empresaEscolhida());
+        q.fieldByName(QStringLiteral("DESCRICAO_EMPRESA"))
+            .setValue(Q_Empresa->fieldByName(QStringLiteral("RAZAO_SOCIAL")).value());
+        q.fieldByName(QStringLiteral("RAZAO_SOCIAL_EMPRESA"))
+            .setValue(Q_Empresa->fieldByName(QStringLiteral("RAZAO_SOCIAL_DESCRICAO")).value());
+    }
+    q.fieldByName(QStringLiteral("TIPO_SERVICO")).setAsString(QStringLiteral("I"));
+    q.fieldByName(QStringLiteral("DATA_DIGITACAO")).setAsDateTime(DataHoraServidor());
+    q.fieldByName(QStringLiteral("DATA_ABERTURA")).setAsDateTime(DataHoraServidor());
+    q.fieldByName(QStringLiteral("SELECIONADO")).setValue(0);
+    if (edtPlaca->value() != 0) {
+        q.fieldByName(QStringLiteral("CODIGO_EQUIPAMENTO")).setValue(edtPlaca->value());
+        q.fieldByName(QStringLiteral("DESCRICAO_EQUIPAMENTO"))
+            .setAsString(BuscaValor(QStringLiteral("KELVO_FRO.EQUIPAMENTO"),
+                                    QStringLiteral("SUBSTR(KELVO_FRO.DESCRICAO_EQUIPAMENTO(CODIGO_EQUIPAMENTO),01,30)"),
+                                    QStringLiteral("CODIGO_EQUIPAMENTO"), QStringLiteral("CONDICAO_EQUIPAMENTO = 'P'"),
+                                    edtPlaca->value())
+                             .toString());
+    }
+}
+
+void TF_OrdemServico::MainTableBeforePost()
+{
+    if (vSelecionandoRegistros) return;
+    db::Query &q = *MainTable;
+    const auto recusa = [](const QString &texto) {
+        ui::error(texto);
+        ui::abortSilently();
+    };
+    const auto ativo = [](const db::Field &codigo) {
+        return !BuscaValor(QStringLiteral("KELVO_RH.V_FUNCIONARIO_ATIVO"), QStringLiteral("NOME"),
+                           QStringLiteral("CODIGO_FUNCIONARIO"), QString(), codigo.value())
+                    .isNull();
+    };
+
+    const db::Field &equipamento = q.fieldByName(QStringLiteral("CODIGO_EQUIPAMENTO"));
+    if (equipamento.isNull()) recusa(QStringLiteral("ATENÇÃO! É necessário informar o Equipamento. Por favor verifique."));
+    const bool novo = q.state() == db::Query::State::Insert;
+    const bool outroEquipamento = q.state() == db::Query::State::Edit &&
+                                  (equipamento.oldValue().isNull() ||
+                                   equipamento.oldValue().toDouble() != equipamento.asFloat());
+    if ((novo || outroEquipamento) &&
+        BuscaValor(QStringLiteral("KELVO_FRO.EQUIPAMENTO"), QStringLiteral("CODIGO_EQUIPAMENTO"),
+                   QStringLiteral("CODIGO_EQUIPAMENTO"), QStringLiteral("CONDICAO_EQUIPAMENTO = 'P' AND DATA_BAIXA IS NULL"),
+                   equipamento.value())
+            .isNull())
+        recusa(QStringLiteral("ATENÇÃO! Código Equipamento inválido. Por favor verifique."));
+
+    const db::Field &solicitante = q.fieldByName(QStringLiteral("CODIGO_SOLICITANTE"));
+    if (solicitante.isNull()) recusa(QStringLiteral("ATENÇÃO! É necessário informar o Solicitante. Por favor verifique."));
+    if (!ativo(solicitante)) recusa(QStringLiteral("ATENÇÃO! Código Solicitante inválido. Por favor verifique."));
+
+    const db::Field &tipo = q.fieldByName(QStringLiteral("CODIGO_TIPO_MANUTENCAO"));
+    if (tipo.isNull()) recusa(QStringLiteral("ATENÇÃO! É necessário informar o Tipo Manutenção. Por favor verifique."));
+    if (BuscaValor(QStringLiteral("KELVO_FRO.TIPO_MANUTENCAO"), QStringLiteral("DESCRICAO"),
+                   QStringLiteral("CODIGO_TIPO_MANUTENCAO"), QString(), tipo.value())
+            .isNull())
+        recusa(QStringLiteral("ATENÇÃO! Código Tipo Manutenção inválido. Por favor verifique."));
+
+    const db::Field &responsavel = q.fieldByName(QStringLiteral("CODIGO_FUNCIONARIO"));
+    if (responsavel.isNull())
+        recusa(QStringLiteral("ATENÇÃO! É necessário informar o Responsável Manutenção. Por favor verifique."));
+    if (!ativo(responsavel))
+        recusa(QStringLiteral("ATENÇÃO! Código Responsável Manutenção inválido. Por favor verifique."));
+
+    if (q.fieldByName(QStringLiteral("DATA_ABERTURA")).isNull())
+        recusa(QStringLiteral("ATENÇÃO! É necessário informar a Data da Abertura. Por favor verifique."));
+
+    if (!m_detalhe->buscarUltimaEntradaPortaria(equipamento.value(),
+                                                q.fieldByName(QStringLiteral("TIPO_SERVICO")).asString()))
+        recusa(QStringLiteral("OPERAÇÃO NÃO PERMITIDA! Não existe movimento Entrada/Saída de Portaria para o "
+                              "Veículo. Por favor verifique."));
+
+    if (q.fieldByName(QStringLiteral("ULTIMO_ODOMETRO_HORIMETRO")).isNull())
+        recusa(QStringLiteral("ATENÇÃO! É necessário informar o ") +
+               q.fieldByName(QStringLiteral("DESCRICAO_MEDIDOR")).asString() + QStringLiteral(". Por favor verifique."));
+}
+
+void TF_OrdemServico::MainTableBeforeDelete()
+{
+    const auto recusa = [](const QString &texto) {
+        ui::warning(texto);
+        ui::abortSilently();
+    };
+    if (!MainTable->fieldByName(QStringLiteral("DATA_ENCERRAMENTO")).isNull())
+        recusa(QStringLiteral("Atenção! Não é Permitido Excluir uma Ordem Encerrada."));
+    if (!MainTable->fieldByName(QStringLiteral("DATA_PRE_ENCERRAMENTO")).isNull())
+        recusa(QStringLiteral("Atenção! Não é Permitido Excluir uma Ordem Pré-Encerrada."));
+}
+
+// ---------------------------------------------------------------- list look and button modes
+
+void TF_OrdemServico::MainTableAfterOpen()
+{
+    TF_EntryGrid5::MainTableAfterOpen();
+    if (db::Field *leitura = MainTable->findField(QStringLiteral("ULTIMO_ODOMETRO_HORIMETRO")))
+        leitura->setDisplayFormat(QStringLiteral("#,###,##0.0"));
+    // With no order listed there is nothing to pre-close or close.
+    if (MainTable->isEmpty()) {
+        B_PreEncerramento->setEnabled(false);
+        B_Encerramento->setEnabled(false);
+    }
+}
+
+void TF_OrdemServico::MainTableAfterScroll()
+{
+    const bool a = dataInformada(*MainTable, QStringLiteral("DATA_ABERTURA"));
+    const bool p = dataInformada(*MainTable, QStringLiteral("DATA_PRE_ENCERRAMENTO"));
+    const bool e = dataInformada(*MainTable, QStringLiteral("DATA_ENCERRAMENTO"));
+
+    const bool desfazPre = a && p && !e;
+    B_PreEncerramento->setEnabled((a && !p && !e) || desfazPre);
+    B_PreEncerramento->setText(desfazPre ? tr("Desfaz P&ré-Encerramento") : tr("P&ré-Encerramento"));
+    B_PreEncerramento->setMinimumWidth(desfazPre ? 159 : 116);
+    B_PreEncerramento->setToolTip(desfazPre ? tr("Desfaz Pré Encerramento da Ordem de Serviço Selecionada")
+                                            : tr("Pré Encerramento da Ordem de Serviço Selecionada"));
+
+    const bool desfazEnc = a && p && e;
+    B_Encerramento->setEnabled(desfazPre || desfazEnc);
+    B_Encerramento->setText(desfazEnc ? tr("Desfaz Encerrament&o") : tr("Encerrament&o"));
+    B_Encerramento->setMinimumWidth(desfazEnc ? 133 : 90);
+    B_Encerramento->setToolTip(desfazEnc ? tr("Desfaz Encerramento da Ordem de Serviço Selecionada")
+                                         : tr("Encerramento da Ordem de Serviço Selecionada"));
+
+    // Right after the divider.
+    if (auto *barra = qobject_cast<QBoxLayout *>(ToolBar1->layout())) {
+        barra->removeWidget(B_PreEncerramento);
+        barra->insertWidget(barra->indexOf(Separador_Encerramento) + 1, B_PreEncerramento);
+    }
+}
+
+void TF_OrdemServico::pintaCelula(int queryRow, ui::CellStyle &style) const
+{
+    const db::Field *situacao = MainTable->findField(QStringLiteral("SITUACAO"));
+    if (!situacao) return;
+    const QString s = MainTable->value(queryRow, situacao->index()).toString();
+    const QCheckBox *legenda = s == QLatin1String("E")   ? ckbEncerradas
+                               : s == QLatin1String("P") ? ckbPreEncerradas
+                               : s == QLatin1String("A") ? ckbAbertas
+                                                         : ckbNovas;
+    style.textColor = legenda->palette().color(QPalette::WindowText);
+}
+
+void TF_OrdemServico::testaServicoInformado()
+{
+    if (!temOrdemFocada()) return;
+    db::Query servico(nullptr, kDatabaseName);
+    servico.setSql(sql("ServicoInformado"));
+    servico.param(QStringLiteral("sequencial_ordem_servico")).setValue(MainTable->fieldByName(kSequencial).value());
+    servico.open();
+    if (!servico.isEmpty()) return;
+    for (QToolButton *botao : {B_PreEncerramento, B_Encerramento}) {
+        botao->setEnabled(false);
+        if (!botao->toolTip().contains(kSemServico)) botao->setToolTip(botao->toolTip() + QStringLiteral(" - ") + kSemServico);
+    }
+}
+
+// ---------------------------------------------------------------- pre-closing and closing
+
+bool TF_OrdemServico::usuarioListado(const QString &statement)
+{
+    db::Query lista(nullptr, kDatabaseName);
+    lista.setSql(statement);
+    lista.param(QStringLiteral("CODIGO_EMPRESA")).setValue(MainTable->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
+    lista.open();
+    return !lista.isEmpty();
+}
+
+bool TF_OrdemServico::usuarioPodePreEncerrar()
+{
+    return usuarioListado(sql("PermissaoPreEncerramento"));
+}
+
+bool TF_OrdemServico::usuarioPodeEncerrar()
+{
+    return usuarioListado(sql("PermissaoEncerramento"));
+}
+
+void TF_OrdemServico::semPermissao(const QString &operacao)
+{
+    ui::error(QStringLiteral("ATENÇÃO! O usuário \"") + UsuarioBanco() + QStringLiteral("\" não possui permissão para ") +
+              operacao + QStringLiteral(". Por favor verifique."));
+    ui::abortSilently();
+}
+
+void TF_OrdemServico::gravaColunas(const QStringList &colunas, const std::function<void(db::Query &)> &altera)
+{
+    db::Query &q = *MainTable;
+    q.edit();
+    try {
+        altera(q);
+        q.post();
+    } catch (...) {
+        if (q.state() != db::Query::State::Browse) q.cancel();
+        throw;
+    }
+    // Only what the operation changed is written; the order's other columns keep what is stored.
+    QStringList atualiza{QStringLiteral("UPDATE ") + kTabelaOrdem};
+    for (int i = 0; i < colunas.size(); ++i)
+        atualiza << QStringLiteral("   %1 %2 = :%2").arg(i == 0 ? QStringLiteral("SET") : QStringLiteral("   ,"), colunas.at(i));
+    atualiza << QStringLiteral(" WHERE ") + kSequencial + QStringLiteral(" = :OLD_") + kSequencial;
+    const QStringList completo = UPD_MainTable->modifySql;
+    UPD_MainTable->modifySql = atualiza;
+    const auto restaura = qScopeGuard([&] { UPD_MainTable->modifySql = completo; });
+    try {
+        q.applyUpdates();
+    } catch (...) {
+        q.cancelUpdates();
+        throw;
+    }
+    q.commitUpdates();
+}
+
+void TF_OrdemServico::B_PreEncerramentoClick()
+{
+    if (!temOrdemFocada()) return;
+    if (!usuarioPodePreEncerrar()) semPermissao(QStringLiteral("Pré Encerramento"));
+    try {
+        const bool abertura = dataInformada(*MainTable, QStringLiteral("DATA_ABERTURA"));
+        const bool pre = dataInformada(*MainTable, QStringLiteral("DATA_PRE_ENCERRAMENTO"));
+        const bool encerrada = dataInformada(*MainTable, QStringLiteral("DATA_ENCERRAMENTO"));
+        if (B_PreEncerramento->text() != tr("P&ré-Encerramento")) {
+            if (encerrada)
+                ui::error(QStringLiteral("Operação não permitida! A Ordem de Serviço já está encerrada. Por favor "
+                                         "verifique."));
+            else
+                gravaColunas({QStringLiteral("DATA_PRE_ENCERRAMENTO")},
+                             [](db::Query &q) { q.fieldByName(QStringLiteral("DATA_PRE_ENCERRAMENTO")).clear(); });
+        } else if (!abertura || pre || encerrada) {
+            ui::error(QStringLiteral("Operação não permitida! A Ordem de Serviço deverá estar com a Situação "
+                                     "\"Aberta\" para ser  Pré Encerrada. Por favor verifique."));
+        } else if (DataHoraServidor() < MainTable->fieldByName(QStringLiteral("DATA_ABERTURA")).asDateTime()) {
+            ui::error(QStringLiteral("Operação não permitida! A Data de Abertura deverá ser menor ou igual que a "
+                                     "Data Atual. Por favor verifique."));
+        } else {
+            gravaColunas({QStringLiteral("DATA_PRE_ENCERRAMENTO")}, [](db::Query &q) {
+                q.fieldByName(QStringLiteral("DATA_PRE_ENCERRAMENTO")).setAsDateTime(DataHoraServidor());
+            });
+        }
+    } catch (...) {
+        B_LocalizaClick();
+        throw;
+    }
+    B_LocalizaClick();
+}
+
+void TF_OrdemServico::B_EncerramentoClick()
+{
+    if (!B_Encerramento->isEnabled() || !temOrdemFocada()) return;
+    if (!usuarioPodeEncerrar()) semPermissao(QStringLiteral("Encerramento"));
+
+    if (B_Encerramento->text() == tr("Encerrament&o")) {
+        try {
+            auto dialogo = std::make_unique<TF_OrdemServicoEncerramento>(this);
+            dialogo->setWindowFlag(Qt::Window);
+            if (dialogo->showModal() == ui::mrOk) {
+                const QDateTime data = dialogo->dataEncerramento();
+                const QString observacao = dialogo->observacao();
+                gravaColunas({QStringLiteral("DATA_ENCERRAMENTO"), QStringLiteral("OBSERVACAO_ENCERRAMENTO")},
+                             [&](db::Query &q) {
+                                 q.fieldByName(QStringLiteral("DATA_ENCERRAMENTO")).setAsDateTime(data);
+                                 q.fieldByName(QStringLiteral("OBSERVACAO_ENCERRAMENTO")).setAsString(observacao);
+                             });
+            }
+        } catch (...) {
+            B_LocalizaClick();
+            throw;
+        }
+        B_LocalizaClick();
+        return;
+    }
+
+    // Reopening: the maintenance-plan history of the equipment must stay consistent.
+    const auto recusa = [](const QString &texto) {
+        ui::error(texto);
+        ui::abortSilently();
+    };
+    const QVariant numero = MainTable->fieldByName(kSequencial).value();
+    {
+        db::Query baixado(nullptr, kDatabaseName);
+        baixado.setSql(sql("BemBaixado"));
+        baixado.param(QStringLiteral("id_bem")).setValue(MainTable->fieldByName(QStringLiteral("ID_BEM")).value());
+        baixado.open();
+        if (!baixado.isEmpty())
+            recusa(QStringLiteral("Não foi possível reabrir a Ordem de Serviço tendo em vista que o Bem encontra-se "
+                                  "baixado."));
+    }
+    {
+        db::Query superior(nullptr, kDatabaseName);
+        superior.setSql(sql("OrdemSuperiorMesmoPlano"));
+        superior.param(kSequencial).setValue(numero);
+        superior.open();
+        if (!superior.isEmpty())
+            recusa(QStringLiteral("Não foi possível Desfazer o Encerramento, pois existe Ordem de Serviço superior de "
+                                  "mesmo Plano(s)."));
+    }
+    {
+        db::Query servicos(nullptr, kDatabaseName);
+        servicos.setSql(sql("ServicosDaOrdem"));
+        servicos.param(kSequencial).setValue(numero);
+        servicos.open();
+        const QVariant equipamento = MainTable->fieldByName(QStringLiteral("CODIGO_EQUIPAMENTO")).value();
+        for (servicos.first(); !servicos.eof(); servicos.next()) {
+            const QVariant plano = servicos.fieldByName(QStringLiteral("CODIGO_PREVENTIVA")).value();
+            Q_ValidaOSAberta->close();
+            Q_ValidaOSAberta->param(QStringLiteral("codigo_preventiva")).setValue(plano);
+            Q_ValidaOSAberta->param(QStringLiteral("codigo_equipamento")).setValue(equipamento);
+            Q_ValidaOSAberta->open();
+            if (!Q_ValidaOSAberta->isEmpty()) {
+                const QString aberta = Q_ValidaOSAberta->fieldByName(kSequencial).asString();
+                Q_ValidaOSAberta->close();
+                recusa(QStringLiteral("OPERAÇÃO NÃO PERMITIDA! O Plano de Manutenção (") +
+                       servicos.fieldByName(QStringLiteral("CODIGO_PREVENTIVA")).asString() +
+                       QStringLiteral(") esta vinculada a uma Ordem de Serviço aberta (") + aberta +
+                       QStringLiteral("). Por favor verifique."));
+            }
+            Q_ValidaOSAberta->close();
+        }
+    }
+    gravaColunas({QStringLiteral("DATA_ENCERRAMENTO"), QStringLiteral("OBSERVACAO_ENCERRAMENTO")}, [](db::Query &q) {
+        q.fieldByName(QStringLiteral("DATA_ENCERRAMENTO")).clear();
+        q.fieldByName(QStringLiteral("OBSERVACAO_ENCERRAMENTO")).clear();
+    });
+    B_LocalizaClick();
+}
+
+// ---------------------------------------------------------------- printing
+
+void TF_OrdemServico::B_ImprimirOSClick()
+{
+    imprimirOrdensMarcadas();
+}
+
+void TF_OrdemServico::imprimirOrdensMarcadas() {}

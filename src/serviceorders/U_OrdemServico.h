@@ -1,22 +1,122 @@
 #pragma once
 
-#include "platform/ui/Form.h"
+#include "framework/C_EntryGrid5.h"
 
 #include <QPointer>
+#include <functional>
+#include <QStringList>
+#include <memory>
 
-// The service order workbench.
-class TF_OrdemServico : public ui::Form
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class TNumEdit;
+class TF_OrdemServicoDetalhe;
+
+namespace ui {
+struct CellStyle;
+}
+
+namespace Ui {
+class TF_OrdemServico;
+}
+
+// The service order workbench: the orders of one company by period, equipment and status, coloured
+// by status, marked for printing, and the hub from which orders are created, edited, deleted,
+// pre-closed, closed, reopened and printed.
+class TF_OrdemServico : public TF_EntryGrid5
 {
     Q_OBJECT
 public:
     explicit TF_OrdemServico(QWidget *parent = nullptr);
     ~TF_OrdemServico() override;
 
+    // Components of the screen (owned by the form).
+    QComboBox *cbEmpresas;
+    QCheckBox *chkPeriodo;
+    QDateEdit *edtDataIni;
+    QDateEdit *edtDataFim;
+    TNumEdit *edtPlaca;
+    QToolButton *btnVeiculo;
+    QLabel *lblPlaca;
+    QCheckBox *ckbNovas;
+    QCheckBox *ckbAbertas;
+    QCheckBox *ckbPreEncerradas;
+    QCheckBox *ckbEncerradas;
+    ui::DataGrid *cxGridOrdemServicoDBTV;
+    QToolButton *btnMarcarTodos;
+    QToolButton *btnDesmarcarTodos;
+    QToolButton *btnInverterTodos;
+    QWidget *Separador_Encerramento;
+    QToolButton *B_PreEncerramento;
+    QToolButton *B_Encerramento;
+    QToolButton *B_ImprimirOS;
+    QAction *Localiza1;
+    db::Query *Q_Empresa;
+    db::Query *Q_ValidaOSAberta;
+
+    // True while marcarTodos or inverterSelecao run: the save validations stay out of their posts.
+    bool vSelecionandoRegistros = false;
+    // Read by the detail editor; this program never sets it.
+    bool vAbrindoTelaConsole = false;
+
+    // The editor of one order, created with the form and reused for every new, edit and delete.
+    TF_OrdemServicoDetalhe *F_OrdemServicoDetalhe() const { return m_detalhe.get(); }
+
+    // Marks of the rows the list shows; nothing of it reaches the database.
+    void marcarTodos(int valor);
+    void inverterSelecao();
+
+    // Whether the connected user is listed for pre-closing / closing orders of the focused order's
+    // company.
+    bool usuarioPodePreEncerrar();
+    bool usuarioPodeEncerrar();
+
+    // Prints the marked orders; the order print fills it in.
+    void imprimirOrdensMarcadas();
+
+    // Handlers.
+    void FormCreate() override;
+    void FormShow() override;
+    void FormDestroy() override;
+    void B_LocalizaClick() override;
+    void B_AlteraClick() override;
+    void B_ExcluiClick() override;
+    void MainTableAfterOpen() override;
+    virtual void B_NovoClick();
+    virtual void B_PreEncerramentoClick();
+    virtual void B_EncerramentoClick();
+    virtual void B_ImprimirOSClick();
+    void chkPeriodoClick();
+    void edtPlacaExit();
+    void btnVeiculoClick();
+    void MainTableAfterInsert();
+    void MainTableBeforePost();
+    void MainTableBeforeDelete();
+    void MainTableAfterScroll();
+
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
     void retranslate();
+    // The status colour of the painted cell; the focused row keeps the selection colours.
+    void pintaCelula(int queryRow, ui::CellStyle &style) const;
+    // The service test of the focused order, once per repaint of the list.
+    void testaServicoInformado();
+    // Puts the focused row in edit, lets `altera` change it, posts it through the save validations
+    // and stores only `colunas` of it. A refused post leaves the row as it was read.
+    void gravaColunas(const QStringList &colunas, const std::function<void(db::Query &)> &altera);
+    bool usuarioListado(const QString &statement);
+    [[noreturn]] void semPermissao(const QString &operacao);
+    bool temOrdemFocada() const;
+    double empresaEscolhida() const;
+    void carregaEmpresas();
+
+    std::unique_ptr<Ui::TF_OrdemServico> m_conteudo;
+    std::unique_ptr<TF_OrdemServicoDetalhe> m_detalhe;
 };
 
 // The most recently created workbench.

@@ -186,9 +186,19 @@ TEST(BridgeRewrite, SingleStatements)
         {"CREATE TRIGGER kelvo.trg AFTER UPDATE OF status ON kelvo.os FOR EACH ROW BEGIN "
          "INSERT INTO kelvo.log (x) VALUES (NEW.x); DELETE FROM kelvo.tmp WHERE id = OLD.id; END;",
          "CREATE TRIGGER kelvo__trg AFTER UPDATE OF status ON kelvo__os FOR EACH ROW BEGIN "
-         "INSERT INTO kelvo__log (x) VALUES (NEW.x); DELETE FROM kelvo__tmp WHERE id = OLD.id; END;",
+         "INSERT INTO kelvo__log (x) VALUES (NEW.x); DELETE FROM kelvo__tmp WHERE id = OLD.id; END",
          Kind::Ddl,
          {}},
+        // a CASE ... END inside the body does not end it; the terminator and a "/" after it go
+        {"CREATE TRIGGER trg AFTER INSERT ON t BEGIN UPDATE t SET a = CASE WHEN a > 0 THEN 1 END; END;\n/",
+         "CREATE TRIGGER trg AFTER INSERT ON t BEGIN UPDATE t SET a = CASE WHEN a > 0 THEN 1 END; END",
+         Kind::Ddl,
+         {}},
+        // statement terminators never reach the engine, whatever the statement
+        {"SELECT 1 FROM DUAL; -- fim\n;\n/", "SELECT 1", Kind::Select, {}},
+        {"CALL kelvo.pkg.p(:a);", "SELECT kelvo__pkg__p(?1)", Kind::Call, {"A"}},
+        {"COMMIT;", "COMMIT", Kind::Commit, {}},
+        {"CREATE TABLE kelvo.t1 (a NUMBER);", "CREATE TABLE kelvo__t1 (a NUMBER)", Kind::Ddl, {}},
         {"DROP SEQUENCE kelvo.s", "DELETE FROM ora__sequences WHERE name = 'kelvo.s'", Kind::Ddl, {}},
         {"select a.x from kelvo.a a where a.d >= DATE '2024-01-31'",
          "select a.x from kelvo__a a where a.d >= ora_to_date('2024-01-31', 'YYYY-MM-DD')",
@@ -347,6 +357,20 @@ TEST(BridgeRewrite, UnreadableTextRaisesWithTheStatement)
         {"BEGIN SELECT 1 INTO :x FROM DUAL; END;", "not supported"},
         {"BEGIN x := 1; END;", "not supported"},
         {"SELECT 1 FROM DUAL; SELECT 2 FROM DUAL", "Several statements"},
+        // whatever the first statement is, the second would be run or dropped without a word
+        {"CREATE TABLE t1 (a NUMBER); DELETE FROM t2", "Several statements"},
+        {"CREATE SEQUENCE s; DROP TABLE t", "Several statements"},
+        {"COMMIT; DELETE FROM t", "Several statements"},
+        {"SET ROLE r; DELETE FROM t", "Several statements"},
+        {"TRUNCATE TABLE t; DELETE FROM u", "Several statements"},
+        {"CALL p(1); CALL q(2)", "Several statements"},
+        {"UPDATE t SET a = (SELECT 1 FROM DUAL); END", "Several statements"},
+        {"; /", "vazia"},
+        // parameters the engine would number or name by itself
+        {"SELECT * FROM t WHERE a = :a AND b = ?", "sem nome (?)"},
+        {"UPDATE t SET a = ? WHERE b = :b", "sem nome (?)"},
+        {"SELECT @x FROM DUAL", "sem nome (@)"},
+        {"SELECT $x FROM DUAL", "sem nome ($)"},
     };
     for (const auto &[sql, message] : cases) {
         try {
@@ -358,4 +382,114 @@ TEST(BridgeRewrite, UnreadableTextRaisesWithTheStatement)
         }
     }
     EXPECT_THROW(translate(QStringLiteral("SELECT 1 FROM DUAL"), Dialect::PostgreSQL), db::Error);
+}
+
+TEST(BridgeRewrite, OracleNullRules)
+{
+    // || skips NULL parts and is NULL only when all parts are; '' is NULL
+    const std::vector<std::pair<const char *, const char *>> cases = {
+        {"SELECT a || b FROM t", "SELECT nullif(ifnull(a, '') || ifnull(b, ''), '') FROM t"},
+        // a part that is never NULL nor empty makes the whole so; literals need no ifnull
+        {"SELECT 'OS ' || os.numero || '/' || -1 FROM t os",
+         "SELECT 'OS ' || ifnull(os.numero, '') || '/' || -1 FROM t os"},
+        // terms as SQLite's || takes them: calls with their schema, CASE, DATE literals, parameters, signs
+        {"select kelvo.f(x) || nvl(y, '') || case when z = 1 then 'a' end || :p || - q from dual",
+         "select nullif(ifnull(kelvo__f(x), '') || ifnull(ifnull(y, NULL), '') || ifnull(case when z = 1 then "
+         "'a' end, '') || ifnull(?1, '') || ifnull(- q, ''), '')"},
+        {"SELECT DATE '2024-01-31' || \"Nome\".x || SYSDATE FROM t",
+         "SELECT nullif(ifnull(ora_to_date('2024-01-31', 'YYYY-MM-DD'), '') || ifnull(\"Nome\".x, '') || "
+         "ifnull(ora_sysdate(), ''), '') FROM t"},
+        {"SELECT KELVO.SEQ.NEXTVAL || KELVO.PKG.GET_X || row_number() over (order by a) FROM t",
+         "SELECT nullif(ifnull(ora_nextval('kelvo.seq'), '') || ifnull(kelvo__pkg__get_x(), '') || "
+         "ifnull(row_number() over (order by a NULLS LAST), ''), '') FROM t"},
+        // chains inside chains, and next to other operators
+        {"SELECT (a || b) || 'x', c + d || e * 2 FROM t",
+         "SELECT ifnull((nullif(ifnull(a, '') || ifnull(b, ''), '')), '') || 'x', c + nullif(ifnull(d, '') || "
+         "ifnull(e, ''), '') * 2 FROM t"},
+        {"UPDATE t SET a = b || :c WHERE d = ''",
+         "UPDATE t SET a = nullif(ifnull(b, '') || ifnull(?1, ''), '') WHERE d = NULL"},
+        // '' is NULL everywhere but inside a longer string
+        {"SELECT '', 'It''s', '''' FROM t WHERE x IS NULL OR x = ''",
+         "SELECT NULL, 'It''s', '''' FROM t WHERE x IS NULL OR x = NULL"},
+    };
+    for (const auto &[oracle, sqlite] : cases) {
+        SCOPED_TRACE(oracle);
+        const db::Translation t = translate(QString::fromUtf8(oracle), Dialect::SQLite);
+        ASSERT_EQ(t.statements.size(), 1);
+        EXPECT_EQ(t.statements[0].sql.toStdString(), sqlite);
+    }
+    // Oracle applies the rules itself
+    const QString concatenation = QStringLiteral("SELECT a || '' FROM t");
+    EXPECT_EQ(translate(concatenation, Dialect::Oracle).statements[0].sql, concatenation);
+}
+
+namespace {
+
+QString repeated(const char *piece, int times)
+{
+    return QString::fromLatin1(piece).repeated(times);
+}
+
+} // namespace
+
+// Statements far past any real one: each level and each term is read once, so these take
+// milliseconds (bench_bridge has the figures); nesting past the limit is refused, never a crash.
+TEST(BridgeRewrite, LongAndDeepStatements)
+{
+    // 60,000 terms: the hint still sees a date moved by days
+    const QString sum = QStringLiteral("SELECT SYSDATE") + repeated(" + 1", 60000) + QStringLiteral(" d FROM DUAL");
+    db::Translation t = translate(sum, Dialect::SQLite);
+    EXPECT_EQ(t.statements[0].sql,
+              QStringLiteral("SELECT ora_sysdate()") + repeated(" + 1", 60000) + QStringLiteral(" d"));
+    ASSERT_EQ(t.statements[0].columnHints.size(), 1);
+    EXPECT_EQ(t.statements[0].columnHints[0].type, ColumnType::DateTime);
+
+    const QString concatenation =
+        QStringLiteral("SELECT a") + repeated(" || a", 30000) + QStringLiteral(" FROM t");
+    EXPECT_EQ(translate(concatenation, Dialect::SQLite).statements[0].sql,
+              QStringLiteral("SELECT nullif(ifnull(a, '')") + repeated(" || ifnull(a, '')", 30000) +
+                  QStringLiteral(", '') FROM t"));
+
+    // nested TRIMs up to the limit are rewritten inside out
+    const int depth = 999;
+    const QString trims = QStringLiteral("SELECT ") + repeated("TRIM(' ' FROM ", depth) + QStringLiteral("x") +
+                          repeated(")", depth);
+    EXPECT_EQ(translate(trims, Dialect::SQLite).statements[0].sql,
+              QStringLiteral("SELECT ") + repeated("trim(", depth) + QStringLiteral("x") +
+                  repeated(", ' ')", depth));
+
+    // a search dialog's wrapping, nested deep: the hints come from the innermost list
+    const QString wrapped = repeated("SELECT * FROM (", 999) + QStringLiteral("SELECT SYSDATE, 'ab' FROM DUAL") +
+                            repeated(")", 999);
+    for (Dialect dialect : {Dialect::SQLite, Dialect::Oracle}) {
+        const QVector<db::ColumnHint> hints = translate(wrapped, dialect).statements[0].columnHints;
+        ASSERT_EQ(hints.size(), 2);
+        EXPECT_EQ(hints[0].type, ColumnType::DateTime);
+        EXPECT_EQ(hints[1].size, 2);
+    }
+
+    // many ORDER BY items each get their null placement
+    const QString order = QStringLiteral("SELECT a FROM t ORDER BY a") + repeated(", a DESC", 20000);
+    EXPECT_EQ(translate(order, Dialect::SQLite).statements[0].sql,
+              QStringLiteral("SELECT a FROM t ORDER BY a NULLS LAST") + repeated(", a DESC NULLS FIRST", 20000));
+
+    const QString tooDeep[] = {
+        QStringLiteral("SELECT ") + repeated("TRIM(' ' FROM ", 9000) + QStringLiteral("x") + repeated(")", 9000),
+        QStringLiteral("SELECT ") + repeated("(", 1001) + QStringLiteral("1") + repeated(")", 1001),
+        QStringLiteral("SELECT ") + repeated("(", 100000), // never closed
+    };
+    for (const QString &sql : tooDeep) {
+        for (Dialect dialect : {Dialect::SQLite, Dialect::Oracle}) {
+            try {
+                translate(sql, dialect);
+                ADD_FAILURE() << "no error for " << sql.left(40).toStdString();
+            } catch (const db::Error &e) {
+                EXPECT_TRUE(e.message().contains(QStringLiteral("1000 níveis"))) << e.message().toStdString();
+                EXPECT_EQ(e.kind(), db::Error::Kind::Syntax);
+            }
+        }
+    }
+    EXPECT_NO_THROW(translate(QStringLiteral("SELECT ") + repeated("(", 1000) + QStringLiteral("1") +
+                                  repeated(")", 1000),
+                              Dialect::SQLite));
 }

@@ -282,3 +282,37 @@ TEST_F(BridgeSqlite, DeleteWithoutFromAndCaseSensitiveLike)
     run("DELETE KELVO_FRO.ORDEM_SERVICO");
     EXPECT_EQ(run("SELECT COUNT(*) FROM KELVO_FRO.ORDEM_SERVICO"), "int:0");
 }
+
+TEST_F(BridgeSqlite, OracleNullRules)
+{
+    const std::vector<std::pair<const char *, const char *>> cases = {
+        // a concatenation drops its NULL parts and is NULL only when all parts are
+        {"SELECT 'a' || NULL || 'b' FROM DUAL", "text:ab"},
+        {"SELECT NULL || NULL FROM DUAL", "null"},
+        {"SELECT NVL(NULL || NULL, 'nada') FROM DUAL", "text:nada"},
+        {"SELECT 1 || 2 FROM DUAL", "text:12"},
+        {"SELECT descricao || ' em ' || TO_CHAR(data_abertura, 'DD/MM/YYYY') FROM kelvo_fro.ordem_servico "
+         "WHERE numero = 3",
+         "text:Revisão em "},
+        {"SELECT TO_CHAR(data_abertura, 'DD/MM/YYYY') || (NULL || NULL) FROM kelvo_fro.ordem_servico "
+         "WHERE numero = 3",
+         "null"},
+        // '' is NULL: as a value, in comparisons and in concatenations
+        {"SELECT '' FROM DUAL", "null"},
+        {"SELECT '' || '' FROM DUAL", "null"},
+        {"SELECT 'x' || '' FROM DUAL", "text:x"},
+        {"SELECT NVL('', 'x') FROM DUAL", "text:x"},
+        {"SELECT LENGTH('') FROM DUAL", "null"},
+        {"SELECT COUNT(*) FROM kelvo_fro.ordem_servico WHERE '' IS NULL", "int:3"},
+        {"SELECT COUNT(*) FROM kelvo_fro.ordem_servico WHERE descricao <> ''", "int:0"},
+    };
+    for (const auto &[sql, expected] : cases)
+        EXPECT_EQ(run(sql), expected) << sql;
+
+    // bound values: an empty text is no part either
+    EXPECT_EQ(run("SELECT :a || :b FROM DUAL", {{"A", QString()}, {"B", QStringLiteral("x")}}), "text:x");
+    EXPECT_EQ(run("SELECT :a || :b FROM DUAL", {{"A", QString()}}), "null");
+    // a stored value built from parts keeps the ones that are there
+    run("UPDATE kelvo_fro.ordem_servico SET descricao = descricao || ' - ' || :obs WHERE numero = 1");
+    EXPECT_EQ(run("SELECT descricao FROM kelvo_fro.ordem_servico WHERE numero = 1"), "text:Troca de óleo - ");
+}

@@ -155,6 +155,7 @@ private slots:
     void consultaRegistroWithoutSaveAndNew();
     void cliqueTituloSortsOnTheServer_data();
     void cliqueTituloSortsOnTheServer();
+    void cliqueTituloOnTheSortedColumnReadsAgain();
     void languageSwitchRetranslatesTheOpenForm();
 
 private:
@@ -641,6 +642,26 @@ void DetailGridTest::cliqueTituloSortsOnTheServer()
         order << suite->current("DESCRICAO");
     QCOMPARE(order, (QStringList{"Corretiva", "Preditiva", "Preventiva"}));
     QVERIFY(!QApplication::overrideCursor());
+}
+
+// As in the browse template: a second click on the same title shows what was saved meanwhile,
+// although the statement's text does not change.
+void DetailGridTest::cliqueTituloOnTheSortedColumnReadsAgain()
+{
+    auto descricoes = [this] {
+        QStringList all;
+        for (suite->query->first(); !suite->query->eof(); suite->query->next())
+            all << suite->current("DESCRICAO");
+        return all;
+    };
+    form->CliqueTitulo(form->grdItens, 1);
+    const QStringList sorted = suite->query->sql();
+    QCOMPARE(descricoes(), (QStringList{"Corretiva", "Preditiva", "Preventiva"}));
+    suite->database->execute(
+        QStringLiteral("INSERT INTO kelvo_fro.tipo_manutencao (CODIGO_TIPO_MANUTENCAO, DESCRICAO) VALUES (4, 'Aferição')"));
+    form->CliqueTitulo(form->grdItens, 1);
+    QCOMPARE(suite->query->sql(), sorted);
+    QCOMPARE(descricoes(), (QStringList{"Aferição", "Corretiva", "Preditiva", "Preventiva"}));
 }
 
 void DetailGridTest::languageSwitchRetranslatesTheOpenForm()

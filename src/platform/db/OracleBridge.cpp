@@ -8,6 +8,7 @@
 #include <mutex>
 #include <QCache>
 #include <QHash>
+#include <QSet>
 
 namespace db {
 
@@ -86,10 +87,14 @@ std::vector<int> significantIndexes(const Tokens &tokens)
 QStringList upperParameterNames(const Tokens &tokens)
 {
     QStringList names;
+    QSet<QString> seen;
     for (const Token &token : tokens) {
         if (token.type != Type::Parameter) continue;
         const QString name = token.parameterName().toUpper();
-        if (!names.contains(name)) names.append(name);
+        if (!seen.contains(name)) {
+            seen.insert(name);
+            names.append(name);
+        }
     }
     return names;
 }
@@ -97,60 +102,102 @@ QStringList upperParameterNames(const Tokens &tokens)
 // ---------------------------------------------------------------------------------------------
 // TRIM([LEADING|TRAILING|BOTH] [c] FROM s) has no SQLite form: it becomes ltrim/rtrim/trim(s, c).
 
-Tokens trimmedTrivia(Tokens tokens)
+// The first and one past the last token of [from, to) that are neither blanks nor comments.
+std::pair<int, int> withoutTrivia(const Tokens &tokens, int from, int to)
 {
-    while (!tokens.empty() && tokens.front().isTrivia())
-        tokens.erase(tokens.begin());
-    while (!tokens.empty() && tokens.back().isTrivia())
-        tokens.pop_back();
-    return tokens;
+    while (from < to && tokens[size_t(from)].isTrivia())
+        ++from;
+    while (to > from && tokens[size_t(to - 1)].isTrivia())
+        --to;
+    return {from, to};
 }
+
+Tokens trimmedTrivia(const Tokens &tokens)
+{
+    const auto [from, to] = withoutTrivia(tokens, 0, int(tokens.size()));
+    return Tokens(tokens.begin() + from, tokens.begin() + to);
+}
+
+// Pairs every parenthesis once and notes the last FROM directly inside each, so that each TRIM
+// is rewritten in one pass over its own tokens, however deeply they nest.
+class TrimFromRewriter
+{
+public:
+    explicit TrimFromRewriter(const Tokens &in) : m_in(in), m_close(in.size(), -1), m_from(in.size(), -1)
+    {
+        std::vector<int> open;
+        for (int j = 0; j < int(in.size()); ++j) {
+            if (in[size_t(j)].type == Type::LeftParen) {
+                open.push_back(j);
+            } else if (open.empty()) {
+                continue;
+            } else if (in[size_t(j)].type == Type::RightParen) {
+                m_close[size_t(open.back())] = j;
+                open.pop_back();
+            } else if (in[size_t(j)].is("FROM")) {
+                m_from[size_t(open.back())] = j;
+            }
+        }
+    }
+
+    Tokens run()
+    {
+        Tokens out;
+        out.reserve(m_in.size());
+        copyRange(0, int(m_in.size()), out);
+        return out;
+    }
+
+private:
+    // Recurses once per nested TRIM: the nesting was bounded before.
+    void copyRange(int begin, int end, Tokens &out) const
+    {
+        for (int i = begin; i < end; ++i) {
+            const Token &token = m_in[size_t(i)];
+            out.push_back(token);
+            if (!token.is("TRIM")) continue;
+            int open = i + 1;
+            while (open < end && m_in[size_t(open)].isTrivia())
+                ++open;
+            if (open >= end || m_in[size_t(open)].type != Type::LeftParen) continue;
+            const int close = m_close[size_t(open)];
+            const int from = m_from[size_t(open)];
+            if (close < 0 || close >= end || from < 0) continue;
+            auto characters = withoutTrivia(m_in, open + 1, from);
+            QString function = QStringLiteral("trim");
+            if (characters.first < characters.second) {
+                const Token &first = m_in[size_t(characters.first)];
+                if (first.isAny({"LEADING", "TRAILING", "BOTH"})) {
+                    if (first.is("LEADING"))
+                        function = QStringLiteral("ltrim");
+                    else if (first.is("TRAILING"))
+                        function = QStringLiteral("rtrim");
+                    characters = withoutTrivia(m_in, characters.first + 1, characters.second);
+                }
+            }
+            const auto source = withoutTrivia(m_in, from + 1, close);
+            const int position = token.position;
+            out.back() = Token{Type::Word, function, position};
+            out.push_back(Token{Type::LeftParen, QStringLiteral("("), position});
+            copyRange(source.first, source.second, out);
+            if (characters.first < characters.second) {
+                out.push_back(Token{Type::Comma, QStringLiteral(","), position});
+                out.push_back(Token{Type::Whitespace, QStringLiteral(" "), position});
+                copyRange(characters.first, characters.second, out);
+            }
+            out.push_back(Token{Type::RightParen, QStringLiteral(")"), position});
+            i = close;
+        }
+    }
+
+    const Tokens &m_in;
+    std::vector<int> m_close; // by left parenthesis: its partner, or -1
+    std::vector<int> m_from;  // by left parenthesis: the last FROM directly inside, or -1
+};
 
 Tokens rewriteTrimFrom(const Tokens &in)
 {
-    Tokens out;
-    for (int i = 0; i < int(in.size()); ++i) {
-        out.push_back(in[i]);
-        if (!in[i].is("TRIM")) continue;
-        int open = i + 1;
-        while (open < int(in.size()) && in[open].isTrivia())
-            ++open;
-        if (open >= int(in.size()) || in[open].type != Type::LeftParen) continue;
-        int depth = 0, close = -1, from = -1;
-        for (int j = open; j < int(in.size()) && close < 0; ++j) {
-            if (in[j].type == Type::LeftParen)
-                ++depth;
-            else if (in[j].type == Type::RightParen && --depth == 0)
-                close = j;
-            else if (depth == 1 && in[j].is("FROM"))
-                from = j;
-        }
-        if (close < 0 || from < 0) continue;
-        Tokens characters = trimmedTrivia(Tokens(in.begin() + open + 1, in.begin() + from));
-        QString function = QStringLiteral("trim");
-        if (!characters.empty() && characters.front().isAny({"LEADING", "TRAILING", "BOTH"})) {
-            if (characters.front().is("LEADING"))
-                function = QStringLiteral("ltrim");
-            else if (characters.front().is("TRAILING"))
-                function = QStringLiteral("rtrim");
-            characters = trimmedTrivia(Tokens(characters.begin() + 1, characters.end()));
-        }
-        const Tokens source = trimmedTrivia(Tokens(in.begin() + from + 1, in.begin() + close));
-        const int position = in[i].position;
-        out.back() = Token{Type::Word, function, position};
-        out.push_back(Token{Type::LeftParen, QStringLiteral("("), position});
-        for (const Token &token : rewriteTrimFrom(source))
-            out.push_back(token);
-        if (!characters.empty()) {
-            out.push_back(Token{Type::Comma, QStringLiteral(","), position});
-            out.push_back(Token{Type::Whitespace, QStringLiteral(" "), position});
-            for (const Token &token : rewriteTrimFrom(characters))
-                out.push_back(token);
-        }
-        out.push_back(Token{Type::RightParen, QStringLiteral(")"), position});
-        i = close;
-    }
-    return out;
+    return TrimFromRewriter(in).run();
 }
 
 // Oracle puts nulls last in an ascending order and first in a descending one; SQLite does the
@@ -158,7 +205,10 @@ Tokens rewriteTrimFrom(const Tokens &in)
 Tokens addOracleNullOrdering(const Tokens &in)
 {
     Tokens out;
-    out.reserve(in.size() + 8);
+    out.reserve(in.size());
+    // Where " NULLS FIRST/LAST" goes: after out[position]. Inserted at the end, in one pass, since
+    // an insertion per item would move the rest of the statement each time.
+    std::vector<std::pair<int, bool>> placements;
     struct Clause
     {
         int depth;
@@ -169,15 +219,7 @@ Tokens addOracleNullOrdering(const Tokens &in)
     std::vector<Clause> open;
     int depth = 0;
     auto finishItem = [&](Clause &c) {
-        if (c.lastSignificant >= 0 && !c.hasNulls) {
-            Token space;
-            space.type = Type::Whitespace;
-            space.text = QStringLiteral(" ");
-            Token nulls;
-            nulls.type = Type::Word;
-            nulls.text = c.descending ? QStringLiteral("NULLS FIRST") : QStringLiteral("NULLS LAST");
-            out.insert(out.begin() + c.lastSignificant + 1, {space, nulls});
-        }
+        if (c.lastSignificant >= 0 && !c.hasNulls) placements.emplace_back(c.lastSignificant, c.descending);
         c.lastSignificant = -1;
         c.hasNulls = false;
         c.descending = false;
@@ -226,7 +268,24 @@ Tokens addOracleNullOrdering(const Tokens &in)
         finishItem(open.back());
         open.pop_back();
     }
-    return out;
+    if (placements.empty()) return out;
+    std::stable_sort(placements.begin(), placements.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    Tokens placed;
+    placed.reserve(out.size() + 2 * placements.size());
+    size_t next = 0;
+    for (int i = 0; i < int(out.size()); ++i) {
+        placed.push_back(std::move(out[size_t(i)]));
+        for (; next < placements.size() && placements[next].first == i; ++next) {
+            const int position = placed.back().position;
+            placed.push_back(Token{Type::Whitespace, QStringLiteral(" "), position});
+            placed.push_back(Token{Type::Word,
+                                   placements[next].second ? QStringLiteral("NULLS FIRST")
+                                                           : QStringLiteral("NULLS LAST"),
+                                   position});
+        }
+    }
+    return placed;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -237,11 +296,14 @@ class SqliteRewriter
 public:
     SqliteRewriter(const Tokens &tokens, const QString &statement) : m_statement(statement)
     {
-        for (const Token &token : addOracleNullOrdering(rewriteTrimFrom(tokens)))
-            m_edits.push_back(Edit{token, token.text, {}, false});
+        for (Token &token : addOracleNullOrdering(rewriteTrimFrom(tokens)))
+            m_edits.push_back(Edit{std::move(token), {}, {}, {}, false});
         for (int i = 0; i < int(m_edits.size()); ++i) {
-            if (!m_edits[i].token.isTrivia()) m_sig.push_back(i);
+            m_edits[size_t(i)].out = m_edits[size_t(i)].token.text;
+            if (!m_edits[size_t(i)].token.isTrivia()) m_sig.push_back(i);
         }
+        dropTerminator();
+        pairBrackets();
     }
 
     EngineStatement run();
@@ -254,6 +316,7 @@ private:
         Token token;
         QString out;
         QString prefix;
+        QString suffix; // written even when the token is dropped: it closes what an earlier prefix opened
         bool dropped = false;
     };
     struct Frame
@@ -304,13 +367,25 @@ private:
     int parameterIndex(const QString &name)
     {
         const QString upper = name.toUpper();
-        int index = int(m_parameters.indexOf(upper));
-        if (index < 0) {
+        auto found = m_parameterIndex.constFind(upper);
+        if (found == m_parameterIndex.cend()) {
             m_parameters.append(upper);
-            index = int(m_parameters.size()) - 1;
+            found = m_parameterIndex.insert(upper, int(m_parameters.size()));
         }
-        return index + 1;
+        return *found;
     }
+
+    void dropTerminator();
+    void pairBrackets();
+    // Oracle's concatenation skips NULL parts and is NULL only when every part is.
+    void rewriteConcatenations(int from);
+    int operandEnd(int k) const;
+    int operandStart(int k) const;
+    int chainStartAny(int k) const;
+    int chainEndAny(int k) const;
+    bool endsOperand(int k) const;
+    bool functionNameAt(int k) const;
+    bool neverNullOrEmpty(int from, int to) const;
 
     int word(int k);
     int tableReference(int k, AliasMode mode);
@@ -335,6 +410,8 @@ private:
     QString m_statement;
     std::vector<Edit> m_edits;
     std::vector<int> m_sig;
+    std::vector<int> m_partner; // by significant index: the other parenthesis, CASE or END; else -1
+    QHash<QString, int> m_parameterIndex;
     std::vector<Frame> m_frames;
     QStringList m_parameters;
     Kind m_kind = Kind::Dml;
@@ -346,12 +423,244 @@ QString SqliteRewriter::output() const
     QString sql;
     for (const Edit &e : m_edits) {
         if (!e.dropped) sql += e.prefix + e.out;
+        sql += e.suffix;
     }
     return sql.trimmed();
 }
 
+// A statement ends at its first semicolon outside parentheses and BEGIN ... END (a trigger's body);
+// only further semicolons and the script terminator "/" may follow. SQLite would run the first of
+// several statements and drop the rest without a word.
+void SqliteRewriter::dropTerminator()
+{
+    int depth = 0;
+    for (int k = 0; k < count(); ++k) {
+        const Token &token = at(k);
+        if (token.type == Type::LeftParen || token.isAny({"BEGIN", "CASE"})) {
+            ++depth;
+        } else if (token.type == Type::RightParen || token.is("END")) {
+            depth = std::max(depth - 1, 0);
+        } else if (token.type == Type::Semicolon && depth == 0) {
+            for (int j = k + 1; j < count(); ++j) {
+                if (!at(j).isOperator("/") && at(j).type != Type::Semicolon)
+                    fail(QStringLiteral("Several statements in one SQL text; run them one at a time or in a "
+                                        "BEGIN ... END; block"));
+            }
+            for (size_t i = size_t(m_sig[size_t(k)]); i < m_edits.size(); ++i)
+                m_edits[i].dropped = true;
+            m_sig.resize(size_t(k));
+            return;
+        }
+    }
+}
+
+void SqliteRewriter::pairBrackets()
+{
+    m_partner.assign(m_sig.size(), -1);
+    std::vector<int> parens;
+    std::vector<int> blocks; // CASE, and BEGIN whose END must not close a CASE
+    for (int k = 0; k < count(); ++k) {
+        const Token &token = at(k);
+        if (token.type == Type::LeftParen) {
+            parens.push_back(k);
+        } else if (token.type == Type::RightParen && !parens.empty()) {
+            m_partner[size_t(k)] = parens.back();
+            m_partner[size_t(parens.back())] = k;
+            parens.pop_back();
+        } else if (token.isAny({"CASE", "BEGIN"})) {
+            blocks.push_back(k);
+        } else if (token.is("END") && !blocks.empty()) {
+            if (at(blocks.back()).is("CASE")) {
+                m_partner[size_t(k)] = blocks.back();
+                m_partner[size_t(blocks.back())] = k;
+            }
+            blocks.pop_back();
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Concatenation. SQLite's || binds tighter than any other binary operator, so its operands are
+// single terms: a literal, a parameter, a name, a call, a parenthesised expression or a CASE, with
+// an optional sign. Each part that may be NULL becomes ifnull(part, ''), and a chain that may come
+// out empty is wrapped in nullif(chain, ''): Oracle's result in both cases. A chain with a part we
+// cannot delimit is left as written.
+
+// Words that never end or start a term; before "(" they are no function name either.
+const std::initializer_list<const char *> kExpressionKeywords = {
+    "SELECT", "FROM",  "WHERE",   "AND",     "OR",     "NOT",      "IN",        "EXISTS", "ON",
+    "WHEN",   "THEN",  "ELSE",    "BY",      "HAVING", "VALUES",   "JOIN",      "AS",     "DISTINCT",
+    "ALL",    "ANY",   "SOME",    "LIKE",    "BETWEEN", "IS",      "UNION",     "INTERSECT", "MINUS",
+    "EXCEPT", "RETURN", "SET",    "INTO",    "USING",  "WITH",     "PRIOR",     "ESCAPE", "RETURNING",
+    "OVER",   "WITHIN", "TABLE",  "LATERAL", "GROUP",  "ORDER",    "UNIQUE",    "ASC",    "DESC",
+    "NULLS",  "FOR",   "CONNECT", "START",   "BEGIN",  "DEFAULT",  "CHECK",     "KEEP",   "CASE",
+    "END"};
+
+bool SqliteRewriter::functionNameAt(int k) const
+{
+    return has(k) && (at(k).type == Type::QuotedIdentifier ||
+                      (at(k).isWord() && !at(k).isAny(kExpressionKeywords)));
+}
+
+bool SqliteRewriter::endsOperand(int k) const
+{
+    if (!has(k)) return false;
+    switch (at(k).type) {
+    case Type::RightParen:
+    case Type::String:
+    case Type::Number:
+    case Type::Parameter:
+    case Type::QuotedIdentifier:
+        return true;
+    case Type::Word:
+        return at(k).is("END") || !at(k).isAny(kExpressionKeywords);
+    default:
+        return false;
+    }
+}
+
+int SqliteRewriter::chainStartAny(int k) const
+{
+    while (typeAt(k - 1, Type::Dot) && has(k - 2) &&
+           (at(k - 2).isWord() || at(k - 2).type == Type::QuotedIdentifier))
+        k -= 2;
+    return k;
+}
+
+int SqliteRewriter::chainEndAny(int k) const
+{
+    while (typeAt(k + 1, Type::Dot) && has(k + 2) &&
+           (at(k + 2).isWord() || at(k + 2).type == Type::QuotedIdentifier))
+        k += 2;
+    return k;
+}
+
+// The last significant index of the term that starts at `k`, or -1.
+int SqliteRewriter::operandEnd(int k) const
+{
+    if (has(k) && (at(k).isOperator("-") || at(k).isOperator("+"))) ++k;
+    if (!has(k)) return -1;
+    const Token &token = at(k);
+    switch (token.type) {
+    case Type::LeftParen:
+        return m_partner[size_t(k)];
+    case Type::String:
+    case Type::Number:
+    case Type::Parameter:
+        return k;
+    case Type::Word:
+        if (token.is("CASE")) return m_partner[size_t(k)];
+        if (token.is("DATE") && typeAt(k + 1, Type::String)) return k + 1;
+        if (token.isAny(kExpressionKeywords)) return -1;
+        [[fallthrough]];
+    case Type::QuotedIdentifier: {
+        int end = chainEndAny(k);
+        if (typeAt(end + 1, Type::LeftParen) && !outerJoinMarker(end + 1)) {
+            end = m_partner[size_t(end + 1)];
+            if (end >= 0 && wordAt(end + 1, "OVER") && typeAt(end + 2, Type::LeftParen))
+                end = m_partner[size_t(end + 2)];
+        }
+        return end;
+    }
+    default:
+        return -1;
+    }
+}
+
+// The first significant index of the term that ends at `k`, or -1.
+int SqliteRewriter::operandStart(int k) const
+{
+    if (!has(k)) return -1;
+    int start = -1;
+    const Token &token = at(k);
+    switch (token.type) {
+    case Type::RightParen: {
+        const int open = m_partner[size_t(k)];
+        if (open < 0) return -1;
+        start = open;
+        if (wordAt(open - 1, "OVER") && typeAt(open - 2, Type::RightParen)) {
+            // an analytic call: f(x) OVER (...)
+            const int call = m_partner[size_t(open - 2)];
+            if (call < 0 || !functionNameAt(call - 1)) return -1;
+            start = chainStartAny(call - 1);
+        } else if (functionNameAt(open - 1)) {
+            start = chainStartAny(open - 1);
+        }
+        break;
+    }
+    case Type::String:
+        start = wordAt(k - 1, "DATE") && !typeAt(k - 2, Type::Dot) ? k - 1 : k;
+        break;
+    case Type::Number:
+    case Type::Parameter:
+        start = k;
+        break;
+    case Type::Word:
+        if (token.is("END")) {
+            start = m_partner[size_t(k)];
+            if (start < 0) return -1;
+            break;
+        }
+        if (token.isAny(kExpressionKeywords)) return -1;
+        [[fallthrough]];
+    case Type::QuotedIdentifier:
+        start = chainStartAny(k);
+        break;
+    default:
+        return -1;
+    }
+    // a sign that is no binary operator belongs to the term
+    if (has(start - 1) && (at(start - 1).isOperator("-") || at(start - 1).isOperator("+")) &&
+        !endsOperand(start - 2))
+        --start;
+    return start;
+}
+
+// A literal that can be neither NULL nor empty: a number or a string with characters.
+bool SqliteRewriter::neverNullOrEmpty(int from, int to) const
+{
+    if (from + 1 == to && (at(from).isOperator("-") || at(from).isOperator("+"))) ++from;
+    return from == to &&
+           (at(from).type == Type::Number || (at(from).type == Type::String && at(from).text.size() > 2));
+}
+
+void SqliteRewriter::rewriteConcatenations(int from)
+{
+    std::vector<bool> seen(size_t(count()), false);
+    for (int k = from; k < count(); ++k) {
+        if (!at(k).isOperator("||") || seen[size_t(k)]) continue;
+        std::vector<std::pair<int, int>> parts;
+        const int start = operandStart(k - 1);
+        bool readable = start >= from;
+        if (readable) parts.emplace_back(start, k - 1);
+        for (int op = k; has(op) && at(op).isOperator("||");) {
+            seen[size_t(op)] = true;
+            const int end = operandEnd(op + 1);
+            if (end < 0) {
+                readable = false;
+                break;
+            }
+            parts.emplace_back(op + 1, end);
+            op = end + 1;
+        }
+        if (!readable) continue;
+        const bool mayBeEmpty = std::none_of(parts.begin(), parts.end(), [&](const std::pair<int, int> &part) {
+            return neverNullOrEmpty(part.first, part.second);
+        });
+        static const QString kClose = QStringLiteral(", '')");
+        if (mayBeEmpty) edit(start).prefix += QStringLiteral("nullif(");
+        for (const auto &[first, last] : parts) {
+            if (neverNullOrEmpty(first, last)) continue;
+            edit(first).prefix += QStringLiteral("ifnull(");
+            edit(last).suffix += kClose;
+        }
+        if (mayBeEmpty) edit(parts.back().second).suffix += kClose;
+    }
+}
+
 EngineStatement SqliteRewriter::run()
 {
+    if (count() == 0) fail(QStringLiteral("Instrução SQL vazia antes do ';'"));
     const Token &first = at(0);
     m_kind = kindOf(first);
 
@@ -375,23 +684,8 @@ EngineStatement SqliteRewriter::run()
         return EngineStatement{Kind::Dml, output(), {}, {}};
     }
 
-    // Text after a top-level semicolon would be silently ignored by SQLite; Oracle rejects it too.
-    if (m_kind != Kind::Ddl) {
-        for (int k = 0; k < count(); ++k) {
-            if (at(k).type == Type::Semicolon) {
-                for (int j = k + 1; j < count(); ++j) {
-                    if (!at(j).isOperator("/") && at(j).type != Type::Semicolon)
-                        fail(
-                            QStringLiteral("Several statements in one SQL text; use a BEGIN ... END; block"));
-                }
-                for (int j = k; j < count(); ++j)
-                    edit(j).dropped = true;
-                break;
-            }
-        }
-    }
-
     rewriteExpressions(0);
+    rewriteConcatenations(0);
     EngineStatement statement;
     statement.kind = m_kind;
     statement.sql = output();
@@ -423,6 +717,7 @@ EngineStatement SqliteRewriter::runCall(int chainStart)
     if (!withArguments) edit(chainStart).out += QStringLiteral("()");
     m_kind = Kind::Call;
     rewriteExpressions(end + 1);
+    rewriteConcatenations(end + 1);
     EngineStatement statement;
     statement.kind = Kind::Call;
     statement.sql = output();
@@ -450,6 +745,10 @@ void SqliteRewriter::rewriteExpressions(int from)
             break;
         case Type::Parameter:
             edit(k).out = QLatin1Char('?') + QString::number(parameterIndex(at(k).parameterName()));
+            break;
+        case Type::String:
+            // Oracle has no empty string: '' is NULL, in comparisons as in values.
+            if (at(k).text == QLatin1String("''")) edit(k).out = QStringLiteral("NULL");
             break;
         case Type::Word:
             k = word(k);
@@ -687,8 +986,6 @@ EngineStatement SqliteRewriter::setRole()
         password = sqlQuote(name(5));
         k = 6;
     }
-    while (typeAt(k, Type::Semicolon))
-        ++k;
     if (has(k))
         fail(QStringLiteral("SET ROLE: only one role with its password is supported by the embedded engine"));
     EngineStatement statement;
@@ -774,12 +1071,42 @@ Translation translateBlockForSqlite(const Tokens &tokens, const QString &text)
     return translation;
 }
 
+// Deeper nesting than any real statement has; the rewrite recurses once per level, and SQLite
+// refuses a far shallower expression tree anyway.
+constexpr int kMaxNesting = 1000;
+
+// What no dialect may get: nesting past the limit, and parameters that the engine would number
+// by itself. A bare "?" takes the next number, which is the place of a named parameter's value.
+void checkReadable(const Tokens &tokens, const QString &text, Dialect dialect)
+{
+    int depth = 0;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const Token &token = tokens[i];
+        if (token.type == Type::LeftParen) {
+            if (++depth > kMaxNesting)
+                throw Error(QStringLiteral("Instrução SQL com mais de %1 níveis de parênteses").arg(kMaxNesting),
+                            text, Error::Kind::Syntax);
+        } else if (token.type == Type::RightParen) {
+            --depth;
+        } else if (token.isOperator("?") ||
+                   (dialect == Dialect::SQLite && (token.isOperator("@") || token.isOperator("$")) &&
+                    i + 1 < tokens.size() && !tokens[i + 1].isTrivia())) {
+            // "@name" and "$name" are SQLite's own parameter forms: never bound, so always NULL
+            throw Error(QStringLiteral("Parâmetro sem nome (%1) na instrução SQL: use um parâmetro com nome, "
+                                       "como :NOME")
+                            .arg(token.text),
+                        text, Error::Kind::Syntax);
+        }
+    }
+}
+
 Translation translateUncached(const QString &text, Dialect dialect)
 {
     if (dialect == Dialect::PostgreSQL)
         throw Error(QStringLiteral("PostgreSQL dialect not implemented yet"), text);
 
     const Tokens tokens = sql::tokenize(text);
+    checkReadable(tokens, text, dialect);
     const std::vector<int> sig = significantIndexes(tokens);
     Translation translation;
     if (sig.empty()) return translation; // only comments: nothing to run
@@ -867,12 +1194,12 @@ Translation translate(const QString &oracleSql, Dialect dialect)
 QStringList parameterNames(const QString &oracleSql)
 {
     QStringList names;
-    QStringList seen;
+    QSet<QString> seen;
     for (const Token &token : sql::tokenize(oracleSql)) {
         if (token.type != Type::Parameter) continue;
         const QString name = token.parameterName();
         if (!seen.contains(name.toUpper())) {
-            seen.append(name.toUpper());
+            seen.insert(name.toUpper());
             names.append(name);
         }
     }

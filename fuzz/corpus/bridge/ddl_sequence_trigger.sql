@@ -1,0 +1,1 @@
+CREATE TRIGGER kelvo.trg AFTER UPDATE OF status ON kelvo.os FOR EACH ROW BEGIN UPDATE kelvo.t SET a = CASE WHEN NEW.a > 0 THEN 'p' || NEW.b END; END;

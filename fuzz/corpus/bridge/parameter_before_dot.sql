@@ -1,0 +1,1 @@
+UPDATE kelvo.t SET a = N:W.b || :W WHERE c = :x.y

@@ -1,0 +1,1 @@
+SET ROLE kelvo_role IDENTIFIED BY "pa'ss"; -- 'not /* closed

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+struct pg_conn;
+
+namespace db::postgres {
+
+// A session on a PostgreSQL server through libpq. Statements arrive rewritten by the bridge with $n
+// placeholders; values are always bound, typed from the QVariant (numbers as numeric, date-times as
+// timestamp, bytes as bytea, texts left for the server to type from their context). Oracle's rules hold
+// at the boundary: an empty text is NULL both ways, unquoted column names come back upper case.
+class PgConnection final : public Connection
+{
+public:
+    // Connects with a libpq connection string (or postgresql:// URI). user is the suite's user of the
+    // session (what USER answers); empty means the login role.
+    static std::unique_ptr<PgConnection> open(const QString &conninfo, const QString &user);
+    // Uses a connection that someone else opened and will close.
+    static std::unique_ptr<PgConnection> adopt(pg_conn *handle);
+    ~PgConnection() override;
+
+    Dialect dialect() const override { return Dialect::PostgreSQL; }
+    ResultSet execute(const EngineStatement &statement, const QVector<QVariant> &values) override;
+    void prepare(const EngineStatement &statement) override;
+    void begin() override;
+    void commit() override;
+    void rollback() override;
+    void savepoint(const QString &name) override;
+    void releaseSavepoint(const QString &name) override;
+    void rollbackToSavepoint(const QString &name) override;
+    bool inTransaction() const override;
+    bool ownsHandle() const override { return m_owned; }
+    void *nativeHandle() const override { return m_conn; }
+
+    // What every session of the suite needs: Oracle's names first in the search path, the suite's user,
+    // and the scratch rows of ended sessions cleared.
+    static void prepareSession(pg_conn *handle, const QString &user);
+
+private:
+    PgConnection(pg_conn *conn, bool owned);
+    void run(const QString &sql);
+
+    pg_conn *m_conn = nullptr;
+    bool m_owned = false;
+};
+
+} // namespace db::postgres

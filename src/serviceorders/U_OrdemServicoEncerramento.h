@@ -1,0 +1,43 @@
+#pragma once
+
+#include "framework/C_Form5.h"
+
+#include <QDateTime>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace Ui {
+class TF_OrdemServicoEncerramento;
+}
+
+// Asks the closing date-time and remarks of the browser's focused order. Shown modally; "&Encerrar"
+// accepts a date-time from the order's pre-closing up to one day after it, both ends included.
+class TF_OrdemServicoEncerramento : public TF_Single_Form5
+{
+    Q_OBJECT
+public:
+    explicit TF_OrdemServicoEncerramento(QWidget *parent = nullptr);
+    ~TF_OrdemServicoEncerramento() override;
+
+    QLabel *txtNumeroOrdemServico;
+    QPlainTextEdit *edtObservacao;
+    QLineEdit *edtDataEncerramento;
+    QToolButton *B_Encerrar;
+
+    // The typed date-time; invalid when the field is empty or holds no date.
+    QDateTime dataEncerramento() const;
+    QString observacao() const;
+
+protected:
+    void FormShow() override;
+    virtual void B_EncerrarClick();
+    void changeEvent(QEvent *event) override;
+
+private:
+    void retranslate();
+
+    std::unique_ptr<Ui::TF_OrdemServicoEncerramento> m_conteudo;
+};

@@ -1,0 +1,277 @@
+// The preview window driven by keys and clicks: walking pages with Page Down, the page-number field,
+// zoom choices that produce every page, the menu's shortcuts and stopping a long production.
+
+#include "framework/NumEdit.h"
+#include "platform/report/Document.h"
+#include "platform/report/Report.h"
+#include "platform/report/Viewer.h"
+#include "printing/U_Preview.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+// A report of `pages` pages, one band of a full page each, numbered in its text.
+struct PagesReport
+{
+    explicit PagesReport(int pages) : pages(pages)
+    {
+        report.title = QStringLiteral("Relatório de teste");
+        report.body.setSource(std::make_unique<report::CountSource>([this] { return this->pages; },
+                                                                    [this](int row) { current = row; }));
+        report::Band &band = report::Region::addBand(report.body.detail, QStringLiteral("folha"), 277);
+        report::TextStyle big;
+        big.size = 28;
+        big.bold = true;
+        band.addValue(QStringLiteral("numero"), QRectF(0, 0, 190, 20),
+                      [this] { return QStringLiteral("Folha %1").arg(current + 1); }, big);
+        band.addBox(QStringLiteral("moldura"), QRectF(0, 30, 190, 240), Qt::darkBlue);
+    }
+    report::Report report;
+    int pages;
+    int current = -1;
+};
+
+// Produces what the document has been asked for, without any timing: the event loop runs until the
+// background production stops.
+void settle(report::Document &document)
+{
+    while (document.isProducing()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+struct Shown
+{
+    explicit Shown(int pages) : data(pages)
+    {
+        window.setReport(data.report);
+        window.resize(900, 640);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        window.activateWindow();
+    }
+    PagesReport data;
+    TF_Preview window;
+};
+
+} // namespace
+
+class PreviewTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void opensAtPageWidthWithoutProducingEverything();
+    void pageDownScrollsThenTurnsThePage();
+    void pageUpAtTheTopShowsTheBottomOfThePriorPage();
+    void pageNumberEnterGoesToThePage_data();
+    void pageNumberEnterGoesToThePage();
+    void zoomChoiceProducesAllPagesOnce_data();
+    void zoomChoiceProducesAllPagesOnce();
+    void homeAndEndKeys_data();
+    void homeAndEndKeys();
+    void menuShortcuts();
+    void cancelStopsProduction();
+    void pictureOfTheWindow();
+};
+
+void PreviewTest::opensAtPageWidthWithoutProducingEverything()
+{
+    Shown s(30);
+    QCOMPARE(s.window.AdrockComboBox1->currentText(), QStringLiteral("Largura da Página"));
+    QCOMPARE(s.window.ppViewer1->zoom(), report::Viewer::Zoom::PageWidth);
+    QVERIFY(!s.window.Executed);
+    QCOMPARE(s.window.NumEdit1->value(), 1.0);
+    QVERIFY(s.window.document()->pageCount() < 30);
+    QCOMPARE(s.window.AdrockComboBox1->count(), 9);
+    QCOMPARE(s.window.windowTitle(), QStringLiteral("Relatório de teste"));
+}
+
+void PreviewTest::pageDownScrollsThenTurnsThePage()
+{
+    Shown s(3);
+    QScrollBar *bar = s.window.ppViewer1->verticalScrollBar();
+    s.window.NumEdit1->setFocus();
+    QVERIFY(bar->maximum() > 10 * bar->singleStep()); // a page at its width is taller than the view
+    int expected = 0;
+    int presses = 0;
+    while (s.window.ppViewer1->currentPage() == 0) {
+        QVERIFY2(++presses < 100, "Page Down never reached the next page");
+        const bool wasAtBottom = bar->value() == bar->maximum();
+        QTest::keyClick(s.window.NumEdit1, Qt::Key_PageDown);
+        if (wasAtBottom) break;
+        expected = std::min(bar->maximum(), expected + 10 * bar->singleStep());
+        QCOMPARE(bar->value(), expected);
+        QCOMPARE(s.window.ppViewer1->currentPage(), 0);
+    }
+    QCOMPARE(s.window.ppViewer1->currentPage(), 1);
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(s.window.NumEdit1->value(), 2.0);
+    QVERIFY(presses > 2);
+}
+
+void PreviewTest::pageUpAtTheTopShowsTheBottomOfThePriorPage()
+{
+    Shown s(3);
+    s.window.ppViewer1->gotoPage(1);
+    QScrollBar *bar = s.window.ppViewer1->verticalScrollBar();
+    s.window.NumEdit1->setFocus();
+    QTest::keyClick(s.window.NumEdit1, Qt::Key_Down);
+    QCOMPARE(bar->value(), bar->singleStep());
+    QTest::keyClick(s.window.NumEdit1, Qt::Key_PageUp); // not at the top: scrolls to it
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(s.window.ppViewer1->currentPage(), 1);
+    QTest::keyClick(s.window.NumEdit1, Qt::Key_PageUp);
+    QCOMPARE(s.window.ppViewer1->currentPage(), 0);
+    QCOMPARE(bar->value(), bar->maximum());
+    QTest::keyClick(s.window.NumEdit1, Qt::Key_PageUp); // first page, not at the top: scrolls
+    QVERIFY(bar->value() < bar->maximum());
+    QCOMPARE(s.window.ppViewer1->currentPage(), 0);
+}
+
+void PreviewTest::pageNumberEnterGoesToThePage_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("page");
+    QTest::newRow("a page in the report") << QStringLiteral("3") << 3;
+    QTest::newRow("the last page") << QStringLiteral("5") << 5;
+    QTest::newRow("beyond the last: the last") << QStringLiteral("99") << 5;
+    QTest::newRow("zero: the first") << QStringLiteral("0") << 1;
+}
+
+void PreviewTest::pageNumberEnterGoesToThePage()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, page);
+    Shown s(5);
+    s.window.ppViewer1->gotoPage(1);
+    s.window.NumEdit1->setFocus();
+    s.window.NumEdit1->selectAll();
+    QTest::keyClicks(s.window.NumEdit1, typed);
+    QTest::keyClick(s.window.NumEdit1, Qt::Key_Return);
+    QCOMPARE(s.window.ppViewer1->pageNumber(), page);
+    QCOMPARE(s.window.NumEdit1->value(), double(page));
+    settle(*s.window.document());
+    QCOMPARE(s.window.L_Status->text(), QStringLiteral("Página %1 de 5").arg(page));
+}
+
+void PreviewTest::zoomChoiceProducesAllPagesOnce_data()
+{
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<report::Viewer::Zoom>("zoom");
+    QTest::addColumn<int>("percent");
+    QTest::newRow("Página Inteira") << 1 << report::Viewer::Zoom::WholePage << -1;
+    QTest::newRow("Tamanho Normal") << 2 << report::Viewer::Zoom::Percent << 100;
+    QTest::newRow("10%") << 3 << report::Viewer::Zoom::Percent << 10;
+    QTest::newRow("150%") << 8 << report::Viewer::Zoom::Percent << 150;
+}
+
+void PreviewTest::zoomChoiceProducesAllPagesOnce()
+{
+    QFETCH(int, steps);
+    QFETCH(report::Viewer::Zoom, zoom);
+    QFETCH(int, percent);
+    Shown s(40);
+    QVERIFY(s.window.document()->pageCount() < 40);
+    s.window.AdrockComboBox1->setFocus();
+    for (int i = 0; i < steps; ++i) QTest::keyClick(s.window.AdrockComboBox1, Qt::Key_Down);
+    QCOMPARE(s.window.ppViewer1->zoom(), zoom);
+    if (percent > 0) QCOMPARE(s.window.ppViewer1->zoomPercent(), percent);
+    // The focus went to the page field, whose first visit asks for every page.
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(s.window.NumEdit1));
+    QVERIFY(s.window.Executed);
+    settle(*s.window.document());
+    QVERIFY(s.window.document()->isComplete());
+    QCOMPARE(s.window.document()->pageCount(), 40);
+    QVERIFY(s.window.L_Status->text().contains(QStringLiteral("de 40")));
+    QVERIFY(s.window.B_Cancelar->isHidden());
+}
+
+void PreviewTest::homeAndEndKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("top");
+    // From page 2 of 4, scrolled a little.
+    QTest::newRow("Ctrl+Home: first page") << int(Qt::Key_Home) << int(Qt::ControlModifier) << 1 << true;
+    QTest::newRow("Home: top of this page") << int(Qt::Key_Home) << int(Qt::NoModifier) << 2 << true;
+    QTest::newRow("Ctrl+Shift+Home: as Home") << int(Qt::Key_Home) << int(Qt::ControlModifier | Qt::ShiftModifier) << 2
+                                              << true;
+    QTest::newRow("Ctrl+End: last page") << int(Qt::Key_End) << int(Qt::ControlModifier) << 4 << false;
+    QTest::newRow("End: bottom of this page") << int(Qt::Key_End) << int(Qt::NoModifier) << 2 << false;
+    QTest::newRow("Alt+Ctrl+End: as End") << int(Qt::Key_End) << int(Qt::ControlModifier | Qt::AltModifier) << 2
+                                          << false;
+}
+
+void PreviewTest::homeAndEndKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, page);
+    QFETCH(bool, top);
+    Shown s(4);
+    s.window.NumEdit1->setFocus();
+    settle(*s.window.document());
+    s.window.ppViewer1->gotoPage(1);
+    s.window.ppViewer1->scrollVertically(3);
+    QTest::keyClick(s.window.NumEdit1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    settle(*s.window.document());
+    QCOMPARE(s.window.ppViewer1->pageNumber(), page);
+    QCOMPARE(s.window.NumEdit1->value(), double(page));
+    if (page == 2) QCOMPARE(top ? s.window.ppViewer1->atTop() : s.window.ppViewer1->atBottom(), true);
+}
+
+void PreviewTest::menuShortcuts()
+{
+    Shown s(2);
+    QCOMPARE(s.window.Imprime1->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+    QCOMPARE(s.window.Imprime1->text(), QStringLiteral("Imprime"));
+    QCOMPARE(s.window.IrParaPagina1->text(), QStringLiteral("Ir para página ..."));
+    s.window.ppViewer1->setFocus();
+    QTest::keyClick(&s.window, Qt::Key_G, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(s.window.NumEdit1));
+    QVERIFY(s.window.Executed);
+    QTest::keyClick(&s.window, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(s.window.AdrockComboBox1));
+    // Ctrl+P prints through the chooser, which the test answers "no".
+    bool asked = false;
+    s.window.ppViewer1->choosePrinter = [&asked](QPrinter &, QWidget *) { return asked = true, false; };
+    QTest::keyClick(&s.window, Qt::Key_P, Qt::ControlModifier);
+    QVERIFY(asked);
+    QTest::keyClick(&s.window, Qt::Key_Escape);
+    QVERIFY(!s.window.isVisible());
+}
+
+void PreviewTest::cancelStopsProduction()
+{
+    Shown s(500);
+    s.window.NumEdit1->setFocus(); // asks for every page, produced from the event loop
+    QVERIFY(s.window.document()->isProducing());
+    QVERIFY(s.window.L_Status->text().startsWith(QStringLiteral("Gerando")));
+    QVERIFY(!s.window.B_Cancelar->isHidden());
+    const int before = s.window.document()->pageCount();
+    QTest::mouseClick(s.window.B_Cancelar, Qt::LeftButton);
+    QVERIFY(!s.window.document()->isProducing());
+    QCoreApplication::processEvents();
+    QCOMPARE(s.window.document()->pageCount(), before);
+    QVERIFY(!s.window.document()->isComplete());
+    // The pages already there still show, and asking again resumes.
+    s.window.ppViewer1->gotoPage(0);
+    QCOMPARE(s.window.ppViewer1->pageNumber(), 1);
+}
+
+void PreviewTest::pictureOfTheWindow()
+{
+    Shown s(3);
+    QDir().mkpath(QStringLiteral("output"));
+    QVERIFY(s.window.grab().save(QStringLiteral("output/preview.png")));
+}
+
+QTEST_MAIN(PreviewTest)
+#include "test_preview.moc"

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "../library/host_fixture.h"
+
+#include "library/Library.h"
+#include "platform/db/Query.h"
+#include "platform/db/sqlite/SqliteSession.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Messages.h"
+#include "serviceorders/U_OrdemServico.h"
+
+#include <QCheckBox>
+#include <QToolButton>
+#include <QtTest>
+
+// A suite database without generated orders plus a handful of known ones, the workbench opened on it
+// through the library's entry points as the host opens it, and helpers to look into the database.
+//
+// Known data (company 1, equipment 101 in the yard through gate entry 9001, driver 300):
+//   order 1: today, new ('N'), no requested service
+//   order 2: today, open ('A'), a bulletin item
+//   order 3: today, pre-closed ('P'), plan 1
+//   order 4: today, closed ('E'), plan 2, closing remarks
+//   order 5: yesterday, new
+//   order 6: today, company 2
+// Their opening times are fractions of the time elapsed since midnight, so they are today and never
+// ahead of the server clock, whenever the test runs.
+struct BrowserFixture
+{
+    std::unique_ptr<HostFixture> host;
+
+    void open(const QString &user = QStringLiteral("DEMO"))
+    {
+        library::load();
+        host = std::make_unique<HostFixture>();
+        host->open(0);
+        db::sqlite::session(host->handle.get()).user = user;
+        seed();
+        DBSync(nullptr, &host->session, nullptr);
+    }
+
+    // Opens the workbench as the host does (modeless) and returns it, shown and filled.
+    TF_OrdemServico *show()
+    {
+        Ex_F_OrdemServico(nullptr, 0);
+        TF_OrdemServico *form = F_OrdemServico.data();
+        // A modeless window is shown at once; its show handler has run when show() returns.
+        if (!form || !form->isVisible()) return nullptr;
+        QApplication::setActiveWindow(form);
+        return form;
+    }
+
+    void close()
+    {
+        delete F_OrdemServico.data();
+        LibExit();
+        library::unload();
+        host.reset();
+    }
+
+    void setUser(const QString &user) { db::sqlite::session(host->handle.get()).user = user; }
+
+    // Runs a statement of the suite on the host's connection; :1, :2, ... take `values` in order.
+    db::ResultSet sql(const QString &statement, const QVariantList &values = {})
+    {
+        return host->host->execute(statement, [&](const QString &name) -> QVariant {
+            bool ok = false;
+            const int index = name.toInt(&ok);
+            return ok && index >= 1 && index <= values.size() ? values.at(index - 1) : QVariant();
+        });
+    }
+    QVariant value(const QString &statement, const QVariantList &values = {})
+    {
+        const db::ResultSet r = sql(statement, values);
+        return r.rows.isEmpty() ? QVariant() : r.rows.at(0).at(0);
+    }
+    // One order row as text, to tell whether anything of it changed.
+    QString orderRow(int number)
+    {
+        const db::ResultSet r = sql(QStringLiteral("SELECT * FROM kelvo_fro.ordem_servico WHERE sequencial_ordem_servico = :1"),
+                                    {number});
+        QStringList cells;
+        for (const auto &row : r.rows)
+            for (const QVariant &v : row)
+                cells << v.toString();
+        return cells.join(QLatin1Char('|'));
+    }
+    QString allOrders()
+    {
+        QStringList rows;
+        for (const auto &row :
+             sql(QStringLiteral("SELECT sequencial_ordem_servico FROM kelvo_fro.ordem_servico ORDER BY 1")).rows)
+            rows << orderRow(row.at(0).toInt());
+        return rows.join(QLatin1Char('\n'));
+    }
+
+    // An order of equipment 101 (driver 300, gate entry 9001). `abertura` is a date expression.
+    void order(int number, int company, const QString &abertura, const QString &pre = QStringLiteral("NULL"),
+               const QString &enc = QStringLiteral("NULL"), int equipment = 101)
+    {
+        sql(QStringLiteral("INSERT INTO kelvo_fro.ordem_servico (sequencial_ordem_servico, codigo_empresa, data_abertura, "
+                           "data_digitacao, data_pre_encerramento, data_encerramento, tipo_servico, codigo_solicitante, "
+                           "codigo_equipamento, codigo_tipo_manutencao, codigo_funcionario, codigo_motorista, id_portaria, "
+                           "ultimo_odometro_horimetro) VALUES (:1, :2, %1, %1, %2, %3, 'I', 300, :3, 1, 301, 300, 9001, "
+                           "28841)")
+                .arg(abertura, pre, enc),
+            {number, company, equipment});
+    }
+    void plan(int item, int order, int plan)
+    {
+        sql(QStringLiteral("INSERT INTO kelvo_fro.item_ordem_servico (id_item_ordem_servico, sequencial_ordem_servico, "
+                           "numero_item, tipo, codigo_preventiva) VALUES (:1, :2, 1, 'P', :3)"),
+            {item, order, plan});
+    }
+
+    static QString today(double fraction)
+    {
+        return QStringLiteral("(SYSDATE - (SYSDATE - TRUNC(SYSDATE)) * %1)").arg(1.0 - fraction);
+    }
+
+    void seed()
+    {
+        sql(QStringLiteral("INSERT INTO kelvo_fro.portaria (id_portaria, codigo_empresa, operacao, data_passagem, "
+                           "codigo_funcionario, codigo_equipamento_principal, leitura_km) "
+                           "VALUES (9001, 1, 'E', SYSDATE - 2, 300, 101, 28841)"));
+        order(1, 1, today(0.2));
+        order(2, 1, today(0.4));
+        order(3, 1, today(0.6), today(0.6));
+        order(4, 1, today(0.8), today(0.8), today(0.8));
+        order(5, 1, QStringLiteral("(TRUNC(SYSDATE) - 0.5)"));
+        order(6, 2, today(0.5));
+        sql(QStringLiteral("INSERT INTO kelvo_fro.bis (sequencial_bis, codigo_empresa, data_abertura, codigo_funcionario) "
+                           "VALUES (1, 1, SYSDATE, 300)"));
+        sql(QStringLiteral("INSERT INTO kelvo_fro.item_bis (sequencial_item_bis, sequencial_bis, sequencial_ordem_servico, "
+                           "hora_inicial) VALUES (1, 1, 2, SYSDATE)"));
+        plan(31, 3, 1);
+        plan(41, 4, 2);
+        sql(QStringLiteral("UPDATE kelvo_fro.ordem_servico SET observacao_encerramento = 'feito' "
+                           "WHERE sequencial_ordem_servico = 4"));
+    }
+};
+
+// The list's order numbers, in the order shown.
+inline QList<int> shownNumbers(TF_OrdemServico *form)
+{
+    QList<int> numbers;
+    const int column = form->MainTable->fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).index();
+    for (int row : form->cxGridOrdemServicoDBTV->shownQueryRows())
+        numbers << form->MainTable->value(row, column).toInt();
+    return numbers;
+}
+
+inline bool focusOrder(TF_OrdemServico *form, int number)
+{
+    return form->MainTable->locate(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO"), number);
+}

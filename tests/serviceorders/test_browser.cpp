@@ -1,0 +1,502 @@
+// The service order workbench opened through the library's entry points: list and filters, colours,
+// marks, new orders and their save validations, deletion, the closing buttons' modes.
+#include "BrowserFixture.h"
+
+#include "editing/U_OrdemServicoDetalhe.h"
+#include "framework/NumEdit.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/GridFilterModel.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QTableView>
+#include <sqlite3.h>
+
+namespace {
+
+const QString kEquipamento = QStringLiteral("CODIGO_EQUIPAMENTO");
+
+using Fill = std::function<void(db::Query &)>;
+
+// The values of a valid new order of equipment 101, which stands in the yard.
+void ordemValida(db::Query &q)
+{
+    q.fieldByName(kEquipamento).setValue(101);
+    q.fieldByName(QStringLiteral("CODIGO_SOLICITANTE")).setValue(300);
+    q.fieldByName(QStringLiteral("CODIGO_TIPO_MANUTENCAO")).setValue(1);
+    q.fieldByName(QStringLiteral("CODIGO_FUNCIONARIO")).setValue(301);
+}
+
+// Runs `action` in the order editor once it shows, then closes it (unsaved changes discarded).
+void noEditor(const std::function<void(QWidget *)> &action)
+{
+    whenModal([action](QWidget *editor) {
+        action(editor);
+        if (editor->isVisible()) editor->close();
+    });
+}
+
+QColor corDaLinha(TF_OrdemServico *form, int number)
+{
+    const int column = form->MainTable->fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).index();
+    for (int row = 0; row < form->MainTable->rowCount(); ++row)
+        if (form->MainTable->value(row, column).toInt() == number)
+            return form->cxGridOrdemServicoDBTV->queryModel()->cellStyle(row, 2, row).textColor;
+    return {};
+}
+
+// Questions are answered No: a closing editor then discards what the test left in it.
+int answerNo(const ui::RecordedMessage &m)
+{
+    return m.buttonSet == ui::Buttons::Ok ? ui::mrOk : ui::mrNo;
+}
+
+} // namespace
+
+class BrowserTest : public QObject
+{
+    Q_OBJECT
+    BrowserFixture fixture;
+    TF_OrdemServico *form = nullptr;
+
+    void refresh() { form->B_Localiza->click(); }
+
+private slots:
+    void init()
+    {
+        fixture.open();
+        form = fixture.show();
+        QVERIFY(form);
+        QVERIFY(QTest::qWaitForWindowActive(form));
+    }
+
+    void cleanup()
+    {
+        fixture.close();
+        form = nullptr;
+    }
+
+    void showsTodaysOrdersOfTheCurrentCompanyNewestFirstInTheirColours()
+    {
+        QCOMPARE(form->cbEmpresas->currentData().toInt(), 1);
+        QCOMPARE(form->cbEmpresas->currentText(), QStringLiteral("( 01) Transportes São João Ltda."));
+        QCOMPARE(form->edtDataIni->date(), fixture.value(QStringLiteral("SELECT TRUNC(SYSDATE) FROM DUAL")).toDate());
+        QCOMPARE(form->edtDataFim->date(), form->edtDataIni->date());
+        QCOMPARE(shownNumbers(form), (QList<int>{4, 3, 2, 1}));
+        QCOMPARE(form->cxGridOrdemServicoDBTV->footerText(2), QStringLiteral("4"));
+        // The focused row keeps the selection colours; every other row takes its status colour.
+        QVERIFY(focusOrder(form, 4));
+        QCOMPARE(corDaLinha(form, 3), QColor(128, 0, 128));
+        QCOMPARE(corDaLinha(form, 2), QColor(0, 0, 255));
+        QCOMPARE(corDaLinha(form, 1), QColor(255, 0, 0));
+        QVERIFY(!corDaLinha(form, 4).isValid());
+        QVERIFY(focusOrder(form, 1));
+        QCOMPARE(corDaLinha(form, 4), QColor(0, 128, 0));
+        QVERIFY(!form->cxGridOrdemServicoDBTV->isColumnVisible(form->cxGridOrdemServicoDBTV->columnByName("SITUACAO")));
+    }
+
+    void filters_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::newRow("no status") << "status:" << QList<int>{};
+        QTest::newRow("new and closed") << "status:NE" << QList<int>{4, 1};
+        QTest::newRow("period off") << "period:off" << QList<int>{5, 4, 3, 2, 1};
+        QTest::newRow("yesterday only") << "period:-1" << QList<int>{5};
+        QTest::newRow("end date through 23:59:59") << "late" << QList<int>{8, 4, 3, 2, 1};
+        QTest::newRow("equipment 0 lists all") << "equipment:0" << QList<int>{7, 4, 3, 2, 1};
+        QTest::newRow("one equipment") << "equipment:102" << QList<int>{7};
+        QTest::newRow("unknown equipment") << "equipment:999" << QList<int>{};
+        QTest::newRow("other company") << "company:2" << QList<int>{6};
+    }
+
+    void filters()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QList<int>, expected);
+        ui::MessageResponder responder;
+        fixture.order(7, 1, BrowserFixture::today(0.1), QStringLiteral("NULL"), QStringLiteral("NULL"), 102);
+        const QString what = setup.section(QLatin1Char(':'), 0, 0);
+        const QString arg = setup.section(QLatin1Char(':'), 1);
+        if (what == QLatin1String("status")) {
+            form->ckbNovas->setChecked(arg.contains(QLatin1Char('N')));
+            form->ckbAbertas->setChecked(arg.contains(QLatin1Char('A')));
+            form->ckbPreEncerradas->setChecked(arg.contains(QLatin1Char('P')));
+            form->ckbEncerradas->setChecked(arg.contains(QLatin1Char('E')));
+            fixture.sql(QStringLiteral("DELETE kelvo_fro.ordem_servico WHERE sequencial_ordem_servico = 7"));
+        } else if (what == QLatin1String("period")) {
+            if (arg == QLatin1String("off")) {
+                QTest::mouseClick(form->chkPeriodo, Qt::LeftButton, {}, QPoint(5, form->chkPeriodo->height() / 2));
+                QVERIFY(!form->edtDataIni->isEnabled() && !form->edtDataFim->isEnabled());
+                QCOMPARE(shownNumbers(form), (QList<int>{4, 3, 2, 1})); // nothing changes before the refresh
+            } else {
+                form->edtDataIni->setDate(form->edtDataIni->date().addDays(-1));
+                form->edtDataFim->setDate(form->edtDataFim->date().addDays(-1));
+            }
+            fixture.sql(QStringLiteral("DELETE kelvo_fro.ordem_servico WHERE sequencial_ordem_servico = 7"));
+        } else if (what == QLatin1String("late")) {
+            fixture.sql(QStringLiteral("DELETE kelvo_fro.ordem_servico WHERE sequencial_ordem_servico = 7"));
+            fixture.order(8, 1, QStringLiteral("(TRUNC(SYSDATE) + 86399 / 86400)"));
+            fixture.order(9, 1, QStringLiteral("(TRUNC(SYSDATE) + 1)"));
+        } else if (what == QLatin1String("equipment")) {
+            form->edtPlaca->setFocus();
+            form->edtPlaca->selectAll();
+            QTest::keyClicks(form->edtPlaca, arg);
+            form->cbEmpresas->setFocus(); // leaving the field checks the code
+            const QString label = arg == QLatin1String("102") ? fixture.value(QStringLiteral(
+                                                                    "SELECT SUBSTR(kelvo_fro.descricao_equipamento(102),01,30) FROM DUAL"))
+                                                                    .toString()
+                                                              : QStringLiteral("<Todos>");
+            QCOMPARE(form->lblPlaca->text(), label);
+            QCOMPARE(responder.texts(), arg == QLatin1String("999")
+                                            ? QStringList{QStringLiteral("Veículo inválido ou não Cadastrado.")}
+                                            : QStringList{});
+        } else if (what == QLatin1String("company")) {
+            form->cbEmpresas->setCurrentIndex(form->cbEmpresas->findData(2));
+        }
+        refresh();
+        QCOMPARE(shownNumbers(form), expected);
+    }
+
+    void ctrlLRefreshesTheList()
+    {
+        fixture.order(7, 1, BrowserFixture::today(0.9));
+        QCOMPARE(shownNumbers(form), (QList<int>{4, 3, 2, 1}));
+        QTest::keyClick(form, Qt::Key_L, Qt::ControlModifier);
+        QCOMPARE(shownNumbers(form), (QList<int>{7, 4, 3, 2, 1}));
+        QVERIFY(!form->Filtro1->isVisible() && form->Filtro1->shortcut().isEmpty());
+        QVERIFY(form->B_Filtro->isHidden() && form->B_Print->isHidden());
+    }
+
+    void marksTouchOnlyShownRowsAndNeverTheDatabase()
+    {
+        const QString before = fixture.allOrders();
+        ui::DataGrid *grid = form->cxGridOrdemServicoDBTV;
+        const int situacao = grid->columnByName(QStringLiteral("DESCRICAO_TIPO_SERVICO"));
+        // Hide orders 2 and 4 behind a column filter: order 2 is made external first.
+        fixture.sql(QStringLiteral("UPDATE kelvo_fro.ordem_servico SET tipo_servico = 'E' WHERE sequencial_ordem_servico IN (2, 4)"));
+        refresh();
+        const QString afterSetup = fixture.allOrders();
+        grid->setColumnFilter(situacao, ui::GridFilter::equalTo(QStringLiteral("Interno")));
+        QCOMPARE(shownNumbers(form), (QList<int>{3, 1}));
+
+        const auto marks = [&] {
+            QMap<int, int> m;
+            const int number = form->MainTable->fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).index();
+            const int mark = form->MainTable->fieldByName(QStringLiteral("SELECIONADO")).index();
+            for (int row = 0; row < form->MainTable->rowCount(); ++row)
+                m[form->MainTable->value(row, number).toInt()] = form->MainTable->value(row, mark).toInt();
+            return m;
+        };
+        form->btnMarcarTodos->click();
+        QCOMPARE(marks(), (QMap<int, int>{{1, 1}, {2, 0}, {3, 1}, {4, 0}}));
+        QVERIFY(focusOrder(form, 3));
+        form->btnInverterTodos->click();
+        QCOMPARE(marks(), (QMap<int, int>{{1, 0}, {2, 0}, {3, 0}, {4, 0}}));
+        form->btnInverterTodos->click();
+        form->btnDesmarcarTodos->click();
+        QCOMPARE(marks(), (QMap<int, int>{{1, 0}, {2, 0}, {3, 0}, {4, 0}}));
+        form->btnMarcarTodos->click();
+        QVERIFY(!form->vSelecionandoRegistros);
+        QCOMPARE(fixture.allOrders(), afterSetup);
+        // A refresh forgets the marks.
+        grid->clearFilters();
+        refresh();
+        QCOMPARE(marks(), (QMap<int, int>{{1, 0}, {2, 0}, {3, 0}, {4, 0}}));
+        QVERIFY(before != afterSetup);
+    }
+
+    void newOrderTakesItsDefaultsAndIsStoredWithItsGatePassage()
+    {
+        fixture.sql(QStringLiteral("UPDATE kelvo_fro.equipamento SET ultimo_odometro_horimetro = 30000 WHERE codigo_equipamento = 101"));
+        // A valid equipment in the filter starts the new order with it.
+        form->edtPlaca->setValue(101);
+        QVariantMap defaults;
+        noEditor([&](QWidget *editor) {
+            db::Query &q = *form->MainTable;
+            for (const char *f : {"SEQUENCIAL_ORDEM_SERVICO", "CODIGO_EMPRESA", "DESCRICAO_EMPRESA", "RAZAO_SOCIAL_EMPRESA",
+                                  "TIPO_SERVICO", "SELECIONADO", "CODIGO_EQUIPAMENTO", "DESCRICAO_EQUIPAMENTO"})
+                defaults[QLatin1String(f)] = q.fieldByName(QLatin1String(f)).value();
+            defaults[QStringLiteral("ABERTURA")] = q.fieldByName(QStringLiteral("DATA_ABERTURA")).asDateTime();
+            ordemValida(q);
+            editor->findChild<QToolButton *>(QStringLiteral("B_Grava"))->click();
+        });
+        ui::MessageResponder responder;
+        form->B_Novo->click();
+        QCOMPARE(responder.texts(), QStringList());
+        QCOMPARE(defaults.value("SEQUENCIAL_ORDEM_SERVICO").toInt(), 7);
+        QCOMPARE(defaults.value("CODIGO_EMPRESA").toInt(), 1);
+        QCOMPARE(defaults.value("DESCRICAO_EMPRESA").toString(), QStringLiteral("( 01) Transportes São João Ltda."));
+        QCOMPARE(defaults.value("RAZAO_SOCIAL_EMPRESA").toString(), QStringLiteral("Transportes São João Ltda."));
+        QCOMPARE(defaults.value("TIPO_SERVICO").toString(), QStringLiteral("I"));
+        QCOMPARE(defaults.value("SELECIONADO").toInt(), 0);
+        QCOMPARE(defaults.value("CODIGO_EQUIPAMENTO").toInt(), 101);
+        QCOMPARE(defaults.value("DESCRICAO_EQUIPAMENTO").toString(),
+                 fixture.value(QStringLiteral("SELECT SUBSTR(kelvo_fro.descricao_equipamento(101),01,30) FROM DUAL")).toString());
+        const QDateTime server = fixture.value(QStringLiteral("SELECT SYSDATE FROM DUAL")).toDateTime();
+        QVERIFY(qAbs(defaults.value("ABERTURA").toDateTime().secsTo(server)) < 120);
+
+        const db::ResultSet stored = fixture.sql(QStringLiteral(
+            "SELECT codigo_empresa, tipo_servico, codigo_equipamento, codigo_solicitante, codigo_tipo_manutencao, "
+            "codigo_funcionario, codigo_motorista, id_portaria, ultimo_odometro_horimetro, data_pre_encerramento "
+            "FROM kelvo_fro.ordem_servico WHERE sequencial_ordem_servico = 7"));
+        QCOMPARE(stored.rows.size(), 1);
+        QStringList cells;
+        for (const QVariant &v : stored.rows.at(0))
+            cells << v.toString();
+        QCOMPARE(cells, (QStringList{"1", "I", "101", "300", "1", "301", "300", "9001", "30000", ""}));
+    }
+
+    void saveValidations_data()
+    {
+        QTest::addColumn<QString>("prepare");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QStringList>("messages");
+        const QVariant null;
+        QTest::newRow("no equipment") << QString() << kEquipamento << null
+                                      << QStringList{"ATENÇÃO! É necessário informar o Equipamento. Por favor verifique."};
+        QTest::newRow("equipment not in service")
+            << "UPDATE kelvo_fro.equipamento SET condicao_equipamento = 'R' WHERE codigo_equipamento = 102"
+            << kEquipamento << QVariant(102)
+            << QStringList{"ATENÇÃO! Código Equipamento inválido. Por favor verifique."};
+        QTest::newRow("equipment written off")
+            << "UPDATE kelvo_fro.equipamento SET data_baixa = SYSDATE WHERE codigo_equipamento = 101" << kEquipamento
+            << QVariant(101) << QStringList{"ATENÇÃO! Código Equipamento inválido. Por favor verifique."};
+        QTest::newRow("no requester") << QString() << "CODIGO_SOLICITANTE" << null
+                                      << QStringList{"ATENÇÃO! É necessário informar o Solicitante. Por favor verifique."};
+        const QString demitido =
+            QStringLiteral("UPDATE kelvo_rh.funcionario SET data_demissao = SYSDATE WHERE codigo_funcionario = 310");
+        QTest::newRow("inactive requester") << demitido << "CODIGO_SOLICITANTE" << QVariant(310)
+                                            << QStringList{"ATENÇÃO! Código Solicitante inválido. Por favor verifique."};
+        QTest::newRow("no maintenance type")
+            << QString() << "CODIGO_TIPO_MANUTENCAO" << null
+            << QStringList{"ATENÇÃO! É necessário informar o Tipo Manutenção. Por favor verifique."};
+        QTest::newRow("unknown maintenance type")
+            << QString() << "CODIGO_TIPO_MANUTENCAO" << QVariant(99)
+            << QStringList{"ATENÇÃO! Código Tipo Manutenção inválido. Por favor verifique."};
+        QTest::newRow("no responsible")
+            << QString() << "CODIGO_FUNCIONARIO" << null
+            << QStringList{"ATENÇÃO! É necessário informar o Responsável Manutenção. Por favor verifique."};
+        QTest::newRow("inactive responsible")
+            << demitido << "CODIGO_FUNCIONARIO" << QVariant(310)
+            << QStringList{"ATENÇÃO! Código Responsável Manutenção inválido. Por favor verifique."};
+        QTest::newRow("no opening date")
+            << QString() << "DATA_ABERTURA" << null
+            << QStringList{"ATENÇÃO! É necessário informar a Data da Abertura. Por favor verifique."};
+        QTest::newRow("internal service, equipment out of the yard")
+            << "UPDATE kelvo_fro.portaria SET data_baixa = SYSDATE WHERE codigo_equipamento_principal = 101" << QString()
+            << null
+            << QStringList{"Equipamento não se encontra no pátio!",
+                           "OPERAÇÃO NÃO PERMITIDA! Não existe movimento Entrada/Saída de Portaria para o Veículo. Por "
+                           "favor verifique."};
+        QTest::newRow("external service, no passage at all")
+            << "DELETE kelvo_fro.portaria WHERE codigo_equipamento_principal = 101" << "TIPO_SERVICO" << QVariant("E")
+            << QStringList{"Não foi encontrado passagem na portaria deste equipamento, por favor verifique!",
+                           "OPERAÇÃO NÃO PERMITIDA! Não existe movimento Entrada/Saída de Portaria para o Veículo. Por "
+                           "favor verifique."};
+        QTest::newRow("no meter reading")
+            << "UPDATE kelvo_fro.equipamento SET ultimo_odometro_horimetro = NULL WHERE codigo_equipamento = 101"
+            << QString() << null << QStringList{"ATENÇÃO! É necessário informar o Odômetro. Por favor verifique."};
+    }
+
+    void saveValidations()
+    {
+        QFETCH(QString, prepare);
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QFETCH(QStringList, messages);
+        if (!prepare.isEmpty()) {
+            // The yard's orders hold gate passages: free them first when the passages go.
+            fixture.sql(QStringLiteral("UPDATE kelvo_fro.ordem_servico SET id_portaria = NULL"));
+            fixture.sql(prepare);
+        }
+        const QString before = fixture.allOrders();
+        bool stillOpen = false;
+        noEditor([&](QWidget *editor) {
+            ordemValida(*form->MainTable);
+            if (!field.isEmpty()) form->MainTable->fieldByName(field).setValue(value);
+            editor->findChild<QToolButton *>(QStringLiteral("B_Grava"))->click();
+            stillOpen = editor->isVisible();
+        });
+        ui::MessageResponder responder(answerNo);
+        form->B_Novo->click();
+        QVERIFY(stillOpen);
+        QStringList shown = responder.texts();
+        shown.removeAll(QStringLiteral("Dados alterados. Deseja gravar o registro?"));
+        QCOMPARE(shown, messages);
+        QCOMPARE(responder.messages().first().icon,
+                 messages.size() > 1 ? ui::MessageIcon::Warning : ui::MessageIcon::Error);
+        QCOMPARE(fixture.allOrders(), before);
+        QCOMPARE(form->MainTable->state(), db::Query::State::Browse);
+        QCOMPARE(shownNumbers(form), (QList<int>{4, 3, 2, 1}));
+    }
+
+    void editRechecksTheEquipmentOnlyWhenItChanged()
+    {
+        fixture.sql(QStringLiteral("UPDATE kelvo_fro.equipamento SET data_baixa = SYSDATE WHERE codigo_equipamento IN (101, 102)"));
+        ui::MessageResponder responder(answerNo);
+        QVERIFY(focusOrder(form, 1));
+        noEditor([&](QWidget *editor) {
+            form->MainTable->fieldByName(QStringLiteral("CODIGO_SOLICITANTE")).setValue(302);
+            editor->findChild<QToolButton *>(QStringLiteral("B_Grava"))->click();
+        });
+        form->B_Altera->click();
+        QCOMPARE(responder.texts(), QStringList());
+        QCOMPARE(fixture.value(QStringLiteral("SELECT codigo_solicitante FROM kelvo_fro.ordem_servico WHERE sequencial_ordem_servico = 1")).toInt(), 302);
+
+        QVERIFY(focusOrder(form, 1));
+        noEditor([&](QWidget *editor) {
+            form->MainTable->fieldByName(kEquipamento).setValue(102);
+            editor->findChild<QToolButton *>(QStringLiteral("B_Grava"))->click();
+        });
+        form->B_Altera->click();
+        QCOMPARE(responder.texts().value(0), QStringLiteral("ATENÇÃO! Código Equipamento inválido. Por favor verifique."));
+        QCOMPARE(fixture.value(QStringLiteral("SELECT codigo_equipamento FROM kelvo_fro.ordem_servico WHERE sequencial_ordem_servico = 1")).toInt(), 101);
+    }
+
+    // Two workstations draw the same number; the later save takes the next free one.
+    void collidingNumberIsReplacedAndReported()
+    {
+        suitedb::Handle other = suitedb::open(fixture.host->path);
+        noEditor([&](QWidget *editor) {
+            ordemValida(*form->MainTable);
+            form->MainTable->fieldByName(QStringLiteral("CODIGO_SOLICITANTE")).setValue(302);
+            QCOMPARE(form->MainTable->fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).asInteger(), 7);
+            char *error = nullptr;
+            const int rc = sqlite3_exec(other.get(),
+                                        "INSERT INTO kelvo_fro__ordem_servico (SEQUENCIAL_ORDEM_SERVICO, CODIGO_EMPRESA) "
+                                        "VALUES (7, 2)",
+                                        nullptr, nullptr, &error);
+            QCOMPARE(rc, SQLITE_OK);
+            sqlite3_free(error);
+            editor->findChild<QToolButton *>(QStringLiteral("B_Grava"))->click();
+        });
+        ui::MessageResponder responder(answerNo);
+        form->B_Novo->click();
+        QCOMPARE(responder.texts(), QStringList{QStringLiteral(
+                                        "O número 7 já foi utilizado por outra Ordem de Serviço. A Ordem de Serviço foi "
+                                        "gravada com o número 8.")});
+        QCOMPARE(fixture.value(QStringLiteral("SELECT codigo_empresa FROM kelvo_fro.ordem_servico WHERE sequencial_ordem_servico = 7")).toInt(), 2);
+        QCOMPARE(fixture.value(QStringLiteral("SELECT codigo_solicitante FROM kelvo_fro.ordem_servico WHERE sequencial_ordem_servico = 8")).toInt(), 302);
+        QCOMPARE(fixture.value(QStringLiteral("SELECT COUNT(*) FROM kelvo_fro.ordem_servico")).toInt(), 8);
+    }
+
+    void deleteAsksAndRefusesPreClosedAndClosedOrders_data()
+    {
+        QTest::addColumn<int>("order");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("closed") << 4 << ui::mrYes << "Atenção! Não é Permitido Excluir uma Ordem Encerrada." << false;
+        QTest::newRow("pre-closed") << 3 << ui::mrYes << "Atenção! Não é Permitido Excluir uma Ordem Pré-Encerrada." << false;
+        QTest::newRow("new, answered No") << 1 << ui::mrNo << QString() << false;
+        QTest::newRow("new") << 1 << ui::mrYes << QString() << true;
+    }
+
+    void deleteAsksAndRefusesPreClosedAndClosedOrders()
+    {
+        QFETCH(int, order);
+        QFETCH(int, answer);
+        QFETCH(QString, refusal);
+        QFETCH(bool, deleted);
+        QVERIFY(focusOrder(form, order));
+        ui::MessageResponder responder([answer](const ui::RecordedMessage &m) {
+            return m.buttonSet == ui::Buttons::Ok ? ui::mrOk : answer;
+        });
+        form->B_Exclui->click();
+        QStringList expected{QStringLiteral("Deseja excluir registro?")};
+        if (!refusal.isEmpty()) expected << refusal;
+        QCOMPARE(responder.texts(), expected);
+        if (!refusal.isEmpty()) QCOMPARE(responder.messages().last().icon, ui::MessageIcon::Warning);
+        QCOMPARE(fixture.orderRow(order).isEmpty(), deleted);
+        QCOMPARE(shownNumbers(form).contains(order), !deleted);
+    }
+
+    void closingButtonsFollowTheFocusedOrder_data()
+    {
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QString>("preCaption");
+        QTest::addColumn<bool>("preEnabled");
+        QTest::addColumn<QString>("encCaption");
+        QTest::addColumn<bool>("encEnabled");
+        QTest::newRow("new") << 1 << "P&ré-Encerramento" << true << "Encerrament&o" << false;
+        QTest::newRow("open") << 2 << "P&ré-Encerramento" << true << "Encerrament&o" << false;
+        QTest::newRow("pre-closed") << 3 << "Desfaz P&ré-Encerramento" << true << "Encerrament&o" << true;
+        QTest::newRow("closed") << 4 << "P&ré-Encerramento" << false << "Desfaz Encerrament&o" << true;
+    }
+
+    void closingButtonsFollowTheFocusedOrder()
+    {
+        QFETCH(int, order);
+        QFETCH(QString, preCaption);
+        QFETCH(bool, preEnabled);
+        QFETCH(QString, encCaption);
+        QFETCH(bool, encEnabled);
+        QVERIFY(focusOrder(form, order == 1 ? 2 : 1)); // a scroll onto the order, from another one
+        QVERIFY(focusOrder(form, order));
+        form->cxGridOrdemServicoDBTV->tableView()->viewport()->repaint();
+        QCOMPARE(form->B_PreEncerramento->text(), preCaption);
+        QCOMPARE(form->B_PreEncerramento->isEnabled(), preEnabled);
+        QCOMPARE(form->B_Encerramento->text(), encCaption);
+        QCOMPARE(form->B_Encerramento->isEnabled(), encEnabled);
+        QVERIFY(!form->B_PreEncerramento->toolTip().contains(QStringLiteral("Serviço não informado")));
+        QCOMPARE(form->B_PreEncerramento->minimumWidth(), preCaption.startsWith(QLatin1String("Desfaz")) ? 159 : 116);
+        QCOMPARE(form->B_Encerramento->minimumWidth(), encCaption.startsWith(QLatin1String("Desfaz")) ? 133 : 90);
+    }
+
+    // The service test asks the database once per repaint of the list, whatever the number of cells.
+    void serviceTestRunsOncePerRepaintAndFailsForAnUnsavedOrder()
+    {
+        QTableView *view = form->cxGridOrdemServicoDBTV->tableView();
+        QVERIFY(focusOrder(form, 2));
+        const quint64 before = db::statementCount();
+        view->viewport()->repaint();
+        QCOMPARE(db::statementCount() - before, quint64(1));
+
+        // An order only in the editor is not stored: both buttons go off and their hints say why, once.
+        QString preHint, encHint;
+        bool preEnabled = true, encEnabled = true;
+        noEditor([&](QWidget *) {
+            view->viewport()->repaint();
+            view->viewport()->repaint();
+            preHint = form->B_PreEncerramento->toolTip();
+            encHint = form->B_Encerramento->toolTip();
+            preEnabled = form->B_PreEncerramento->isEnabled();
+            encEnabled = form->B_Encerramento->isEnabled();
+        });
+        ui::MessageResponder responder(answerNo);
+        form->B_Novo->click();
+        QCOMPARE(preHint, QStringLiteral("Pré Encerramento da Ordem de Serviço Selecionada - Serviço não informado"));
+        QCOMPARE(encHint, QStringLiteral("Encerramento da Ordem de Serviço Selecionada - Serviço não informado"));
+        QVERIFY(!preEnabled && !encEnabled);
+    }
+
+    void withNoPermittedCompanyTheListStaysEmpty()
+    {
+        fixture.close();
+        fixture.open(QStringLiteral("NINGUEM"));
+        ui::MessageResponder responder;
+        form = fixture.show();
+        QCOMPARE(form->cbEmpresas->count(), 0);
+        QCOMPARE(responder.texts(), QStringList{QStringLiteral(
+                                        "ATENÇÃO! O usuário não tem permissão para nenhuma empresa. Por favor verifique.")});
+        QCOMPARE(form->MainTable->rowCount(), 0);
+        QVERIFY(!form->B_PreEncerramento->isEnabled() && !form->B_Encerramento->isEnabled());
+    }
+
+    void aCompanyNotPermittedIsReplacedByTheFirstPermitted()
+    {
+        fixture.close();
+        fixture.open(QStringLiteral("CONSULTA")); // companies 1 and 2
+        db::sqlite::session(fixture.host->handle.get()).packageState[QStringLiteral("PKG_KELVO.EMPRESA")] = 4;
+        form = fixture.show();
+        QCOMPARE(form->cbEmpresas->count(), 2);
+        QCOMPARE(form->cbEmpresas->currentData().toInt(), 1);
+        QCOMPARE(shownNumbers(form), (QList<int>{4, 3, 2, 1}));
+    }
+};
+
+QTEST_MAIN(BrowserTest)
+#include "test_browser.moc"

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+#include <unistd.h>
+
+namespace test {
+
+// A throw-away PostgreSQL server for one test program: a new cluster in a temporary folder, reached
+// only through a Unix socket in that folder, stopped and removed at the end. PostgreSQL refuses to run
+// as root, so as root the server runs as the `postgres` user. available() is false, with a reason, where
+// PostgreSQL is not installed.
+class PgTestServer
+{
+public:
+    PgTestServer()
+    {
+        const QString bin = binFolder();
+        if (bin.isEmpty()) {
+            m_reason = QStringLiteral("PostgreSQL is not installed (no initdb under /usr/lib/postgresql)");
+            return;
+        }
+        m_folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/pgtest-XXXXXX"));
+        if (!m_folder->isValid()) {
+            m_reason = QStringLiteral("no temporary folder");
+            return;
+        }
+        m_root = getuid() == 0;
+        if (m_root && !runAs(QStringLiteral("chown"), {QStringLiteral("postgres"), m_folder->path()}, false)) {
+            m_reason = QStringLiteral("cannot give the temporary folder to the postgres user");
+            return;
+        }
+        const QString data = m_folder->filePath(QStringLiteral("data"));
+        if (!runAs(bin + QStringLiteral("/initdb"),
+                   {QStringLiteral("-D"), data, QStringLiteral("-A"), QStringLiteral("trust"), QStringLiteral("-U"),
+                    QStringLiteral("postgres"), QStringLiteral("-E"), QStringLiteral("UTF8"),
+                    QStringLiteral("--locale=C.UTF-8")},
+                   m_root)) {
+            m_reason = QStringLiteral("initdb failed: ") + m_output;
+            return;
+        }
+        const QString options = QStringLiteral("-k %1 -p 5432 -c listen_addresses='' -c fsync=off "
+                                               "-c full_page_writes=off -c max_connections=40")
+                                    .arg(m_folder->path());
+        if (!runAs(bin + QStringLiteral("/pg_ctl"),
+                   {QStringLiteral("-D"), data, QStringLiteral("-o"), options, QStringLiteral("-l"),
+                    m_folder->filePath(QStringLiteral("server.log")), QStringLiteral("-w"), QStringLiteral("-t"),
+                    QStringLiteral("120"), QStringLiteral("start")},
+                   m_root)) {
+            m_reason = QStringLiteral("pg_ctl start failed: ") + m_output;
+            return;
+        }
+        m_bin = bin;
+        m_running = true;
+    }
+
+    ~PgTestServer()
+    {
+        if (m_running)
+            runAs(m_bin + QStringLiteral("/pg_ctl"),
+                  {QStringLiteral("-D"), m_folder->filePath(QStringLiteral("data")), QStringLiteral("-m"),
+                   QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")},
+                  m_root);
+    }
+
+    bool available() const { return m_running; }
+    const QString &reason() const { return m_reason; }
+
+    // libpq connection string for a database of this server.
+    QString conninfo(const QString &database = QStringLiteral("postgres")) const
+    {
+        return QStringLiteral("host=%1 port=5432 user=postgres dbname=%2").arg(m_folder->path(), database);
+    }
+
+    // Creates an empty database; false (with the message in output()) when the server refused.
+    bool createDatabase(const QString &name)
+    {
+        return runAs(m_bin + QStringLiteral("/createdb"),
+                     {QStringLiteral("-h"), m_folder->path(), QStringLiteral("-p"), QStringLiteral("5432"),
+                      QStringLiteral("-U"), QStringLiteral("postgres"), name},
+                     false);
+    }
+    const QString &output() const { return m_output; }
+
+private:
+    static QString binFolder()
+    {
+        const QDir versions(QStringLiteral("/usr/lib/postgresql"));
+        QStringList entries = versions.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
+            const QString bin = versions.filePath(*it + QStringLiteral("/bin"));
+            if (QFileInfo(bin + QStringLiteral("/initdb")).isExecutable()) return bin;
+        }
+        return {};
+    }
+
+    bool runAs(const QString &program, const QStringList &arguments, bool asPostgres)
+    {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.setWorkingDirectory(m_folder ? m_folder->path() : QDir::tempPath());
+        if (asPostgres)
+            process.start(QStringLiteral("runuser"),
+                          QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), program} +
+                              arguments);
+        else
+            process.start(program, arguments);
+        // Bounded: a server that does not come up in time fails the test instead of hanging it.
+        const bool finished = process.waitForFinished(180000);
+        m_output = QString::fromLocal8Bit(process.readAll());
+        return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+    QString m_bin;
+    QString m_reason;
+    QString m_output;
+    bool m_root = false;
+    bool m_running = false;
+};
+
+} // namespace test
