@@ -9,7 +9,7 @@ packages=(
     libxkbcommon-dev libvulkan-dev binutils
     libsqlite3-dev sqlite3
     libpq-dev postgresql postgresql-15-orafce
-    googletest libgtest-dev libbenchmark-dev
+    googletest libgtest-dev libbenchmark-dev clang-format
     fonts-liberation2 poppler-utils
 )
 missing=()

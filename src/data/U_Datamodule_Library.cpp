@@ -5,6 +5,7 @@
 #include "platform/db/Error.h"
 #include "platform/db/Format.h"
 #include "platform/db/Query.h"
+#include "platform/db/Statements.h"
 #include "platform/ui/BuiltInTexts.h"
 #include "platform/ui/LanguageDispatcher.h"
 
@@ -155,9 +156,9 @@ void TDataModule_Library::Database1AfterConnect()
     db::Query q(nullptr, kDatabaseName);
     q.setSql(QStringLiteral("SET ROLE KELVO_USER IDENTIFIED BY ") + rolePassword);
     q.execSql();
-    q.setSql(QStringLiteral("BEGIN KELVO.SET_NLS_PARAMETERS; END;"));
+    q.setSql(db::statementLines(QStringLiteral("U_Datamodule_Library/SetNlsParameters")));
     q.execSql();
-    q.setSql(QStringLiteral("BEGIN KELVO.PKG_KELVO.SET_EMPRESA(:empresa); END;"));
+    q.setSql(db::statementLines(QStringLiteral("U_Datamodule_Library/SetEmpresa")));
     bool ok = false;
     double empresa = db::textToFloat(Database1->param(QStringLiteral("DEFAULT COMPANY")), &ok);
     if (!ok)

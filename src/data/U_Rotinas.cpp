@@ -3,6 +3,7 @@
 #include "platform/db/Error.h"
 #include "platform/db/Format.h"
 #include "platform/db/Query.h"
+#include "platform/db/Statements.h"
 
 #include <QBuffer>
 #include <QtEndian>
@@ -58,7 +59,7 @@ QString NomeEmpresa(double codigoEmpresa)
     if (codigoEmpresa <= 0)
         return QStringLiteral("<Todas>");
     db::Query q(nullptr, kDatabaseName);
-    q.setSql(QStringLiteral("select RAZAO_SOCIAL NOME from KELVO_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"));
+    q.setSql(db::statementLines(QStringLiteral("U_Rotinas/NomeEmpresa")));
     q.param(QStringLiteral("empresa")).setAsFloat(codigoEmpresa);
     q.open();
     if (q.isEmpty())
@@ -70,8 +71,7 @@ QImage LogotipoEmpresa()
 {
     try {
         db::Query q(nullptr, kDatabaseName);
-        q.setSql(QStringList{QStringLiteral("SELECT LOGOTIPO FROM KELVO_FIS.EMPRESA"),
-                             QStringLiteral(" WHERE CODIGO_EMPRESA = KELVO.PKG_KELVO.GET_EMPRESA")});
+        q.setSql(db::statementLines(QStringLiteral("U_Rotinas/LogotipoEmpresa")));
         q.open();
         if (q.isEmpty() || q.fieldByName(QStringLiteral("LOGOTIPO")).isNull())
             return {};
@@ -94,7 +94,7 @@ QImage LogotipoEmpresa()
 QString UsuarioBanco()
 {
     db::Query q(nullptr, kDatabaseName);
-    q.setSql(QStringLiteral("select user \"USER\" from dual"));
+    q.setSql(db::statementLines(QStringLiteral("U_Rotinas/UsuarioBanco")));
     q.open();
     return q.fieldByName(QStringLiteral("USER")).asString();
 }
@@ -136,7 +136,7 @@ std::unique_ptr<db::Params> BuscaRegistro(const QString &tabela, const QString &
 QVariant EmpresaAtual()
 {
     db::Query q(nullptr, kDatabaseName);
-    q.setSql(QStringLiteral("select KELVO.PKG_KELVO.Get_Empresa EMPRESA from dual"));
+    q.setSql(db::statementLines(QStringLiteral("U_Rotinas/EmpresaAtual")));
     q.open();
     return QVariant(qint32(q.fieldByName(QStringLiteral("EMPRESA")).asInteger()));
 }
@@ -172,7 +172,7 @@ double ProximoCodigo(const QString &campo, const QString &tabela)
 QDateTime DataHoraServidor()
 {
     db::Query q(nullptr, kDatabaseName);
-    q.setSql(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
+    q.setSql(db::statementLines(QStringLiteral("U_Rotinas/DataHoraServidor")));
     q.open();
     return q.fieldByName(QStringLiteral("Data")).asDateTime();
 }
@@ -203,7 +203,7 @@ bool RegistroAlterado(const db::Query *query)
 void LimpaClausulaIn(qint32 chave)
 {
     db::Query q(nullptr, kDatabaseName);
-    q.setSql(QStringLiteral("DELETE KELVO.CLAUSULA_IN WHERE CHAVE = :Chave"));
+    q.setSql(db::statementLines(QStringLiteral("U_Rotinas/LimpaClausulaIn")));
     q.param(QStringLiteral("Chave")).setAsInteger(chave);
     q.execSql();
 }
@@ -243,7 +243,7 @@ void InsereClausulaIn(qint32 chave, const QVariant &valor)
 QString LeParametrosSessao()
 {
     db::Query q(nullptr, kDatabaseName);
-    q.setSql(QStringLiteral("select * from kelvo.kelvo_session where name like '*BDE*%' order by n_value"));
+    q.setSql(db::statementLines(QStringLiteral("U_Rotinas/LeParametrosSessao")));
     q.open();
     QString text;
     for (q.first(); !q.eof(); q.next()) {
@@ -252,7 +252,7 @@ QString LeParametrosSessao()
         text += name + QLatin1Char('=') + q.fieldByName(QStringLiteral("C_VALUE")).asString() + QLatin1Char('\n');
     }
     q.close();
-    q.setSql(QStringLiteral("delete kelvo.kelvo_session where name like '*BDE*%'"));
+    q.setSql(db::statementLines(QStringLiteral("U_Rotinas/ApagaParametrosSessao")));
     q.execSql();
     return text;
 }
@@ -270,8 +270,8 @@ QVariant Iif(const QVariant &condicao, const QVariant &seVerdadeiro, const QVari
         else if (condicao.toString().compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0)
             verdadeiro = true;
         else if (condicao.toString().compare(QStringLiteral("false"), Qt::CaseInsensitive) != 0)
-            throw db::Error(QStringLiteral("Não foi possível converter \"%1\" em valor lógico.").arg(condicao.toString()),
-                            {}, db::Error::Kind::Conversion);
+            throw db::ConversionError(
+                QStringLiteral("Não foi possível converter \"%1\" em valor lógico.").arg(condicao.toString()));
     } else
         verdadeiro = condicao.toDouble() != 0;
     return verdadeiro ? seVerdadeiro : seFalso;

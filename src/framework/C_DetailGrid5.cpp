@@ -3,14 +3,17 @@
 #include "ui_C_DetailGrid5.h"
 
 #include "data/U_Rotinas.h"
-#include "framework/Clausulas.h"
+#include "framework/StatementClauses.h"
+#include "framework/UserRights.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/DataEditors.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Handlers.h"
 #include "platform/ui/KeyHandling.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -93,12 +96,13 @@ ui::DataGrid *gridOf(QWidget *w)
     return nullptr;
 }
 
-// Rolls back after a failed save or delete. The first failure is the one the user must read, so a
-// second one here is dropped.
-void rollbackQuietly(db::Database &database) noexcept
+// Puts the form back after a failed save or delete. The first failure is the one the user must
+// read, so a second one here is dropped.
+template<typename Step>
+void restoreQuietly(Step step) noexcept
 {
     try {
-        if (database.inTransaction()) database.rollback();
+        step();
     } catch (...) {
     }
 }
@@ -202,14 +206,10 @@ void TF_DetailGrid5::setPopupMenu2Control(QWidget *control)
 
 void TF_DetailGrid5::leDireitos()
 {
-    db::Query q(nullptr, kDatabaseName);
-    q.setSql(QStringLiteral("SELECT NVL(kelvo.pkg_kelvo.get_NO_INSERT,0) NO_INSERT, "
-                            "NVL(kelvo.pkg_kelvo.get_NO_UPDATE,0) NO_UPDATE, "
-                            "NVL(kelvo.pkg_kelvo.get_NO_DELETE,0) NO_DELETE from DUAL"));
-    q.open();
-    NO_Insert = q.fieldByName(QStringLiteral("NO_INSERT")).asFloat() == 1;
-    NO_Update = q.fieldByName(QStringLiteral("NO_UPDATE")).asFloat() == 1;
-    NO_Delete = q.fieldByName(QStringLiteral("NO_DELETE")).asFloat() == 1;
+    const UserRights rights = readUserRights();
+    NO_Insert = rights.noInsert;
+    NO_Update = rights.noUpdate;
+    NO_Delete = rights.noDelete;
 }
 
 void TF_DetailGrid5::NovoRegistro(db::Query &query)
@@ -238,21 +238,16 @@ void TF_DetailGrid5::AlteraRegistro(db::Query &query)
 void TF_DetailGrid5::ExcluiRegistro(db::Query &query, bool Pergunta, qint32 &Retorno)
 {
     if (Pergunta) Retorno = ui::confirm(keyedText(QStringLiteral("IDS_0")));
-    if (Retorno != ui::Yes) return;
+    if (Retorno != ui::mrYes) return;
     MainTable = &query;
-    db::Database &database = query.database();
-    if (!database.inTransaction()) database.startTransaction();
     try {
+        db::Transaction transaction(query.database());
         query.remove();
         query.applyUpdates();
         if (OnCommit) OnCommit(true);
-        if (database.inTransaction()) database.commit();
+        transaction.commit();
     } catch (...) {
-        rollbackQuietly(database);
-        try {
-            Cancela(); // the deleted record comes back
-        } catch (...) {
-        }
+        restoreQuietly([this] { Cancela(); }); // the deleted record comes back
         throw;
     }
     query.commitUpdates();
@@ -290,19 +285,14 @@ void TF_DetailGrid5::Grava()
 {
     if (!MainTable) return;
     db::Query &query = *MainTable;
-    db::Database &database = query.database();
-    if (!database.inTransaction()) database.startTransaction();
     try {
+        db::Transaction transaction(query.database());
         query.post();
         query.applyUpdates();
         if (OnCommit) OnCommit(false);
-        if (database.inTransaction()) database.commit();
+        transaction.commit();
     } catch (...) {
-        rollbackQuietly(database);
-        try {
-            Altera(); // the user corrects the record and saves again
-        } catch (...) {
-        }
+        restoreQuietly([this] { Altera(); }); // the user corrects the record and saves again
         throw;
     }
     query.commitUpdates();
@@ -338,9 +328,8 @@ void TF_DetailGrid5::CliqueTitulo(ui::DataGrid *grid, int column)
 {
     db::Query *query = grid ? grid->query() : nullptr;
     if (!query) return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    ordenaPeloCampo(*query, grid->queryModel()->fieldName(column), QString());
+    ui::WaitCursor wait;
+    clauses::sortBy(*query, grid->queryModel()->fieldName(column));
 }
 
 // ------------------------------------------------------------------------------ view-only switch
@@ -476,10 +465,10 @@ bool TF_DetailGrid5::FormClose()
     if (isEditingState(*MainTable)) ExecutaOnExit();
     if ((MainTable->cachedUpdates() && MainTable->updatesPending()) || RegistroAlterado(MainTable)) {
         switch (ui::confirm(keyedText(QStringLiteral("IDS_1")), true)) {
-        case ui::Yes:
+        case ui::mrYes:
             Grava();
             break;
-        case ui::No:
+        case ui::mrNo:
             Cancela();
             break;
         default:

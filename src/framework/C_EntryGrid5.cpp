@@ -5,12 +5,15 @@
 #include "ui_C_EntryGrid5.h"
 
 #include "data/U_Rotinas.h"
-#include "framework/Clausulas.h"
+#include "framework/StatementClauses.h"
+#include "framework/UserRights.h"
 #include "platform/db/Query.h"
+#include "platform/db/Statements.h"
 #include "platform/db/UpdateSql.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Handlers.h"
 #include "platform/ui/KeyHandling.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -22,25 +25,11 @@
 
 namespace {
 
-const QString kDireitosSql = QStringLiteral(
-    "SELECT NVL(kelvo.pkg_kelvo.get_NO_INSERT,0) NO_INSERT, NVL(kelvo.pkg_kelvo.get_NO_UPDATE,0) NO_UPDATE, "
-    "NVL(kelvo.pkg_kelvo.get_NO_DELETE,0) NO_DELETE from DUAL");
-
 TF_EntryGrid5::ListagemPreview &listagemPreview()
 {
     static TF_EntryGrid5::ListagemPreview preview;
     return preview;
 }
-
-// The busy cursor for the length of a scope, also when it is left by an exception.
-class BusyCursor
-{
-public:
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
 
 ui::DataGrid *gridOf(QWidget *control)
 {
@@ -141,7 +130,7 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget *parent) : ui::Form(parent), ui(std::make_u
 
     Q_Criterio_Filtro2 = new db::Query(this, QStringLiteral("Data_base"));
     Q_Criterio_Filtro2->setObjectName(QStringLiteral("Q_Criterio_Filtro2"));
-    Q_Criterio_Filtro2->setSql(kCriterioSql);
+    Q_Criterio_Filtro2->setSql(db::statementLines(QStringLiteral("C_FiltroGlobal2/Q_Criterio")));
     Q_Criterio_Filtro2->setCachedUpdates(true);
     // Comments only: rows live in the cache and nothing is ever written.
     Upd_Criterio = new db::UpdateSql(this);
@@ -235,14 +224,10 @@ void TF_EntryGrid5::FormShow()
 {
     Q_Criterio_Filtro2->open();
     QCoreApplication::processEvents(); // let the window paint before the queries run
-    {
-        db::Query direitos(nullptr, kDatabaseName);
-        direitos.setSql(kDireitosSql);
-        direitos.open();
-        NO_Insert = direitos.fieldByName(QStringLiteral("NO_INSERT")).asFloat() == 1;
-        NO_Update = direitos.fieldByName(QStringLiteral("NO_UPDATE")).asFloat() == 1;
-        NO_Delete = direitos.fieldByName(QStringLiteral("NO_DELETE")).asFloat() == 1;
-    }
+    const UserRights rights = readUserRights();
+    NO_Insert = rights.noInsert;
+    NO_Update = rights.noUpdate;
+    NO_Delete = rights.noDelete;
     MainTable->open();
     Ativa_Desativa_Botoes();
 }
@@ -396,15 +381,15 @@ void TF_EntryGrid5::CopiaCriterio(db::Query &target, db::Query &source)
 
 void TF_EntryGrid5::CliqueTitulo(ui::DataGrid *grid, int column)
 {
-    BusyCursor busy;
+    ui::WaitCursor wait;
     if (!grid || !grid->query()) return;
-    ordenaPeloCampo(*grid->query(), grid->queryModel()->fieldName(column), QString());
+    clauses::sortBy(*grid->query(), grid->queryModel()->fieldName(column));
 }
 
 void TF_EntryGrid5::CliqueTituloCxGrid(ui::DataGrid *view, int column)
 {
     Q_UNUSED(column); // the view's focused column decides, as the grid suite reports it
-    BusyCursor busy;
+    ui::WaitCursor wait;
     if (!view) return;
     const int focused = view->focusedColumn();
     const bool ascending =
@@ -414,5 +399,5 @@ void TF_EntryGrid5::CliqueTituloCxGrid(ui::DataGrid *view, int column)
         view->objectName().isEmpty() ? nullptr : findChild<ui::DataGrid *>(view->objectName());
     db::Query *dataSet = (onScreen ? onScreen : view)->query();
     if (!dataSet) return;
-    ordenaPeloCampo(*dataSet, view->focusedFieldName(), QLatin1Char(' ') + direction);
+    clauses::sortBy(*dataSet, view->focusedFieldName(), QLatin1Char(' ') + direction);
 }

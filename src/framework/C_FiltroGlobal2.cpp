@@ -3,10 +3,12 @@
 #include "ui_C_FiltroGlobal2.h"
 
 #include "data/U_Rotinas.h"
-#include "framework/Clausulas.h"
+#include "framework/StatementClauses.h"
 #include "platform/db/Error.h"
 #include "platform/db/Format.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlNames.h"
+#include "platform/db/Statements.h"
 #include "platform/db/UpdateSql.h"
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Messages.h"
@@ -485,19 +487,6 @@ QStringList elementosDaLista(QString texto)
     return elementos;
 }
 
-QString identificador(const QString &nome)
-{
-    QString interno = nome;
-    interno.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + interno + QLatin1Char('"');
-}
-
-int ultimaLinhaCom(const QStringList &linhas, const QString &marca)
-{
-    for (int i = int(linhas.size()) - 1; i >= 0; --i)
-        if (linhas.at(i).contains(marca)) return i;
-    return -1;
-}
 
 bool ehValorDoFiltro(const QString &parametro)
 {
@@ -572,7 +561,7 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget *parent)
 
     Q_Criterio = new db::Query(this, kDatabaseName);
     Q_Criterio->setObjectName(QStringLiteral("Q_Criterio"));
-    Q_Criterio->setSql(kCriterioSql);
+    Q_Criterio->setSql(db::statementLines(QStringLiteral("C_FiltroGlobal2/Q_Criterio")));
     Q_Criterio->setCachedUpdates(true);
     Upd_Criterio = new db::UpdateSql(this);
     Upd_Criterio->setObjectName(QStringLiteral("Upd_Criterio"));
@@ -689,8 +678,7 @@ void TF_FiltroGlobal2::Filtro(db::Query &MTable)
         if (!ehValorDoFiltro(param.name())) ParametersValues << param.value();
     const auto limpa = qScopeGuard([this] { ParametersValues.clear(); });
 
-    QStringList trabalho = MTable.sql();
-    QStringList cauda;
+    const QStringList original = MTable.sql();
 
     Q_Criterio->open();
     Q_Criterio->first();
@@ -699,13 +687,10 @@ void TF_FiltroGlobal2::Filtro(db::Query &MTable)
 
     ui::commitPendingEditors(this);
     Q_Criterio->first();
-    const int where = ultimaLinhaCom(trabalho, kMarcaWhere);
-    const int orderBy = ultimaLinhaCom(trabalho, kMarcaOrderBy);
-    if (orderBy >= 0) {
-        cauda = trabalho.mid(orderBy);
-        trabalho = trabalho.mid(0, orderBy);
-    }
-    if (where >= 0 && where < trabalho.size()) trabalho = trabalho.mid(0, where);
+    // The former condition goes; the order stays after the new one.
+    const clauses::StatementParts partes = clauses::split(original);
+    QStringList trabalho = partes.head;
+    const QStringList cauda = partes.orderBy;
 
     Valores valores;
     const auto lugar = [&valores](const QVariant &valor) {
@@ -757,8 +742,8 @@ void TF_FiltroGlobal2::Filtro(db::Query &MTable)
                 lugarDoValor = lugar(valorDaClasse(classe, valor));
             }
 
-            if (primeiro) trabalho << kMarcaWhere << QStringLiteral("WHERE ");
-            trabalho << conector + QStringLiteral("  ") + identificador(campo->name()) + QLatin1Char(' ') +
+            if (primeiro) trabalho << clauses::kWhereMarker << QStringLiteral("WHERE ");
+            trabalho << conector + QStringLiteral("  ") + db::quoteIdentifier(campo->name()) + QLatin1Char(' ') +
                             QLatin1String(operador->sql) + QLatin1Char(' ') + lugarDoValor;
             primeiro = false;
             Q_Criterio->next();

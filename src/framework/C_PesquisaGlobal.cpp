@@ -5,10 +5,12 @@
 #include "framework/PesquisaComum.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlNames.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Handlers.h"
 #include "platform/ui/KeyHandling.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -113,7 +115,7 @@ void TF_PesquisaGlobal::OrdenaPorColuna(ui::DataGrid *Grid, int Column)
 {
     db::Query *consulta = Grid ? Grid->query() : nullptr;
     if (!consulta || Column < 0 || Column >= Grid->columnCount()) return;
-    pesquisa::Ampulheta ampulheta;
+    ui::WaitCursor wait;
     const QString antigo = consulta->sqlText();
     const db::Params parametros = consulta->params();
 
@@ -132,7 +134,7 @@ void TF_PesquisaGlobal::OrdenaPorColuna(ui::DataGrid *Grid, int Column)
     }
     const QString clausula = ordem >= 0 ? texto.mid(ordem + 8) : QString();
 
-    const QString coluna = pesquisa::identificador(Grid->column(Column).fieldName);
+    const QString coluna = db::quoteIdentifier(Grid->column(Column).fieldName);
     const QString crescente = QStringLiteral(" ASC /* ORDER ASC */");
     const bool decrescente =
         antigo.contains(QStringLiteral(" order by ") + coluna + crescente, Qt::CaseInsensitive);
@@ -148,7 +150,7 @@ void TF_PesquisaGlobal::OrdenaPorColuna(ui::DataGrid *Grid, int Column)
     } catch (const db::Abort &) {
         throw;
     } catch (const std::exception &) {
-        ampulheta.restaura();
+        wait.release();
         ui::error(tr("Erro no filtro!"));
         consulta->close();
         consulta->setSql(antigo);
@@ -204,7 +206,7 @@ void TF_PesquisaGlobal::B_CancelaClick()
 
 void TF_PesquisaGlobal::B_PesquisaClick()
 {
-    pesquisa::Ampulheta ampulheta;
+    ui::WaitCursor wait;
     reabre();
 }
 

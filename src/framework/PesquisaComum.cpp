@@ -1,8 +1,11 @@
 #include "framework/PesquisaComum.h"
 
+#include "framework/StatementClauses.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlNames.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,20 +41,6 @@ int limitado(int indice, int quantidade)
 }
 
 } // namespace
-
-QString identificador(const QString &nome)
-{
-    QString texto = nome;
-    texto.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + texto + QLatin1Char('"');
-}
-
-int ultimaLinhaCom(const QStringList &linhas, const QString &texto)
-{
-    for (int i = int(linhas.size()) - 1; i >= 0; --i)
-        if (linhas.at(i).contains(texto)) return i;
-    return -1;
-}
 
 void preparaGrade(ui::DataGrid *grade)
 {
@@ -110,22 +99,6 @@ void estiloBotao(QToolButton *botao, QStyle::StandardPixmap icone)
     botao->setPalette(paleta);
 }
 
-Ampulheta::Ampulheta()
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-Ampulheta::~Ampulheta()
-{
-    restaura();
-}
-
-void Ampulheta::restaura()
-{
-    if (m_ativa) QApplication::restoreOverrideCursor();
-    m_ativa = false;
-}
-
 FechaConsulta::~FechaConsulta()
 {
     try {
@@ -179,9 +152,9 @@ QVariant PesquisaPalavra::abre(const Opcoes &opcoes)
     QStringList linhas{QStringLiteral("SELECT * FROM (")};
     linhas
         << QString(opcoes.sql).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(QLatin1Char('\n'));
-    linhas << QStringLiteral(")") << MarcaWhere << MarcaOrderBy;
+    linhas << QStringLiteral(")") << clauses::kWhereMarker << clauses::kOrderByMarker;
     const QString ordem = opcoes.orderField.trimmed();
-    if (!ordem.isEmpty()) linhas << QStringLiteral("ORDER BY ") + identificador(ordem);
+    if (!ordem.isEmpty()) linhas << QStringLiteral("ORDER BY ") + db::quoteIdentifier(ordem);
 
     m_removeRowid = opcoes.removeRowid;
     FechaConsulta fecha(Query);
@@ -219,16 +192,8 @@ QVariant PesquisaPalavra::abre(const Opcoes &opcoes)
 
 int PesquisaPalavra::executaPesquisa()
 {
-    Ampulheta ampulheta;
-    QStringList linhas = Query->sql();
-    int onde = ultimaLinhaCom(linhas, MarcaWhere);
-    const int ordem = ultimaLinhaCom(linhas, MarcaOrderBy);
-    if (onde >= 0 && ordem > onde)
-        linhas.erase(linhas.begin() + onde, linhas.begin() + ordem); // the marker and the former condition
-    else if (onde < 0)
-        onde = ordem >= 0 ? ordem : int(linhas.size());
-
-    const QString coluna = identificador(m_c.colunas->currentText());
+    ui::WaitCursor wait;
+    const QString coluna = db::quoteIdentifier(m_c.colunas->currentText());
     const QString palavra = m_c.palavra->text();
     QString expressao = coluna;
     QString valor = palavra;
@@ -240,9 +205,9 @@ int PesquisaPalavra::executaPesquisa()
         valor = palavra.toLower();
     }
     const QString operador = m_operadores.value(m_c.operadores->currentIndex());
-    linhas.insert(onde, MarcaWhere);
-    linhas.insert(onde + 1,
-                  QStringLiteral("WHERE ") + expressao + QLatin1Char(' ') + Predicado(operador, valor));
+    // The former condition goes with its marker.
+    const QStringList linhas = clauses::withWhere(
+        Query->sql(), {QStringLiteral("WHERE ") + expressao + QLatin1Char(' ') + Predicado(operador, valor)});
 
     Query->close(); // also when the text stays the same: the word may have changed
     Query->setSql(linhas);
@@ -255,12 +220,8 @@ int PesquisaPalavra::executaPesquisa()
 void PesquisaPalavra::ordenaPorTitulo(int coluna)
 {
     if (coluna < 0 || coluna >= m_c.grade->columnCount()) return;
-    Ampulheta ampulheta;
-    QStringList linhas = Query->sql();
-    const int ordem = ultimaLinhaCom(linhas, MarcaOrderBy);
-    if (ordem >= 0) linhas.erase(linhas.begin() + ordem, linhas.end());
-    linhas << MarcaOrderBy
-           << QStringLiteral("ORDER BY ") + identificador(m_c.grade->column(coluna).fieldName);
+    ui::WaitCursor wait;
+    const QStringList linhas = clauses::orderedBy(Query->sql(), m_c.grade->column(coluna).fieldName);
     Query->close();
     Query->setSql(linhas); // the word's parameter keeps its value
     Query->open();

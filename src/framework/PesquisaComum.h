@@ -28,17 +28,8 @@ enum pgStyle { pgSingle, pgWordSearch };
 
 namespace pesquisa {
 
-inline const QString MarcaWhere = QStringLiteral("/* Clausula WHERE */");
-inline const QString MarcaOrderBy = QStringLiteral("/* Clausula ORDER BY */");
-
 // The parameter that carries the typed word; the word itself never enters the statement text.
 inline const QString ParametroPalavra = QStringLiteral("PESQUISA_PALAVRA");
-
-// A column name from the query's own column list, in double quotes (inner quotes doubled).
-QString identificador(const QString &nome);
-
-// Index of the last line containing `texto`; -1 when there is none.
-int ultimaLinhaCom(const QStringList &linhas, const QString &texto);
 
 // The grid as the dialogs show it: read-only, titles that are clicked to sort on the server (the grid's
 // own client-side sorting and filter drop-downs are off), tab moving between cells, row lines.
@@ -50,20 +41,6 @@ void colunasDaConsulta(ui::DataGrid *grade, bool escondeRowid);
 
 // Look of a toolbar button: text under the icon, flat, bold navy caption.
 void estiloBotao(QToolButton *botao, QStyle::StandardPixmap icone);
-
-// The hourglass while a search or a sort runs; restored when the scope ends or on restaura().
-class Ampulheta
-{
-public:
-    Ampulheta();
-    ~Ampulheta();
-    void restaura();
-    Ampulheta(const Ampulheta &) = delete;
-    Ampulheta &operator=(const Ampulheta &) = delete;
-
-private:
-    bool m_ativa = true;
-};
 
 // Closes the query when the scope ends, also when it ends with an exception.
 class FechaConsulta

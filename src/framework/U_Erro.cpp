@@ -7,6 +7,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
+#include "platform/db/Statements.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Handlers.h"
 
@@ -74,7 +75,7 @@ void TF_Erro::showUserMessage(const QString &technical)
     QString shown;
     try {
         db::Query q(nullptr, kDatabaseName);
-        q.setSql(QStringLiteral("select kelvo.pkg_erro.mensagem_erro(:1) mensagem from dual"));
+        q.setSql(db::statementLines(QStringLiteral("U_Erro/MensagemErro")));
         q.param(QStringLiteral("1")).setAsString(technical);
         q.open();
         shown = q.fieldByName(QStringLiteral("mensagem")).asString();
@@ -89,8 +90,7 @@ void TF_Erro::showUserMessage(const QString &technical)
 void TF_Erro::showAccountingInconsistencies()
 {
     db::Database &database = db::Database::byName(kDatabaseName);
-    database.execute(QStringLiteral("BEGIN") + QStringLiteral("  KELVO_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;") +
-                     QStringLiteral("END;"));
+    database.execute(db::statement(QStringLiteral("U_Erro/GravaInconsistencia")));
     std::exception_ptr failure;
     QPointer<TF_ProcessarContabilizacaoInconsistencia> window;
     try {
@@ -104,8 +104,7 @@ void TF_Erro::showAccountingInconsistencies()
     }
     delete window.data();
     // The inconsistencies are cleared whatever happened above.
-    database.execute(QStringLiteral("BEGIN") + QStringLiteral("  KELVO_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;") +
-                     QStringLiteral("  DELETE KELVO_FIS.INCONSISTENCIA_CONTABILIZACAO;") + QStringLiteral("END;"));
+    database.execute(db::statement(QStringLiteral("U_Erro/ZeraInconsistencia")));
     if (failure)
         std::rethrow_exception(failure);
 }

@@ -3,6 +3,7 @@
 #include "data/U_Rotinas.h"
 #include "platform/db/Format.h"
 #include "platform/db/Query.h"
+#include "platform/db/Statements.h"
 #include "platform/report/Output.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Handlers.h"
@@ -35,10 +36,8 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
 
     Q_Inconsistencia = new db::Query(this, kDatabaseName);
     Q_Inconsistencia->setObjectName(QStringLiteral("Q_Inconsistencia"));
-    Q_Inconsistencia->setSql(QStringList{QStringLiteral("select i.*,"),
-                                         QStringLiteral("       substr(i.descricao_erro, 1, 250) descricao"),
-                                         QStringLiteral("  from kelvo_fis.inconsistencia_contabilizacao i"),
-                                         QStringLiteral("order by i.data,"), QStringLiteral("         i.especie")});
+    Q_Inconsistencia->setSql(
+        db::statementLines(QStringLiteral("U_ProcessarContabilizacaoInconsistencia/Q_Inconsistencia")));
 
     cxGrid1 = new ui::DataGrid(clientArea());
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));

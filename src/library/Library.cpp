@@ -57,8 +57,14 @@ void releaseShared()
 // static initializer of the image has run whatever the link order, and a failure can be reported
 // instead of unwinding through the loader.
 enum class LoadState { NotLoaded, Loaded, Failed };
+// Both are plain or never destroyed: a host that exits without dlclose runs the unload routine
+// after the image's static objects have been destroyed.
 LoadState loadState = LoadState::NotLoaded;
-QString loadFailure;
+QString &loadFailure()
+{
+    static auto *failure = new QString;
+    return *failure;
+}
 
 // Runs an entry point's body: nothing crosses the C boundary. Errors take the library's one route
 // (the error form once DBSync installed it, a plain error box before).
@@ -87,7 +93,7 @@ void load()
     if (loadState == LoadState::Loaded)
         return;
     if (loadState == LoadState::Failed)
-        throw db::Error(loadFailure);
+        throw db::Error(loadFailure());
     try {
         ui::Application &application = ui::Application::instance();
         F_PesquisaGlobal5 = application.createForm<TF_PesquisaGlobal5>();
@@ -105,16 +111,16 @@ void load()
         releaseShared();
         report::setPreviewHandler({});
         loadState = LoadState::Failed;
-        loadFailure = QStringLiteral("A biblioteca Ordem Serviço não pôde ser iniciada: %1")
+        loadFailure() = QStringLiteral("A biblioteca Ordem Serviço não pôde ser iniciada: %1")
                           .arg(ui::Application::messageOf(error));
-        throw db::Error(loadFailure);
+        throw db::Error(loadFailure());
     }
 }
 
 void unload()
 {
     loadState = LoadState::NotLoaded;
-    loadFailure.clear();
+    loadFailure().clear();
     report::setPreviewHandler({});
     if (ui::Application::exists())
         ui::Application::destroyInstance();

@@ -1,7 +1,7 @@
 // The first-generation search dialog: prepared by the caller, searched through its WordSearch parameter,
 // ordered by OrdenaPorColuna.
 
-#include "SearchFixture.h"
+#include "search_fixture.h"
 
 #include "framework/C_PesquisaGlobal.h"
 #include "platform/ui/Messages.h"

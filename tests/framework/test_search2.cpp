@@ -1,10 +1,11 @@
 // The second-generation search dialog: what sets it apart from the fifth.
 
-#include "SearchFixture.h"
+#include "search_fixture.h"
 
 #include "platform/ui/Messages.h"
 
 #include "framework/C_PesquisaGlobal2.h"
+#include "framework/StatementClauses.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -98,7 +99,7 @@ void Search2Test::operatorOrderAndPlacement()
             const QPoint centre = dialog->screen()->availableGeometry().center();
             QVERIFY2((dialog->geometry().center() - centre).manhattanLength() <= 8, "centred on the screen");
             QCOMPARE(dialog->Query->sql(), QStringList({"SELECT * FROM (", kFuncionarios, ")",
-                                                        pesquisa::MarcaWhere, pesquisa::MarcaOrderBy}));
+                                                        clauses::kWhereMarker, clauses::kOrderByMarker}));
 
             typeWord(QStringLiteral("silva"));
             QTest::mouseClick(child<QPushButton>("B_Pesquisa"), Qt::LeftButton);

@@ -1,8 +1,9 @@
 // The fifth-generation search dialog, driven with keys and clicks while it runs modally.
 
-#include "SearchFixture.h"
+#include "search_fixture.h"
 
 #include "framework/C_PesquisaGlobal5.h"
+#include "framework/StatementClauses.h"
 #include "platform/ui/Messages.h"
 
 #include <QAction>
@@ -130,7 +131,7 @@ void Search5Test::searchesReplaceTheConditionAndTitlesKeepIt()
             typeWord(QStringLiteral("o"));
             press(Qt::Key_Return);
             QCOMPARE(conditionLines().size(), 1);
-            QCOMPARE(dialog->Query->sql().count(pesquisa::MarcaWhere), 1);
+            QCOMPARE(dialog->Query->sql().count(clauses::kWhereMarker), 1);
             QCOMPARE(codes(dialog->Query), QList<int>({1, 2, 3, 4}));
 
             clickTitle(grid(), 1); // "Nome"
@@ -143,7 +144,7 @@ void Search5Test::searchesReplaceTheConditionAndTitlesKeepIt()
             clickTitle(grid(), 0); // "Código"
             QCOMPARE(codes(dialog->Query), QList<int>({1, 2, 3, 4}));
             QCOMPARE(orderLines(), QStringList{"ORDER BY \"Código\""});
-            QCOMPARE(dialog->Query->sql().count(pesquisa::MarcaOrderBy), 1);
+            QCOMPARE(dialog->Query->sql().count(clauses::kOrderByMarker), 1);
 
             clickTitle(grid(), 1); // and back, which a client-side sort would have turned descending
             QCOMPARE(codes(dialog->Query), QList<int>({2, 3, 4, 1}));
@@ -157,13 +158,13 @@ void Search5Test::statementLinesAndOrderField()
         dialog, [&] { return open(kFuncionarios, 1, 2, 3, pgWordSearch, QStringLiteral("  Nome ")); },
         [&] {
             QCOMPARE(dialog->Query->sql(),
-                     head + QStringList({pesquisa::MarcaWhere, pesquisa::MarcaOrderBy, "ORDER BY \"Nome\""}));
+                     head + QStringList({clauses::kWhereMarker, clauses::kOrderByMarker, "ORDER BY \"Nome\""}));
             QCOMPARE(codes(dialog->Query), QList<int>({5, 2, 3, 4, 1}));
             typeWord(QStringLiteral("silva"));
             press(Qt::Key_F3);
             QCOMPARE(dialog->Query->sql(),
-                     head + QStringList({pesquisa::MarcaWhere, "WHERE Upper(\"Nome\") LIKE :PESQUISA_PALAVRA",
-                                         pesquisa::MarcaOrderBy, "ORDER BY \"Nome\""}));
+                     head + QStringList({clauses::kWhereMarker, "WHERE Upper(\"Nome\") LIKE :PESQUISA_PALAVRA",
+                                         clauses::kOrderByMarker, "ORDER BY \"Nome\""}));
             QCOMPARE(dialog->Query->param(pesquisa::ParametroPalavra).value().toString(),
                      QStringLiteral("%SILVA%"));
             QCOMPARE(codes(dialog->Query), QList<int>({5, 2}));

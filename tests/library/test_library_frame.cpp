@@ -1,4 +1,4 @@
-#include "HostFixture.h"
+#include "host_fixture.h"
 
 #include "data/U_Datamodule_Library.h"
 #include "data/U_Rotinas.h"

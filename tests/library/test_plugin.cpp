@@ -1,4 +1,4 @@
-#include "HostFixture.h"
+#include "host_fixture.h"
 
 #include "platform/db/DayCount.h"
 #include "suitedb/Routines.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../library/HostFixture.h"
+#include "../library/host_fixture.h"
 
 #include "library/Library.h"
 #include "platform/db/Query.h"

@@ -49,7 +49,7 @@ QColor corDaLinha(TF_OrdemServico *form, int number)
 // Questions are answered No: a closing editor then discards what the test left in it.
 int answerNo(const ui::RecordedMessage &m)
 {
-    return m.buttonSet == ui::Buttons::Ok ? ui::Ok : ui::No;
+    return m.buttonSet == ui::Buttons::Ok ? ui::mrOk : ui::mrNo;
 }
 
 } // namespace
@@ -389,10 +389,10 @@ private slots:
         QTest::addColumn<int>("answer");
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<bool>("deleted");
-        QTest::newRow("closed") << 4 << ui::Yes << "Atenção! Não é Permitido Excluir uma Ordem Encerrada." << false;
-        QTest::newRow("pre-closed") << 3 << ui::Yes << "Atenção! Não é Permitido Excluir uma Ordem Pré-Encerrada." << false;
-        QTest::newRow("new, answered No") << 1 << ui::No << QString() << false;
-        QTest::newRow("new") << 1 << ui::Yes << QString() << true;
+        QTest::newRow("closed") << 4 << ui::mrYes << "Atenção! Não é Permitido Excluir uma Ordem Encerrada." << false;
+        QTest::newRow("pre-closed") << 3 << ui::mrYes << "Atenção! Não é Permitido Excluir uma Ordem Pré-Encerrada." << false;
+        QTest::newRow("new, answered No") << 1 << ui::mrNo << QString() << false;
+        QTest::newRow("new") << 1 << ui::mrYes << QString() << true;
     }
 
     void deleteAsksAndRefusesPreClosedAndClosedOrders()
@@ -403,7 +403,7 @@ private slots:
         QFETCH(bool, deleted);
         QVERIFY(focusOrder(form, order));
         ui::MessageResponder responder([answer](const ui::RecordedMessage &m) {
-            return m.buttonSet == ui::Buttons::Ok ? ui::Ok : answer;
+            return m.buttonSet == ui::Buttons::Ok ? ui::mrOk : answer;
         });
         form->B_Exclui->click();
         QStringList expected{QStringLiteral("Deseja excluir registro?")};

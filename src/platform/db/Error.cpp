@@ -120,6 +120,25 @@ QString scrub(QString message, const QStringList &secrets)
 
 } // namespace
 
+void raise(QString message, QString statement, Error::Kind kind)
+{
+    switch (kind) {
+    case Error::Kind::Syntax:
+        throw SyntaxError(std::move(message), std::move(statement));
+    case Error::Kind::Constraint:
+        throw ConstraintViolation(std::move(message), std::move(statement));
+    case Error::Kind::Busy:
+        throw Busy(std::move(message), std::move(statement));
+    case Error::Kind::Connection:
+        throw ConnectionLost(std::move(message), std::move(statement));
+    case Error::Kind::Conversion:
+        throw ConversionError(std::move(message), std::move(statement));
+    case Error::Kind::General:
+        break;
+    }
+    throw Error(std::move(message), std::move(statement));
+}
+
 QString redactSecrets(const QString &statement)
 {
     return redact(statement).text;

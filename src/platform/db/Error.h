@@ -7,10 +7,13 @@ namespace db {
 
 // An error of the database layer: the engine's message and the statement that caused it.
 // Secrets (role passwords) never reach either text: see redactSecrets().
+//
+// Callers that handle one kind of failure catch its class (a number taken by another user is a
+// ConstraintViolation, a table another session holds is Busy); everything else is an Error.
 class Error : public std::exception
 {
 public:
-    enum class Kind { General, Syntax, Constraint, Connection, Conversion };
+    enum class Kind { General, Syntax, Constraint, Busy, Connection, Conversion };
 
     explicit Error(QString message, QString statement = {}, Kind kind = Kind::General);
 
@@ -25,6 +28,59 @@ private:
     Kind m_kind;
     QByteArray m_what;
 };
+
+// The statement breaks the grammar or names something that does not exist.
+class SyntaxError : public Error
+{
+public:
+    explicit SyntaxError(QString message, QString statement = {})
+        : Error(std::move(message), std::move(statement), Kind::Syntax)
+    {
+    }
+};
+
+// A key, a NOT NULL or a check refused the data.
+class ConstraintViolation : public Error
+{
+public:
+    explicit ConstraintViolation(QString message, QString statement = {})
+        : Error(std::move(message), std::move(statement), Kind::Constraint)
+    {
+    }
+};
+
+// Another session holds what the statement needs (busy or locked); trying again later may succeed.
+class Busy : public Error
+{
+public:
+    explicit Busy(QString message, QString statement = {})
+        : Error(std::move(message), std::move(statement), Kind::Busy)
+    {
+    }
+};
+
+// The database cannot be reached, opened or read.
+class ConnectionLost : public Error
+{
+public:
+    explicit ConnectionLost(QString message, QString statement = {})
+        : Error(std::move(message), std::move(statement), Kind::Connection)
+    {
+    }
+};
+
+// A value does not fit the type or the place it is given to.
+class ConversionError : public Error
+{
+public:
+    explicit ConversionError(QString message, QString statement = {})
+        : Error(std::move(message), std::move(statement), Kind::Conversion)
+    {
+    }
+};
+
+// Throws the class of `kind`: how an engine turns its result codes into the errors above.
+[[noreturn]] void raise(QString message, QString statement, Error::Kind kind);
 
 // A silent stop: an event handler throws it to cancel the operation without a message.
 class Abort : public std::exception

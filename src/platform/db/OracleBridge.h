@@ -1,15 +1,12 @@
 #pragma once
 
+#include "platform/db/Types.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
 namespace db {
-
-enum class Dialect { Oracle, SQLite, PostgreSQL };
-
-// Type of a result column as the layer exposes it. Numbers arrive as floating point.
-enum class ColumnType { Unknown, String, Float, DateTime, Blob, Memo };
 
 // What the bridge can tell of a select-list item that the engine cannot (an expression has no
 // declared type on SQLite): SYSDATE is a date, RPAD(x, 30) a text of 30 characters, and so on.

@@ -97,8 +97,7 @@ double Field::asFloat() const
         bool ok = false;
         const double d = textToFloat(v.toString(), &ok);
         if (!ok)
-            throw Error(QStringLiteral("'%1' não é um valor numérico válido.").arg(v.toString()), {},
-                        Error::Kind::Conversion);
+            throw ConversionError(QStringLiteral("'%1' não é um valor numérico válido.").arg(v.toString()));
         return d;
     }
     return v.toDouble();
@@ -358,8 +357,7 @@ void Query::setCurrentValue(Field *field, const QVariant &raw)
                 bool ok = false;
                 const double d = textToFloat(value.toString(), &ok);
                 if (!ok)
-                    throw Error(QStringLiteral("'%1' não é um valor numérico válido.").arg(value.toString()), {},
-                                Error::Kind::Conversion);
+                    throw ConversionError(QStringLiteral("'%1' não é um valor numérico válido.").arg(value.toString()));
                 value = d;
             } else if (value.typeId() == QMetaType::QDateTime) {
                 value = toDayCount(value.toDateTime());
@@ -375,8 +373,7 @@ void Query::setCurrentValue(Field *field, const QVariant &raw)
                 }
                 const QDateTime dt = textToDateTime(value.toString());
                 if (!dt.isValid())
-                    throw Error(QStringLiteral("'%1' não é uma data válida.").arg(value.toString()), {},
-                                Error::Kind::Conversion);
+                    throw ConversionError(QStringLiteral("'%1' não é uma data válida.").arg(value.toString()));
                 value = dt;
             } else if (value.typeId() == QMetaType::QDate) {
                 value = QDateTime(value.toDate(), QTime(0, 0));

@@ -88,20 +88,17 @@ Tokens tokenize(const QString &sql)
         } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
             const qsizetype j = sql.indexOf(QLatin1String("*/"), i + 2);
             if (j < 0)
-                throw Error(QStringLiteral("Unterminated comment in SQL statement"), sql,
-                            Error::Kind::Syntax);
+                throw SyntaxError(QStringLiteral("Unterminated comment in SQL statement"), sql);
             push(Token::Type::Comment, i, j + 2);
         } else if (c == QLatin1Char('\'')) {
             const qsizetype j = endOfQuoted(sql, i, c);
             if (j < 0)
-                throw Error(QStringLiteral("Unterminated string literal in SQL statement"), sql,
-                            Error::Kind::Syntax);
+                throw SyntaxError(QStringLiteral("Unterminated string literal in SQL statement"), sql);
             push(Token::Type::String, i, j);
         } else if (c == QLatin1Char('"')) {
             const qsizetype j = endOfQuoted(sql, i, c);
             if (j < 0)
-                throw Error(QStringLiteral("Unterminated quoted identifier in SQL statement"), sql,
-                            Error::Kind::Syntax);
+                throw SyntaxError(QStringLiteral("Unterminated quoted identifier in SQL statement"), sql);
             push(Token::Type::QuotedIdentifier, i, j);
         } else if (isWordStart(c)) {
             qsizetype j = i + 1;

@@ -20,6 +20,13 @@ QString statement(const QString &name)
     return QString::fromUtf8(file.readAll());
 }
 
+QStringList statementLines(const QString &name)
+{
+    QString text = statement(name);
+    if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
+    return text.split(QLatin1Char('\n'));
+}
+
 QStringList statementNames()
 {
     QStringList names;

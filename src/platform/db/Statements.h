@@ -11,6 +11,10 @@ namespace db {
 // Throws db::Error when no such statement was compiled in.
 QString statement(const QString &name);
 
+// The same statement as lines, without the empty one after the file's final line break: forms that
+// edit a statement at run time work on its lines.
+QStringList statementLines(const QString &name);
+
 // Every statement compiled into the program, by name, sorted: the test that prepares each of them
 // on every engine walks this list.
 QStringList statementNames();

@@ -29,10 +29,11 @@ QPageLayout layoutFor(const Page &page)
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
+// Never destroyed: the plug-in's unload routine clears it after the image's static objects are gone.
 std::function<void(Report &, QWidget *)> &previewHandler()
 {
-    static std::function<void(Report &, QWidget *)> handler;
-    return handler;
+    static auto *handler = new std::function<void(Report &, QWidget *)>;
+    return *handler;
 }
 
 PageSource sourceOf(Producer &producer)

@@ -467,8 +467,7 @@ void DBDateTimeEdit::writeValue(db::Field &field)
     }
     const QDateTime value = QDateTime::fromString(typed, displayFormat());
     if (!value.isValid())
-        throw db::Error(QStringLiteral("'%1' não é uma data válida.").arg(typed), {},
-                        db::Error::Kind::Conversion);
+        throw db::ConversionError(QStringLiteral("'%1' não é uma data válida.").arg(typed));
     field.setAsDateTime(value);
 }
 

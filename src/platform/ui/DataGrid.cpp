@@ -6,6 +6,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/BuiltInTexts.h"
 #include "platform/ui/GridFilterPopup.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -262,7 +263,6 @@ DataGrid::DataGrid(QWidget *parent)
       m_view(new GridView(this)), m_header(new GridHeader(this)), m_footer(new GridFooter(this)),
       m_filterPopup(new GridFilterPopup(this))
 {
-    m_model->errorHandler = [this](std::exception_ptr error) { report(error); };
     m_view->setObjectName(QStringLiteral("tableView"));
     m_view->setHorizontalHeader(m_header);
 
@@ -762,9 +762,11 @@ QRect DataGrid::filterButtonRect(int column) const
 void DataGrid::showFilterPopup(int column)
 {
     if (!isFilterable(column)) return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QStringList values = filterValues(column);
-    QApplication::restoreOverrideCursor();
+    QStringList values;
+    {
+        WaitCursor wait;
+        values = filterValues(column);
+    }
     const GridFilterPopup::Texts texts{builtInText("grid.filterAll", QStringLiteral("(Todos)")),
                                        builtInText("grid.filterBlanks", QStringLiteral("(Vazios)")),
                                        builtInText("grid.filterNonBlanks", QStringLiteral("(Não vazios)"))};
@@ -923,21 +925,7 @@ void DataGrid::toggleCheck(const QModelIndex &proxyIndex)
 
 void DataGrid::report(std::exception_ptr error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const db::Abort &) {
-        return; // a silent stop: the handler that threw has said what it had to say
-    } catch (...) {
-    }
-    if (!errorHandler) {
-        Application::instance().handleException(this, error);
-        return;
-    }
-    try {
-        errorHandler(error);
-    } catch (...) {
-        qWarning("DataGrid: the error handler failed");
-    }
+    Application::instance().handleException(this, error);
 }
 
 } // namespace ui

@@ -54,11 +54,6 @@ public:
     QueryModel *queryModel() const { return m_model; }
     GridFilterModel *filterModel() const { return m_proxy; }
 
-    // Receives what the grid caught on the way to the query: a failed check-box post, a refused
-    // move (afterScroll, a pending post). db::Abort is dropped silently and never gets here.
-    // Without a handler the error goes to Application::handleException, as a handler's would.
-    std::function<void(std::exception_ptr)> errorHandler;
-
     // Called per painted cell; the focused row keeps the selection colours whatever it sets.
     void setCellPaintHook(CellPaintHook hook);
 

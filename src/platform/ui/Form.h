@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/Messages.h" // the modal result codes
+
 #include <QPointer>
 #include <QWidget>
 
@@ -7,9 +9,6 @@
 class QKeyEvent;
 
 namespace ui {
-
-// Modal results, as the forms compare them.
-enum ModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
 
 // A top-level window of the library with the life of a desktop form: shown modally (a nested event
 // loop that returns when the form hides, with its modal result) or modelessly, with show, activate and

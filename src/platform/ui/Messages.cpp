@@ -42,13 +42,13 @@ QList<int> buttonCodes(Buttons buttons)
 {
     switch (buttons) {
     case Buttons::Ok:
-        return {Ok};
+        return {mrOk};
     case Buttons::YesNo:
-        return {Yes, No};
+        return {mrYes, mrNo};
     case Buttons::YesNoCancel:
-        return {Yes, No, Cancel};
+        return {mrYes, mrNo, mrCancel};
     }
-    return {Ok};
+    return {mrOk};
 }
 
 // What closing the box without a button means: the least committal answer it offers.
@@ -56,13 +56,13 @@ int closedAnswer(Buttons buttons)
 {
     switch (buttons) {
     case Buttons::Ok:
-        return Ok;
+        return mrOk;
     case Buttons::YesNo:
-        return No;
+        return mrNo;
     case Buttons::YesNoCancel:
-        return Cancel;
+        return mrCancel;
     }
-    return Ok;
+    return mrOk;
 }
 
 int execBox(const RecordedMessage &message)
@@ -75,9 +75,9 @@ int execBox(const RecordedMessage &message)
     QList<QPushButton *> pushButtons;
     for (int i = 0; i < codes.size(); ++i) {
         const int code = codes[i];
-        const QMessageBox::ButtonRole role = code == Yes  ? QMessageBox::YesRole
-                                             : code == No ? QMessageBox::NoRole
-                                             : code == Ok ? QMessageBox::AcceptRole
+        const QMessageBox::ButtonRole role = code == mrYes  ? QMessageBox::YesRole
+                                             : code == mrNo ? QMessageBox::NoRole
+                                             : code == mrOk ? QMessageBox::AcceptRole
                                                           : QMessageBox::RejectRole;
         pushButtons << box.addButton(message.buttons.value(i), role);
     }
@@ -110,16 +110,16 @@ QStringList buttonCaptions(Buttons buttons)
     QStringList captions;
     for (int code : buttonCodes(buttons)) {
         switch (code) {
-        case Ok:
+        case mrOk:
             captions << tr(QT_TRANSLATE_NOOP("ui::Messages", "OK"));
             break;
-        case Yes:
+        case mrYes:
             captions << tr(QT_TRANSLATE_NOOP("ui::Messages", "&Sim"));
             break;
-        case No:
+        case mrNo:
             captions << tr(QT_TRANSLATE_NOOP("ui::Messages", "&Não"));
             break;
-        case Cancel:
+        case mrCancel:
             captions << tr(QT_TRANSLATE_NOOP("ui::Messages", "&Cancelar"));
             break;
         }
@@ -186,7 +186,7 @@ int MessageResponder::respond(const RecordedMessage &message)
 {
     m_messages << message;
     if (m_answer) return m_answer(message);
-    return message.buttonSet == Buttons::Ok ? Ok : Yes;
+    return message.buttonSet == Buttons::Ok ? mrOk : mrYes;
 }
 
 } // namespace ui

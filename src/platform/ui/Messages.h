@@ -10,11 +10,12 @@ namespace ui {
 enum class MessageIcon { Warning, Error, Information, Question };
 enum class Buttons { Ok, YesNo, YesNoCancel };
 
-// Answer codes, as the forms compare them.
-inline constexpr int Ok = 1;
-inline constexpr int Cancel = 2;
-inline constexpr int Yes = 6;
-inline constexpr int No = 7;
+// The answer codes of message boxes and modal forms, as the forms compare them.
+inline constexpr int mrNone = 0;
+inline constexpr int mrOk = 1;
+inline constexpr int mrCancel = 2;
+inline constexpr int mrYes = 6;
+inline constexpr int mrNo = 7;
 
 // Shows a modal message box with Portuguese buttons and returns the answer code. An empty title takes
 // the icon's own ("Atenção", "Erro", "Informação", "Confirmação").

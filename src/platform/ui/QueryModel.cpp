@@ -3,6 +3,7 @@
 #include "platform/db/Error.h"
 #include "platform/db/Format.h"
 #include "platform/db/Query.h"
+#include "platform/ui/Application.h"
 
 #include <optional>
 #include <QCollator>
@@ -389,10 +390,8 @@ bool QueryModel::setData(const QModelIndex &index, const QVariant &value, int ro
         toggleCheck(row, index.column());
     } catch (const db::Abort &) {
     } catch (...) {
-        if (errorHandler)
-            errorHandler(std::current_exception());
-        else
-            qWarning("DataGrid: a check-box post failed and no error handler is installed");
+        // Reported as coming from the grid that shows the model, as every other grid error is.
+        Application::instance().handleException(parent() ? parent() : this, std::current_exception());
     }
     return true;
 }

@@ -76,9 +76,6 @@ public:
     const CellPaintHook &cellPaintHook() const { return m_paintHook; }
     CellStyle cellStyle(int queryRow, int column, int modelRow) const;
 
-    // Receives what a check-box toggle threw (db::Abort is dropped before it gets here).
-    std::function<void(std::exception_ptr)> errorHandler;
-
     QVariant rawValue(int queryRow, int column) const;
     QString displayText(int queryRow, int column) const;
     bool isChecked(int queryRow, int column) const;

@@ -44,7 +44,7 @@ QString serverMessage(const PGconn *conn, const PGresult *result)
 [[noreturn]] void fail(PGconn *conn, const PGresult *result, const QString &sql)
 {
     if (PQstatus(conn) == CONNECTION_BAD)
-        throw Error(QStringLiteral("A conexão com o servidor de banco de dados foi perdida: %1")
+        raise(QStringLiteral("A conexão com o servidor de banco de dados foi perdida: %1")
                         .arg(serverMessage(conn, result)),
                     sql, Error::Kind::Connection);
     const QByteArray state = result ? QByteArray(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QByteArray();
@@ -58,7 +58,7 @@ QString serverMessage(const PGconn *conn, const PGresult *result)
         kind = Error::Kind::Connection;
     else if (state.startsWith("22"))
         kind = Error::Kind::Conversion;
-    throw Error(serverMessage(conn, result), sql, kind);
+    raise(serverMessage(conn, result), sql, kind);
 }
 
 ColumnType typeOf(Oid type, int modifier, int *size)
@@ -174,7 +174,7 @@ Bound bind(const QVariant &value)
         const double d = value.toDouble();
         b.type = kNumeric;
         if (!std::isfinite(d))
-            throw Error(QStringLiteral("Valor numérico inválido: %1").arg(d), {}, Error::Kind::Conversion);
+            raise(QStringLiteral("Valor numérico inválido: %1").arg(d), {}, Error::Kind::Conversion);
         b.data = (d == std::trunc(d) && std::fabs(d) < 9.0e15) ? QByteArray::number(qint64(d))
                                                                : QByteArray::number(d, 'g', 17);
         break;
@@ -226,12 +226,12 @@ void PgConnection::prepareSession(pg_conn *handle, const QString &user)
                                1, nullptr, values, nullptr, nullptr, 0),
                   &PQclear);
     if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
-        throw Error(QStringLiteral("Não foi possível preparar a sessão do banco de dados: %1")
+        raise(QStringLiteral("Não foi possível preparar a sessão do banco de dados: %1")
                         .arg(serverMessage(handle, result.get())),
                     {}, Error::Kind::Connection);
     Result cleanup(PQexec(handle, "SELECT compat.limpa_sessoes_encerradas()"), &PQclear);
     if (PQresultStatus(cleanup.get()) != PGRES_TUPLES_OK)
-        throw Error(QStringLiteral("O banco de dados não contém a suíte: %1").arg(serverMessage(handle, cleanup.get())),
+        raise(QStringLiteral("O banco de dados não contém a suíte: %1").arg(serverMessage(handle, cleanup.get())),
                     {}, Error::Kind::Connection);
 }
 
@@ -240,7 +240,7 @@ std::unique_ptr<PgConnection> PgConnection::open(const QString &conninfo, const 
     PGconn *conn = PQconnectdb(conninfo.toUtf8().constData());
     std::unique_ptr<PgConnection> connection(new PgConnection(conn, true));
     if (!conn || PQstatus(conn) != CONNECTION_OK)
-        throw Error(QStringLiteral("Não foi possível conectar ao servidor de banco de dados: %1")
+        raise(QStringLiteral("Não foi possível conectar ao servidor de banco de dados: %1")
                         .arg(conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : QStringLiteral("sem memória")),
                     {}, Error::Kind::Connection);
     prepareSession(conn, user);
@@ -250,7 +250,7 @@ std::unique_ptr<PgConnection> PgConnection::open(const QString &conninfo, const 
 std::unique_ptr<PgConnection> PgConnection::adopt(pg_conn *handle)
 {
     if (!handle || PQstatus(handle) != CONNECTION_OK)
-        throw Error(QStringLiteral("Sessão do hospedeiro sem conexão."), {}, Error::Kind::Connection);
+        raise(QStringLiteral("Sessão do hospedeiro sem conexão."), {}, Error::Kind::Connection);
     return std::unique_ptr<PgConnection>(new PgConnection(handle, false));
 }
 

@@ -3,7 +3,6 @@
 #include "platform/db/DayCount.h"
 #include "platform/db/Error.h"
 #include "platform/db/HostSession.h"
-#include "platform/db/postgres/PgConnection.h"
 #include "platform/db/SqlLog.h"
 #include "platform/db/sqlite/SqliteSession.h"
 
@@ -44,12 +43,13 @@ Error::Kind kindOf(int code)
     switch (code & 0xff) {
     case SQLITE_CONSTRAINT:
         return Error::Kind::Constraint;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return Error::Kind::Busy;
     case SQLITE_CANTOPEN:
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
     case SQLITE_IOERR:
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
         return Error::Kind::Connection;
     case SQLITE_MISMATCH:
     case SQLITE_RANGE:
@@ -215,14 +215,13 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString &path, co
 {
     const QFileInfo info(path);
     if (!info.exists())
-        throw Error(QStringLiteral("Banco de dados não encontrado: %1").arg(path), {}, Error::Kind::Connection);
+        throw ConnectionLost(QStringLiteral("Banco de dados não encontrado: %1").arg(path));
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("sem memória");
         sqlite3_close(db);
-        throw Error(QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(path, message), {},
-                    Error::Kind::Connection);
+        throw ConnectionLost(QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(path, message));
     }
     std::unique_ptr<SqliteConnection> connection(new SqliteConnection(db, true));
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
@@ -232,8 +231,7 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString &path, co
     if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &error) != SQLITE_OK) {
         const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(db));
         sqlite3_free(error);
-        throw Error(unreadableFileMessage(path, sqlite3_extended_errcode(db), message), {},
-                    Error::Kind::Connection);
+        throw ConnectionLost(unreadableFileMessage(path, sqlite3_extended_errcode(db), message));
     }
     session(db).user = user.trimmed().toUpper();
     configureConnection(db);
@@ -246,7 +244,7 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString &path, co
 std::unique_ptr<SqliteConnection> SqliteConnection::adopt(sqlite3 *handle)
 {
     if (!handle)
-        throw Error(QStringLiteral("Sessão do hospedeiro sem conexão."), {}, Error::Kind::Connection);
+        throw ConnectionLost(QStringLiteral("Sessão do hospedeiro sem conexão."));
     return std::unique_ptr<SqliteConnection>(new SqliteConnection(handle, false));
 }
 
@@ -263,7 +261,7 @@ SqliteConnection::~SqliteConnection()
 
 void SqliteConnection::fail(const QString &sql, int code)
 {
-    throw Error(QString::fromUtf8(sqlite3_errmsg(m_db)), sql, kindOf(code));
+    raise(QString::fromUtf8(sqlite3_errmsg(m_db)), sql, kindOf(code));
 }
 
 sqlite3_stmt *SqliteConnection::statementFor(const QString &sql)
@@ -284,6 +282,8 @@ sqlite3_stmt *SqliteConnection::statementFor(const QString &sql)
                                       nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(stmt);
+        // What the engine refuses to prepare is a statement it cannot read or whose names it lacks.
+        if (rc == SQLITE_ERROR) raise(QString::fromUtf8(sqlite3_errmsg(m_db)), sql, Error::Kind::Syntax);
         fail(sql, rc);
     }
     if (!stmt)
@@ -386,7 +386,7 @@ void SqliteConnection::run(const QString &sql)
     if (rc != SQLITE_OK) {
         const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(m_db));
         sqlite3_free(error);
-        throw Error(message, sql, kindOf(rc));
+        raise(message, sql, kindOf(rc));
     }
     logStatement(sql, {}, {}, timer.nsecsElapsed());
 }
@@ -429,35 +429,3 @@ bool SqliteConnection::inTransaction() const
 }
 
 } // namespace db::sqlite
-
-namespace db {
-
-std::unique_ptr<Connection> openConnection(const ConnectionOptions &options)
-{
-    QString server = options.server.trimmed();
-    // "postgresql://..." is a libpq URI as it stands; "postgresql:CONNINFO" carries a connection string.
-    if (server.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
-        server.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive))
-        return postgres::PgConnection::open(server, options.user);
-    if (server.startsWith(QLatin1String("postgresql:"), Qt::CaseInsensitive))
-        return postgres::PgConnection::open(server.mid(11), options.user);
-    if (server.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive))
-        server = server.mid(7);
-    if (server.isEmpty())
-        throw Error(QStringLiteral("Banco de dados não informado (parâmetro SERVER NAME)."), {},
-                    Error::Kind::Connection);
-    return sqlite::SqliteConnection::open(server, options.user);
-}
-
-std::unique_ptr<Connection> adoptConnection(const HostSession &session)
-{
-    const QByteArray engine = QByteArray(session.engine ? session.engine : "").toLower();
-    if (engine == "sqlite")
-        return sqlite::SqliteConnection::adopt(static_cast<sqlite3 *>(session.handle));
-    if (engine == "postgresql")
-        return postgres::PgConnection::adopt(static_cast<pg_conn *>(session.handle));
-    throw Error(QStringLiteral("Motor de banco de dados desconhecido: %1").arg(QString::fromLatin1(engine)), {},
-                Error::Kind::Connection);
-}
-
-} // namespace db

@@ -58,8 +58,8 @@ struct Cache
 
 Cache &cache()
 {
-    static Cache instance;
-    return instance;
+    static auto *instance = new Cache; // never destroyed, for the same reason as the sentinel's name
+    return *instance;
 }
 
 struct Sentinel
@@ -125,10 +125,11 @@ Session &session(sqlite3 *connection)
                         .arg(QString::fromUtf8(sqlite3_errmsg(connection))),
                     {}, Error::Kind::Connection);
     // Outside the lock: registering may destroy an earlier sentinel, which takes the lock.
-    static const QByteArray sentinelName =
-        "ora__session_cache_" + QByteArray::number(reinterpret_cast<quintptr>(&c), 16);
+    // Never destroyed: a connection held by a static object closes after the image's statics are gone.
+    static const QByteArray *sentinelName =
+        new QByteArray("ora__session_cache_" + QByteArray::number(reinterpret_cast<quintptr>(&c), 16));
     // Owned by the connection as the session is; without it the look-up is simply not cached.
-    if (sqlite3_create_function_v2(connection, sentinelName.constData(), 0, SQLITE_UTF8 | SQLITE_DIRECTONLY,
+    if (sqlite3_create_function_v2(connection, sentinelName->constData(), 0, SQLITE_UTF8 | SQLITE_DIRECTONLY,
                                    new Sentinel{connection}, noResult, nullptr, nullptr, dropCached) == SQLITE_OK) {
         std::lock_guard lock(c.mutex);
         c.sessions[connection] = shared;

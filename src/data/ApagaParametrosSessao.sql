@@ -1,0 +1,1 @@
+delete kelvo.kelvo_session where name like '*BDE*%'

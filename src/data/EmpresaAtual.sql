@@ -1,0 +1,1 @@
+select KELVO.PKG_KELVO.Get_Empresa EMPRESA from dual

@@ -1,0 +1,329 @@
+#include "db_fixture.h"
+
+#include "platform/db/DayCount.h"
+#include "platform/db/Error.h"
+#include "platform/db/HostSession.h"
+
+#include <QLocale>
+
+using db::Query;
+
+TEST_F(DbFixture, OpenReadsFieldsWithTypesAndOracleNames)
+{
+    Query q;
+    q.setSql(QStringList{QStringLiteral("SELECT p.numero, p.cliente, p.abertura, p.valor,"),
+                         QStringLiteral("       p.cliente \"Nome\", p.abertura + 1 amanha")
+                             + QStringLiteral(" FROM kelvo_fro.pedido p ORDER BY p.numero")});
+    q.open();
+    ASSERT_EQ(q.rowCount(), 3);
+    EXPECT_EQ(q.fieldNames(), (QStringList{"NUMERO", "CLIENTE", "ABERTURA", "VALOR", "Nome", "AMANHA"}));
+    EXPECT_EQ(q.fieldByName("numero").type(), db::ColumnType::Float);
+    EXPECT_EQ(q.fieldByName("cliente").type(), db::ColumnType::String);
+    EXPECT_EQ(q.fieldByName("cliente").size(), 30);
+    EXPECT_EQ(q.fieldByName("abertura").type(), db::ColumnType::DateTime);
+    EXPECT_EQ(q.fieldByName("abertura").asDateTime(), db::fromDayCount(46000.5));
+    EXPECT_DOUBLE_EQ(q.fieldByName("amanha").asFloat(), 46001.5); // date + days stays a day count
+    q.last();
+    EXPECT_TRUE(q.fieldByName("cliente").isNull()) << "an empty text reads as null, as on Oracle";
+    EXPECT_TRUE(q.fieldByName("valor").isNull());
+    EXPECT_DOUBLE_EQ(q.fieldByName("valor").asFloat(), 0.0);
+}
+
+TEST_F(DbFixture, NamedParameterUsedTwiceTakesOneValue)
+{
+    Query q;
+    q.setSql(QStringLiteral("SELECT p.numero FROM kelvo_fro.pedido p WHERE p.numero = :n OR p.numero = :N + 1"));
+    ASSERT_EQ(q.params().count(), 1);
+    q.param(QStringLiteral("N")).setAsFloat(1);
+    q.open();
+    EXPECT_EQ(q.rowCount(), 2);
+    EXPECT_THROW(q.param(QStringLiteral("missing")), db::Error);
+}
+
+TEST_F(DbFixture, NullsSortAsOnOracle)
+{
+    auto order = [&](const char *direction) {
+        QList<double> numbers;
+        for (const auto &row : database->execute(QStringLiteral("SELECT p.numero FROM kelvo_fro.pedido p ORDER BY p.valor ") +
+                                                 QLatin1String(direction))
+                                   .rows)
+            numbers << row.at(0).toDouble();
+        return numbers;
+    };
+    EXPECT_EQ(order("ASC"), (QList<double>{1, 2, 3})) << "null last when ascending";
+    EXPECT_EQ(order("DESC"), (QList<double>{3, 2, 1})) << "null first when descending";
+}
+
+TEST_F(DbFixture, NavigationFollowsDelphiStyleFlags)
+{
+    auto q = pedidos();
+    int scrolls = 0;
+    q->afterScroll = [&](Query &) { ++scrolls; };
+    q->open();
+    EXPECT_EQ(scrolls, 1) << "opening a non-empty query scrolls once";
+    QList<double> seen;
+    for (q->first(); !q->eof(); q->next())
+        seen << q->fieldByName("NUMERO").asFloat();
+    EXPECT_EQ(seen, (QList<double>{1, 2, 3}));
+    EXPECT_TRUE(q->locate(QStringLiteral("cliente"), QStringLiteral("Bruno")));
+    EXPECT_EQ(q->recNo(), 2);
+
+    Query empty;
+    empty.afterScroll = [&](Query &) { ++scrolls; };
+    empty.setSql(QStringLiteral("SELECT p.* FROM kelvo_fro.pedido p WHERE 1 = 0"));
+    scrolls = 0;
+    empty.open();
+    EXPECT_EQ(scrolls, 0) << "an empty query does not scroll";
+    EXPECT_TRUE(empty.isEmpty() && empty.eof() && empty.bof());
+}
+
+TEST_F(DbFixture, CachedChangesReachTheDatabaseOnlyWhenApplied)
+{
+    auto q = pedidos();
+    q->open();
+    q->edit();
+    q->fieldByName("CLIENTE").setAsString(QStringLiteral("Ana Maria"));
+    q->post();
+    q->append();
+    q->fieldByName("NUMERO").setAsFloat(10);
+    q->fieldByName("CLIENTE").setAsString(QStringLiteral("Carla"));
+    q->post();
+    q->locate(QStringLiteral("NUMERO"), 2);
+    q->remove();
+    EXPECT_TRUE(q->updatesPending());
+    EXPECT_EQ(count(QStringLiteral("cliente = 'Ana Maria'")), 0);
+    EXPECT_EQ(count(), 3);
+
+    q->applyUpdates();
+    q->commitUpdates();
+    EXPECT_FALSE(q->updatesPending());
+    EXPECT_EQ(count(QStringLiteral("cliente = 'Ana Maria'")), 1);
+    EXPECT_EQ(count(QStringLiteral("numero = 10")), 1);
+    EXPECT_EQ(count(QStringLiteral("numero = 2")), 0);
+}
+
+TEST_F(DbFixture, ModifyFindsTheRowByItsOldKey)
+{
+    auto q = pedidos();
+    q->open();
+    q->edit();
+    q->fieldByName("NUMERO").setAsFloat(100);
+    q->post();
+    q->applyUpdates();
+    q->commitUpdates();
+    EXPECT_EQ(count(QStringLiteral("numero = 100 AND cliente = 'Ana'")), 1);
+    EXPECT_EQ(count(QStringLiteral("numero = 1")), 0);
+}
+
+TEST_F(DbFixture, CancelUpdatesRestoresTheRowsAsRead)
+{
+    auto q = pedidos();
+    q->open();
+    q->edit();
+    q->fieldByName("VALOR").setAsFloat(99);
+    q->post();
+    q->append();
+    q->fieldByName("NUMERO").setAsFloat(10);
+    q->post();
+    q->first();
+    q->remove();
+    q->cancelUpdates();
+    EXPECT_FALSE(q->updatesPending());
+    ASSERT_EQ(q->rowCount(), 3);
+    q->first();
+    EXPECT_DOUBLE_EQ(q->fieldByName("NUMERO").asFloat(), 1);
+    EXPECT_DOUBLE_EQ(q->fieldByName("VALOR").asFloat(), 10.5);
+}
+
+TEST_F(DbFixture, FailedApplyWritesNothingAndKeepsTheCache)
+{
+    auto q = pedidos();
+    q->open();
+    q->append();
+    q->fieldByName("NUMERO").setAsFloat(20);
+    q->post();
+    q->append();
+    q->fieldByName("NUMERO").setAsFloat(1); // collides with a stored row
+    q->post();
+    EXPECT_THROW(q->applyUpdates(), db::Error);
+    EXPECT_EQ(count(QStringLiteral("numero = 20")), 0) << "the first insert is undone with the failing one";
+    EXPECT_TRUE(q->updatesPending());
+
+    q->edit();
+    q->fieldByName("NUMERO").setAsFloat(21);
+    q->post();
+    q->applyUpdates();
+    q->commitUpdates();
+    EXPECT_EQ(count(QStringLiteral("numero IN (20, 21)")), 2);
+}
+
+TEST_F(DbFixture, RollbackOfTheTransactionMakesAppliedRowsPendingAgain)
+{
+    auto q = pedidos();
+    q->open();
+    q->append();
+    q->fieldByName("NUMERO").setAsFloat(30);
+    q->post();
+    database->startTransaction();
+    q->applyUpdates();
+    database->rollback();
+    EXPECT_EQ(count(QStringLiteral("numero = 30")), 0);
+    q->applyUpdates(); // must write again, not believe the row is stored
+    q->commitUpdates();
+    EXPECT_EQ(count(QStringLiteral("numero = 30")), 1);
+}
+
+TEST_F(DbFixture, ChangeOfAFieldTheModifyDoesNotWriteCostsNoStatement)
+{
+    auto q = pedidos();
+    q->open();
+    q->edit();
+    q->fieldByName("MARCA").setAsFloat(1);
+    q->post();
+    const quint64 before = db::statementCount();
+    q->applyUpdates();
+    EXPECT_EQ(db::statementCount(), before);
+    EXPECT_TRUE(q->updatesPending()) << "the cache still holds the change until committed";
+}
+
+TEST_F(DbFixture, AbortInBeforePostAndBeforeDeleteStopsSilently)
+{
+    auto q = pedidos();
+    q->open();
+    q->beforePost = [](Query &) { throw db::Abort(); };
+    q->beforeDelete = [](Query &) { throw db::Abort(); };
+    q->edit();
+    q->fieldByName("CLIENTE").setAsString(QStringLiteral("X"));
+    EXPECT_THROW(q->post(), db::Abort);
+    EXPECT_EQ(q->state(), Query::State::Edit);
+    EXPECT_EQ(q->fieldByName("CLIENTE").asString(), QStringLiteral("X"));
+    q->cancel();
+    EXPECT_THROW(q->remove(), db::Abort);
+    EXPECT_EQ(q->rowCount(), 3);
+}
+
+TEST_F(DbFixture, WritingOutsideEditAndBadConversionsAreErrors)
+{
+    auto q = pedidos();
+    q->open();
+    EXPECT_THROW(q->fieldByName("CLIENTE").setAsString(QStringLiteral("X")), db::Error);
+    q->edit();
+    EXPECT_THROW(q->fieldByName("VALOR").setAsString(QStringLiteral("abc")), db::Error);
+    EXPECT_THROW(q->fieldByName("ABERTURA").setAsString(QStringLiteral("31/02/2026")), db::Error);
+    q->fieldByName("CLIENTE").setAsString(QString());
+    EXPECT_TRUE(q->fieldByName("CLIENTE").isNull());
+    EXPECT_EQ(q->fieldByName("CLIENTE").oldValue().toString(), QStringLiteral("Ana"));
+}
+
+TEST_F(DbFixture, InsertThenCancelRemovesTheNewRow)
+{
+    auto q = pedidos();
+    q->open();
+    q->locate(QStringLiteral("NUMERO"), 2);
+    q->insert();
+    EXPECT_EQ(q->rowCount(), 4);
+    EXPECT_EQ(q->currentRow(), 1);
+    q->cancel();
+    EXPECT_EQ(q->rowCount(), 3);
+    EXPECT_FALSE(q->updatesPending());
+}
+
+TEST_F(DbFixture, QueryWithoutCacheWritesAtPostAndStaysInEditOnFailure)
+{
+    auto q = pedidos(false);
+    q->open();
+    q->append();
+    q->fieldByName("NUMERO").setAsFloat(2);
+    EXPECT_THROW(q->post(), db::Error);
+    EXPECT_EQ(q->state(), Query::State::Insert);
+    q->fieldByName("NUMERO").setAsFloat(40);
+    q->post();
+    EXPECT_EQ(count(QStringLiteral("numero = 40")), 1);
+}
+
+TEST_F(DbFixture, BlockRunsAtomically)
+{
+    EXPECT_THROW(database->execute(QStringLiteral("BEGIN\n  INSERT INTO kelvo_fro.pedido (numero) VALUES (50);\n"
+                                                  "  INSERT INTO kelvo_fro.pedido (numero) VALUES (1);\nEND;")),
+                 db::Error);
+    EXPECT_EQ(count(QStringLiteral("numero = 50")), 0);
+    database->execute(QStringLiteral("BEGIN DELETE kelvo_fro.pedido WHERE numero = :n; END;"),
+                      [](const QString &) { return QVariant(3); });
+    EXPECT_EQ(count(), 2);
+}
+
+TEST_F(DbFixture, RejectedStatementRaisesErrorWithEngineMessageAndStatement)
+{
+    try {
+        database->execute(QStringLiteral("SELECT nada FROM kelvo_fro.pedido"));
+        FAIL() << "no error";
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("nada"))) << e.message().toStdString();
+        EXPECT_TRUE(e.statement().contains(QStringLiteral("nada")));
+    }
+    Query q;
+    q.setSql(QStringLiteral("DELETE kelvo_fro.pedido WHERE 1 = 0"));
+    EXPECT_THROW(q.open(), db::Error) << "a statement without rows cannot be opened";
+    // A quoted name that is no column is an error, not a text, as on Oracle.
+    EXPECT_THROW(database->execute(QStringLiteral("SELECT p.numero FROM kelvo_fro.pedido p WHERE \"NADA\" = 'x'")),
+                 db::Error);
+}
+
+TEST_F(DbFixture, FoundByNameInAnyCase)
+{
+    EXPECT_EQ(db::Database::find(QStringLiteral("data_base")), database.get());
+    EXPECT_EQ(db::Database::find(QStringLiteral("DATA_BASE")), database.get());
+    EXPECT_EQ(db::Database::find(QStringLiteral("outro")), nullptr);
+}
+
+TEST_F(DbFixture, OwnConnectionRunsAfterConnectOnce)
+{
+    int runs = 0;
+    database->afterConnect = [&](db::Database &) { ++runs; };
+    count();
+    count();
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(database->isAttached());
+}
+
+TEST_F(DbFixture, AttachedSessionIsUsedAndNeverClosed)
+{
+    sqlite3 *host = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &host), SQLITE_OK);
+    int runs = 0;
+    database->afterConnect = [&](db::Database &) { ++runs; };
+    HostSession session{"sqlite", host};
+    database->attach(session);
+    EXPECT_TRUE(database->isAttached());
+    EXPECT_EQ(count(), 3);
+    EXPECT_EQ(runs, 0) << "attaching does not run the after-connect steps";
+
+    auto q = pedidos();
+    q->open();
+    database->detach();
+    EXPECT_FALSE(database->isAttached());
+    database->attach(session);
+    EXPECT_FALSE(q->isActive()) << "attaching closes the open datasets";
+    database.reset();
+    // The host's handle still works after the database let go of it.
+    EXPECT_EQ(sqlite3_exec(host, "SELECT 1", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(host);
+}
+
+TEST_F(DbFixture, MissingOrDamagedFileIsAClearError)
+{
+    database->setParams({QStringLiteral("SERVER NAME=") + dir.filePath(QStringLiteral("nao-existe.db"))});
+    EXPECT_THROW(count(), db::Error);
+    QFile junk(dir.filePath(QStringLiteral("lixo.db")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    database->setParams({QStringLiteral("SERVER NAME=") + junk.fileName()});
+    try {
+        count();
+        FAIL() << "no error";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.kind(), db::Error::Kind::Connection);
+    }
+    EXPECT_EQ(QFileInfo(junk.fileName()).size(), 4096) << "the file is left untouched";
+}
