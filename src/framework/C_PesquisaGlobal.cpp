@@ -8,13 +8,10 @@
 #include "platform/db/SqlNames.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Handlers.h"
-#include "platform/ui/KeyHandling.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QHeaderView>
-#include <QKeyEvent>
-#include <QMenu>
 #include <QTableView>
 
 namespace {
@@ -32,42 +29,29 @@ void devolveParametros(db::Query *query, const db::Params &parametros)
 } // namespace
 
 TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent)
-    : ui::Form(parent), Query(new db::Query(this)), m_ui(std::make_unique<Ui::TF_PesquisaGlobal>())
+    : PesquisaBase(parent), m_ui(std::make_unique<Ui::TF_PesquisaGlobal>())
 {
-    Query->setObjectName(QStringLiteral("Query"));
     m_ui->setupUi(this);
-    setKeyPreview(true);
-
-    pesquisa::estiloBotao(m_ui->B_OK, QStyle::SP_DialogApplyButton);
-    pesquisa::estiloBotao(m_ui->B_Cancela, QStyle::SP_DialogCancelButton);
     m_ui->B_Pesquisa->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    PopupMenu1->addActions({m_ui->Pesquisar1, m_ui->OK1, m_ui->Cancela1});
-    PopupMenu2 = new QMenu(this);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    PopupMenu2->addAction(m_ui->Localizar1);
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { PopupMenu1->popup(mapToGlobal(pos)); });
-    m_ui->Word_Search->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_ui->Word_Search, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { PopupMenu2->popup(m_ui->Word_Search->mapToGlobal(pos)); });
+    Comandos comandos;
+    comandos.ok = m_ui->B_OK;
+    comandos.cancela = m_ui->B_Cancela;
+    comandos.pesquisar = m_ui->Pesquisar1;
+    comandos.okMenu = m_ui->OK1;
+    comandos.cancelaMenu = m_ui->Cancela1;
+    comandos.localizar = m_ui->Localizar1;
+    comandos.areaPalavra = m_ui->Word_Search;
+    comandos.grade = m_ui->DBGrid1;
+    ligaComandos(comandos);
 
     pesquisa::preparaGrade(m_ui->DBGrid1);
     m_ui->DBGrid1->setQuery(Query);
     Query->afterOpen = [this](db::Query &) { pesquisa::colunasDaConsulta(m_ui->DBGrid1, false); };
 
-    ui::connectHandler(m_ui->B_OK, &QToolButton::clicked, this, &TF_PesquisaGlobal::B_OKClick);
-    ui::connectHandler(m_ui->B_Cancela, &QToolButton::clicked, this, &TF_PesquisaGlobal::B_CancelaClick);
     ui::connectHandler(m_ui->B_Pesquisa, &QPushButton::clicked, this, &TF_PesquisaGlobal::B_PesquisaClick);
     ui::connectHandler(m_ui->Pesquisar1, &QAction::triggered, this, &TF_PesquisaGlobal::B_PesquisaClick);
-    ui::connectHandler(m_ui->OK1, &QAction::triggered, this, &TF_PesquisaGlobal::B_OKClick);
-    ui::connectHandler(m_ui->Cancela1, &QAction::triggered, this, &TF_PesquisaGlobal::B_CancelaClick);
     ui::connectHandler(m_ui->Localizar1, &QAction::triggered, this, &TF_PesquisaGlobal::Localizar1Click);
-    ui::connectHandler(m_ui->DBGrid1, &ui::DataGrid::cellDoubleClicked, this,
-                       &TF_PesquisaGlobal::DBGrid1DblClick);
     ui::connectHandler(m_ui->DBGrid1->tableView()->horizontalHeader(), &QHeaderView::sectionClicked, this,
                        &TF_PesquisaGlobal::DBGrid1TitleClick);
 }
@@ -167,41 +151,10 @@ void TF_PesquisaGlobal::formShow()
         m_ui->DBGrid1->setFocus();
 }
 
-bool TF_PesquisaGlobal::formKeyPress(QKeyEvent *event)
-{
-    // The keys of the popup menus: the word field's Enter searches, everywhere else Enter confirms.
-    if (event->key() == Qt::Key_F3 && event->modifiers() == Qt::NoModifier) {
-        if (m_ui->Pesquisar1->isEnabled()) m_ui->Pesquisar1->trigger();
-        return true;
-    }
-    if (ui::isEnterKey(event)) {
-        if (focusWidget() == m_ui->Word_Search)
-            m_ui->Localizar1->trigger();
-        else
-            m_ui->OK1->trigger();
-        return true;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        m_ui->Cancela1->trigger();
-        return true;
-    }
-    return false;
-}
-
 void TF_PesquisaGlobal::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange) m_ui->retranslateUi(this);
     ui::Form::changeEvent(event);
-}
-
-void TF_PesquisaGlobal::B_OKClick()
-{
-    setModalResult(ui::mrOk);
-}
-
-void TF_PesquisaGlobal::B_CancelaClick()
-{
-    setModalResult(ui::mrCancel);
 }
 
 void TF_PesquisaGlobal::B_PesquisaClick()
@@ -214,11 +167,6 @@ void TF_PesquisaGlobal::Localizar1Click()
 {
     B_PesquisaClick();
     m_ui->DBGrid1->setFocus();
-}
-
-void TF_PesquisaGlobal::DBGrid1DblClick()
-{
-    B_OKClick();
 }
 
 void TF_PesquisaGlobal::DBGrid1TitleClick(int column)

@@ -1,13 +1,11 @@
 #pragma once
 
-#include "platform/ui/Form.h"
+#include "framework/PesquisaComum.h"
 
 #include <memory>
 #include <QPointer>
 #include <QVariant>
 #include <QVector>
-
-class QMenu;
 
 namespace Ui {
 class TF_PesquisaGlobal;
@@ -22,7 +20,7 @@ class DataGrid;
 // The search dialog of the first generation. The caller prepares it before Open: it gives `Query` its
 // statement (with a text parameter named WordSearch when a word search is wanted), and sets
 // ResultField and WordSearch. The typed word reaches the statement only through that parameter.
-class TF_PesquisaGlobal : public ui::Form
+class TF_PesquisaGlobal : public pesquisa::PesquisaBase
 {
     Q_OBJECT
 public:
@@ -41,28 +39,21 @@ public:
     // is reported as "Erro no filtro!" and the former one is restored.
     void OrdenaPorColuna(ui::DataGrid *Grid, int Column);
 
-    db::Query *Query; // owned as a child of the form
     int ResultField = 1;
     bool WordSearch = false;
     QPointer<QWidget> TableForm; // Not owned. Kept for the callers; the dialog does not use it.
     QVector<QVariant> Results;
 
 protected:
-    void B_OKClick();
-    void B_CancelaClick();
     void B_PesquisaClick();
     void Localizar1Click();
-    void DBGrid1DblClick();
     void DBGrid1TitleClick(int column);
 
     void formShow() override;
-    bool formKeyPress(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
     void reabre();
 
     std::unique_ptr<Ui::TF_PesquisaGlobal> m_ui;
-    QMenu *PopupMenu1;
-    QMenu *PopupMenu2;
 };

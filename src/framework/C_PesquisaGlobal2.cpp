@@ -4,11 +4,8 @@
 
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Handlers.h"
-#include "platform/ui/KeyHandling.h"
 
 #include <QHeaderView>
-#include <QKeyEvent>
-#include <QMenu>
 #include <QScreen>
 #include <QTableView>
 
@@ -20,27 +17,21 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget *parent)
       m_ui(std::make_unique<Ui::TF_PesquisaGlobal2>())
 {
     m_ui->setupUi(this);
-    setKeyPreview(true);
-
-    pesquisa::estiloBotao(m_ui->B_OK, QStyle::SP_DialogApplyButton);
-    pesquisa::estiloBotao(m_ui->B_Cancela, QStyle::SP_DialogCancelButton);
     pesquisa::estiloBotao(m_ui->B_Tabela, QStyle::SP_FileDialogDetailedView);
     m_ui->B_Tabela->hide();
     m_ui->B_Pesquisa->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    PopupMenu1->addActions({m_ui->Pesquisar1, m_ui->OK1, m_ui->Cancela1});
-    PopupMenu2 = new QMenu(this);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    PopupMenu2->addAction(m_ui->Localizar1);
-    // The panel has a menu of its own; the word field defers to it.
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { PopupMenu1->popup(mapToGlobal(pos)); });
-    m_ui->Panel1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_ui->Panel1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { PopupMenu2->popup(m_ui->Panel1->mapToGlobal(pos)); });
+    Comandos comandos;
+    comandos.ok = m_ui->B_OK;
+    comandos.cancela = m_ui->B_Cancela;
+    comandos.pesquisar = m_ui->Pesquisar1;
+    comandos.okMenu = m_ui->OK1;
+    comandos.cancelaMenu = m_ui->Cancela1;
+    comandos.localizar = m_ui->Localizar1;
+    comandos.areaPalavra = m_ui->Panel1;
+    comandos.grade = m_ui->DBGrid1;
+    ligaComandos(comandos);
+    // The panel's menu serves the word field too.
     m_ui->Word_Search->setContextMenuPolicy(Qt::NoContextMenu);
 
     Controles controles;
@@ -55,15 +46,9 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget *parent)
     controles.pesquisar = m_ui->Pesquisar1;
     ligaControles(controles);
 
-    ui::connectHandler(m_ui->B_OK, &QToolButton::clicked, this, &TF_PesquisaGlobal2::B_OKClick);
-    ui::connectHandler(m_ui->B_Cancela, &QToolButton::clicked, this, &TF_PesquisaGlobal2::B_CancelaClick);
     ui::connectHandler(m_ui->B_Pesquisa, &QPushButton::clicked, this, &TF_PesquisaGlobal2::B_PesquisaClick);
     ui::connectHandler(m_ui->Pesquisar1, &QAction::triggered, this, &TF_PesquisaGlobal2::B_PesquisaClick);
-    ui::connectHandler(m_ui->OK1, &QAction::triggered, this, &TF_PesquisaGlobal2::B_OKClick);
-    ui::connectHandler(m_ui->Cancela1, &QAction::triggered, this, &TF_PesquisaGlobal2::B_CancelaClick);
     ui::connectHandler(m_ui->Localizar1, &QAction::triggered, this, &TF_PesquisaGlobal2::Localizar1Click);
-    ui::connectHandler(m_ui->DBGrid1, &ui::DataGrid::cellDoubleClicked, this,
-                       &TF_PesquisaGlobal2::DBGrid1DblClick);
     ui::connectHandler(m_ui->DBGrid1->tableView()->horizontalHeader(), &QHeaderView::sectionClicked, this,
                        &TF_PesquisaGlobal2::DBGrid1TitleClick);
 }
@@ -96,41 +81,10 @@ void TF_PesquisaGlobal2::formShow()
         m_ui->DBGrid1->setFocus();
 }
 
-bool TF_PesquisaGlobal2::formKeyPress(QKeyEvent *event)
-{
-    // The keys of the popup menus: Enter in the panel searches, Enter elsewhere confirms.
-    if (event->key() == Qt::Key_F3 && event->modifiers() == Qt::NoModifier) {
-        if (m_ui->Pesquisar1->isEnabled()) m_ui->Pesquisar1->trigger();
-        return true;
-    }
-    if (ui::isEnterKey(event)) {
-        if (m_ui->Panel1->isAncestorOf(focusWidget()))
-            m_ui->Localizar1->trigger();
-        else
-            m_ui->OK1->trigger();
-        return true;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        m_ui->Cancela1->trigger();
-        return true;
-    }
-    return false;
-}
-
 void TF_PesquisaGlobal2::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange) m_ui->retranslateUi(this);
     PesquisaPalavra::changeEvent(event);
-}
-
-void TF_PesquisaGlobal2::B_OKClick()
-{
-    setModalResult(ui::mrOk);
-}
-
-void TF_PesquisaGlobal2::B_CancelaClick()
-{
-    setModalResult(ui::mrCancel);
 }
 
 void TF_PesquisaGlobal2::B_PesquisaClick()
@@ -142,11 +96,6 @@ void TF_PesquisaGlobal2::Localizar1Click()
 {
     B_PesquisaClick();
     m_ui->DBGrid1->setFocus();
-}
-
-void TF_PesquisaGlobal2::DBGrid1DblClick()
-{
-    B_OKClick();
 }
 
 void TF_PesquisaGlobal2::DBGrid1TitleClick(int column)

@@ -4,8 +4,6 @@
 
 #include <memory>
 
-class QMenu;
-
 namespace Ui {
 class TF_PesquisaGlobal2;
 }
@@ -24,20 +22,14 @@ public:
     QVariant Open(const QString &SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style);
 
 protected:
-    void B_OKClick();
-    void B_CancelaClick();
     void B_PesquisaClick();
     void Localizar1Click();
-    void DBGrid1DblClick();
     void DBGrid1TitleClick(int column);
 
     void formShow() override;
-    bool formKeyPress(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
     void preparaEstilo(pgStyle estilo) override;
 
 private:
     std::unique_ptr<Ui::TF_PesquisaGlobal2> m_ui;
-    QMenu *PopupMenu1;
-    QMenu *PopupMenu2;
 };

@@ -4,8 +4,6 @@
 
 #include <memory>
 
-class QMenu;
-
 namespace Ui {
 class TF_PesquisaGlobal5;
 }
@@ -30,21 +28,15 @@ public:
                   const QString &OrderField);
 
 protected:
-    void B_OKClick();
-    void B_CancelaClick();
     void B_LocalizaClick();
     void Localizar2Click();
-    void DBGrid1DblClick();
     void DBGrid1TitleClick(int column);
     void Word_SearchChange();
 
     void formShow() override;
-    bool formKeyPress(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
     void preparaEstilo(pgStyle estilo) override;
 
 private:
     std::unique_ptr<Ui::TF_PesquisaGlobal5> m_ui;
-    QMenu *PopupMenu1;
-    QMenu *PopupMenu2;
 };

@@ -5,13 +5,17 @@
 #include "platform/db/Query.h"
 #include "platform/db/SqlNames.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/Handlers.h"
+#include "platform/ui/KeyHandling.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QTableView>
 #include <QToolButton>
@@ -110,10 +114,78 @@ FechaConsulta::~FechaConsulta()
 
 // ---------------------------------------------------------------- PesquisaPalavra
 
-PesquisaPalavra::PesquisaPalavra(QWidget *parent, const QStringList &operadores)
-    : ui::Form(parent), Query(new db::Query(this)), m_operadores(operadores)
+PesquisaBase::PesquisaBase(QWidget *parent) : ui::Form(parent), Query(new db::Query(this))
 {
     Query->setObjectName(QStringLiteral("Query"));
+    setKeyPreview(true);
+}
+
+PesquisaBase::~PesquisaBase() = default;
+
+void PesquisaBase::ligaComandos(const Comandos &comandos)
+{
+    m_comandos = comandos;
+    estiloBotao(comandos.ok, QStyle::SP_DialogApplyButton);
+    estiloBotao(comandos.cancela, QStyle::SP_DialogCancelButton);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->addActions({comandos.pesquisar, comandos.okMenu, comandos.cancelaMenu});
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    PopupMenu2->addAction(comandos.localizar);
+    // The form's menu serves every control but the word area, which has its own.
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { PopupMenu1->popup(mapToGlobal(pos)); });
+    QWidget *area = comandos.areaPalavra;
+    area->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(area, &QWidget::customContextMenuRequested, this,
+            [this, area](const QPoint &pos) { PopupMenu2->popup(area->mapToGlobal(pos)); });
+
+    ui::connectHandler(comandos.ok, &QToolButton::clicked, this, &PesquisaBase::B_OKClick);
+    ui::connectHandler(comandos.cancela, &QToolButton::clicked, this, &PesquisaBase::B_CancelaClick);
+    ui::connectHandler(comandos.okMenu, &QAction::triggered, this, &PesquisaBase::B_OKClick);
+    ui::connectHandler(comandos.cancelaMenu, &QAction::triggered, this, &PesquisaBase::B_CancelaClick);
+    ui::connectHandler(comandos.grade, &ui::DataGrid::cellDoubleClicked, this, &PesquisaBase::B_OKClick);
+}
+
+bool PesquisaBase::formKeyPress(QKeyEvent *event)
+{
+    // The keys of the popup menus.
+    if (event->key() == Qt::Key_F3 && event->modifiers() == Qt::NoModifier) {
+        if (m_comandos.pesquisar->isEnabled()) m_comandos.pesquisar->trigger();
+        return true;
+    }
+    if (ui::isEnterKey(event)) {
+        QWidget *foco = focusWidget();
+        const QWidget *area = m_comandos.areaPalavra;
+        if (foco && (foco == area || area->isAncestorOf(foco)))
+            m_comandos.localizar->trigger();
+        else
+            m_comandos.okMenu->trigger();
+        return true;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        m_comandos.cancelaMenu->trigger();
+        return true;
+    }
+    return false;
+}
+
+void PesquisaBase::B_OKClick()
+{
+    setModalResult(ui::mrOk);
+}
+
+void PesquisaBase::B_CancelaClick()
+{
+    setModalResult(ui::mrCancel);
+}
+
+PesquisaPalavra::PesquisaPalavra(QWidget *parent, const QStringList &operadores)
+    : PesquisaBase(parent), m_operadores(operadores)
+{
 }
 
 PesquisaPalavra::~PesquisaPalavra() = default;

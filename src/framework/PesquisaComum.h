@@ -12,7 +12,9 @@
 
 class QAction;
 class QComboBox;
+class QKeyEvent;
 class QLineEdit;
+class QMenu;
 class QRadioButton;
 class QToolButton;
 
@@ -55,10 +57,48 @@ private:
     db::Query *m_query; // Not owned.
 };
 
+// What the three generations share: the query behind the list, the OK and cancel buttons with their
+// popup entries, the two popup menus, a double click that confirms, and the keys (F3 searches, Enter
+// searches inside the word area and confirms elsewhere, Esc cancels). The derived form owns the layout
+// and hands its controls over with ligaComandos().
+class PesquisaBase : public ui::Form
+{
+    Q_OBJECT
+public:
+    db::Query *Query; // owned as a child of the form
+
+protected:
+    struct Comandos
+    {
+        QToolButton *ok = nullptr;
+        QToolButton *cancela = nullptr;
+        QAction *pesquisar = nullptr; // F3, first entry of the form's menu
+        QAction *okMenu = nullptr;
+        QAction *cancelaMenu = nullptr;
+        QAction *localizar = nullptr;    // Enter in the word area, the entry of that area's menu
+        QWidget *areaPalavra = nullptr;  // the word field, or the panel that holds it
+        ui::DataGrid *grade = nullptr;
+    };
+
+    explicit PesquisaBase(QWidget *parent);
+    ~PesquisaBase() override;
+    void ligaComandos(const Comandos &comandos);
+
+    bool formKeyPress(QKeyEvent *event) override;
+    void B_OKClick();
+    void B_CancelaClick();
+
+    QMenu *PopupMenu1 = nullptr;
+    QMenu *PopupMenu2 = nullptr;
+
+private:
+    Comandos m_comandos;
+};
+
 // The word search of the second and fifth generations: a statement wrapped between marker lines, a
 // column list, an operator list, a word and three case modes. The derived form owns the layout and
 // hands its controls over with ligaControles().
-class PesquisaPalavra : public ui::Form
+class PesquisaPalavra : public PesquisaBase
 {
     Q_OBJECT
 public:
@@ -67,8 +107,6 @@ public:
     QString Predicado(const QString &operador, const QString &valor) const;
     // The value bound for the condition: trimmed, with the % signs of the LIKE operators.
     static QString valorPredicado(const QString &operador, const QString &valor);
-
-    db::Query *Query; // owned as a child of the form
 
 protected:
     struct Controles
