@@ -34,16 +34,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent)
     m_ui->setupUi(this);
     m_ui->B_Pesquisa->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
 
-    Comandos comandos;
-    comandos.ok = m_ui->B_OK;
-    comandos.cancela = m_ui->B_Cancela;
-    comandos.pesquisar = m_ui->Pesquisar1;
-    comandos.okMenu = m_ui->OK1;
-    comandos.cancelaMenu = m_ui->Cancela1;
-    comandos.localizar = m_ui->Localizar1;
-    comandos.areaPalavra = m_ui->Word_Search;
-    comandos.grade = m_ui->DBGrid1;
-    ligaComandos(comandos);
+    ligaComandos(comandosDe(m_ui.get(), m_ui->Pesquisar1, m_ui->Localizar1, m_ui->Word_Search));
 
     pesquisa::preparaGrade(m_ui->DBGrid1);
     m_ui->DBGrid1->setQuery(Query);

@@ -21,30 +21,11 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget *parent)
     m_ui->B_Tabela->hide();
     m_ui->B_Pesquisa->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
 
-    Comandos comandos;
-    comandos.ok = m_ui->B_OK;
-    comandos.cancela = m_ui->B_Cancela;
-    comandos.pesquisar = m_ui->Pesquisar1;
-    comandos.okMenu = m_ui->OK1;
-    comandos.cancelaMenu = m_ui->Cancela1;
-    comandos.localizar = m_ui->Localizar1;
-    comandos.areaPalavra = m_ui->Panel1;
-    comandos.grade = m_ui->DBGrid1;
-    ligaComandos(comandos);
+    ligaComandos(comandosDe(m_ui.get(), m_ui->Pesquisar1, m_ui->Localizar1, m_ui->Panel1));
     // The panel's menu serves the word field too.
     m_ui->Word_Search->setContextMenuPolicy(Qt::NoContextMenu);
 
-    Controles controles;
-    controles.grade = m_ui->DBGrid1;
-    controles.painel = m_ui->Panel1;
-    controles.colunas = m_ui->ComboBox1;
-    controles.operadores = m_ui->ComboBox2;
-    controles.palavra = m_ui->Word_Search;
-    controles.maiuscula = m_ui->RadioMaiuscula;
-    controles.minuscula = m_ui->RadioMinuscula;
-    controles.identico = m_ui->RadioIdentico;
-    controles.pesquisar = m_ui->Pesquisar1;
-    ligaControles(controles);
+    ligaControles(controlesDe(m_ui.get(), m_ui->Pesquisar1));
 
     ui::connectHandler(m_ui->B_Pesquisa, &QPushButton::clicked, this, &TF_PesquisaGlobal2::B_PesquisaClick);
     ui::connectHandler(m_ui->Pesquisar1, &QAction::triggered, this, &TF_PesquisaGlobal2::B_PesquisaClick);

@@ -21,28 +21,9 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent)
     pesquisa::estiloBotao(m_ui->B_Tabela, QStyle::SP_FileDialogDetailedView);
     m_ui->B_Tabela->hide();
 
-    Comandos comandos;
-    comandos.ok = m_ui->B_OK;
-    comandos.cancela = m_ui->B_Cancela;
-    comandos.pesquisar = m_ui->Localizar1;
-    comandos.okMenu = m_ui->OK1;
-    comandos.cancelaMenu = m_ui->Cancela1;
-    comandos.localizar = m_ui->Localizar2;
-    comandos.areaPalavra = m_ui->Word_Search;
-    comandos.grade = m_ui->DBGrid1;
-    ligaComandos(comandos);
+    ligaComandos(comandosDe(m_ui.get(), m_ui->Localizar1, m_ui->Localizar2, m_ui->Word_Search));
 
-    Controles controles;
-    controles.grade = m_ui->DBGrid1;
-    controles.painel = m_ui->Panel1;
-    controles.colunas = m_ui->ComboBox1;
-    controles.operadores = m_ui->ComboBox2;
-    controles.palavra = m_ui->Word_Search;
-    controles.maiuscula = m_ui->RadioMaiuscula;
-    controles.minuscula = m_ui->RadioMinuscula;
-    controles.identico = m_ui->RadioIdentico;
-    controles.pesquisar = m_ui->Localizar1;
-    ligaControles(controles);
+    ligaControles(controlesDe(m_ui.get(), m_ui->Localizar1));
 
     ui::connectHandler(m_ui->B_Localiza, &QToolButton::clicked, this, &TF_PesquisaGlobal5::B_LocalizaClick);
     ui::connectHandler(m_ui->Localizar1, &QAction::triggered, this, &TF_PesquisaGlobal5::B_LocalizaClick);

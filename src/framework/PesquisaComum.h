@@ -83,6 +83,12 @@ protected:
     explicit PesquisaBase(QWidget *parent);
     ~PesquisaBase() override;
     void ligaComandos(const Comandos &comandos);
+    // The controls every generation's .ui names alike, with the three that differ.
+    template <class UiForm>
+    static Comandos comandosDe(UiForm *ui, QAction *pesquisar, QAction *localizar, QWidget *areaPalavra)
+    {
+        return {ui->B_OK, ui->B_Cancela, pesquisar, ui->OK1, ui->Cancela1, localizar, areaPalavra, ui->DBGrid1};
+    }
 
     bool formKeyPress(QKeyEvent *event) override;
     void B_OKClick();
@@ -126,6 +132,13 @@ protected:
     PesquisaPalavra(QWidget *parent, const QStringList &operadores);
     ~PesquisaPalavra() override;
     void ligaControles(const Controles &controles);
+    // The word-search controls, named alike in the second and fifth generations' .ui.
+    template <class UiForm>
+    static Controles controlesDe(UiForm *ui, QAction *pesquisar)
+    {
+        return {ui->DBGrid1,        ui->Panel1,         ui->ComboBox1,    ui->ComboBox2, ui->Word_Search,
+                ui->RadioMaiuscula, ui->RadioMinuscula, ui->RadioIdentico, pesquisar};
+    }
 
     struct Opcoes
     {
