@@ -372,7 +372,7 @@ void FilterTest::filteringTwiceStartsFromTheConfirmedCriteria()
         // The new criterion went before the kept one, which becomes the second, joined with OU.
         escolhe(child<QComboBox>(&d, "DBComboBox1"), QStringLiteral("FUNCAO"));
         digita(child<QLineEdit>(&d, "DBEdit1"), QStringLiteral("GERENTE"));
-        auto *grade = child<framework::DBCtrlGrid>(&d, "DBCtrlGrid1");
+        auto *grade = child<ui::DBCtrlGrid>(&d, "DBCtrlGrid1");
         QTest::mouseClick(grade, Qt::LeftButton, {}, grade->panelRect(1).center());
         escolhe(child<QComboBox>(&d, "DBComboBox3"), QStringLiteral("OU"));
     });
@@ -465,7 +465,7 @@ void FilterTest::valueInputsFollowTheOperator()
             QCOMPARE(valor1->text(), QString());
 
             // The panel grid: eight panels, a click on a drawn one makes its criterion current.
-            auto *grade = child<framework::DBCtrlGrid>(&d, "DBCtrlGrid1");
+            auto *grade = child<ui::DBCtrlGrid>(&d, "DBCtrlGrid1");
             QCOMPARE(grade->rowCount(), 8);
             QTest::mouseClick(child<QToolButton>(&d, "nbInsert"), Qt::LeftButton);
             QCOMPARE(q->rowCount(), 2);

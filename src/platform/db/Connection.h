@@ -35,15 +35,27 @@ public:
     virtual ResultSet execute(const EngineStatement &statement, const QVector<QVariant> &values) = 0;
     // Prepares without running: a statement the engine rejects throws.
     virtual void prepare(const EngineStatement &statement) = 0;
-    virtual void begin() = 0;
-    virtual void commit() = 0;
-    virtual void rollback() = 0;
-    virtual void savepoint(const QString &name) = 0;
-    virtual void releaseSavepoint(const QString &name) = 0;
-    virtual void rollbackToSavepoint(const QString &name) = 0;
+    virtual void begin() { run(QStringLiteral("BEGIN")); }
+    void commit() { run(QStringLiteral("COMMIT")); }
+    void rollback()
+    {
+        if (inTransaction()) run(QStringLiteral("ROLLBACK"));
+    }
+    void savepoint(const QString &name) { run(QStringLiteral("SAVEPOINT ") + name); }
+    void releaseSavepoint(const QString &name) { run(QStringLiteral("RELEASE SAVEPOINT ") + name); }
+    // Back to the savepoint, which then goes, as a release would take it.
+    void rollbackToSavepoint(const QString &name)
+    {
+        run(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
+        releaseSavepoint(name);
+    }
     virtual bool inTransaction() const = 0;
     virtual bool ownsHandle() const = 0;
     virtual void *nativeHandle() const = 0;
+
+protected:
+    // Runs a statement of the engine's own that takes no values and returns no rows, counted and logged.
+    virtual void run(const QString &sql) = 0;
 };
 
 struct ConnectionOptions

@@ -338,37 +338,6 @@ void PgConnection::run(const QString &sql)
     logStatement(sql, {}, {}, timer.nsecsElapsed());
 }
 
-void PgConnection::begin()
-{
-    run(QStringLiteral("BEGIN"));
-}
-
-void PgConnection::commit()
-{
-    run(QStringLiteral("COMMIT"));
-}
-
-void PgConnection::rollback()
-{
-    if (inTransaction()) run(QStringLiteral("ROLLBACK"));
-}
-
-void PgConnection::savepoint(const QString &name)
-{
-    run(QStringLiteral("SAVEPOINT ") + name);
-}
-
-void PgConnection::releaseSavepoint(const QString &name)
-{
-    run(QStringLiteral("RELEASE SAVEPOINT ") + name);
-}
-
-void PgConnection::rollbackToSavepoint(const QString &name)
-{
-    run(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
-    run(QStringLiteral("RELEASE SAVEPOINT ") + name);
-}
-
 bool PgConnection::inTransaction() const
 {
     return PQtransactionStatus(m_conn) != PQTRANS_IDLE;

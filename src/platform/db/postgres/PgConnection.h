@@ -23,12 +23,6 @@ public:
     Dialect dialect() const override { return Dialect::PostgreSQL; }
     ResultSet execute(const EngineStatement &statement, const QVector<QVariant> &values) override;
     void prepare(const EngineStatement &statement) override;
-    void begin() override;
-    void commit() override;
-    void rollback() override;
-    void savepoint(const QString &name) override;
-    void releaseSavepoint(const QString &name) override;
-    void rollbackToSavepoint(const QString &name) override;
     bool inTransaction() const override;
     bool ownsHandle() const override { return m_owned; }
     void *nativeHandle() const override { return m_conn; }
@@ -39,7 +33,7 @@ public:
 
 private:
     PgConnection(pg_conn *conn, bool owned);
-    void run(const QString &sql);
+    void run(const QString &sql) override;
 
     pg_conn *m_conn = nullptr;
     bool m_owned = false;

@@ -396,33 +396,6 @@ void SqliteConnection::begin()
     run(QStringLiteral("BEGIN IMMEDIATE"));
 }
 
-void SqliteConnection::commit()
-{
-    run(QStringLiteral("COMMIT"));
-}
-
-void SqliteConnection::rollback()
-{
-    if (!sqlite3_get_autocommit(m_db))
-        run(QStringLiteral("ROLLBACK"));
-}
-
-void SqliteConnection::savepoint(const QString &name)
-{
-    run(QStringLiteral("SAVEPOINT ") + name);
-}
-
-void SqliteConnection::releaseSavepoint(const QString &name)
-{
-    run(QStringLiteral("RELEASE SAVEPOINT ") + name);
-}
-
-void SqliteConnection::rollbackToSavepoint(const QString &name)
-{
-    run(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
-    run(QStringLiteral("RELEASE SAVEPOINT ") + name);
-}
-
 bool SqliteConnection::inTransaction() const
 {
     return !sqlite3_get_autocommit(m_db);

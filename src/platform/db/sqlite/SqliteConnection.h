@@ -23,11 +23,6 @@ public:
     ResultSet execute(const EngineStatement &statement, const QVector<QVariant> &values) override;
     void prepare(const EngineStatement &statement) override;
     void begin() override;
-    void commit() override;
-    void rollback() override;
-    void savepoint(const QString &name) override;
-    void releaseSavepoint(const QString &name) override;
-    void rollbackToSavepoint(const QString &name) override;
     bool inTransaction() const override;
     bool ownsHandle() const override { return m_owned; }
     void *nativeHandle() const override { return m_db; }
@@ -35,7 +30,7 @@ public:
 private:
     SqliteConnection(sqlite3 *db, bool owned);
     sqlite3_stmt *statementFor(const QString &sql);
-    void run(const QString &sql);
+    void run(const QString &sql) override;
     [[noreturn]] void fail(const QString &sql, int code);
 
     sqlite3 *m_db = nullptr;
