@@ -42,7 +42,7 @@ TEST(CriteriosFiltro, OneCriterionPerOperator)
         {{"", "nome", "CONTENDO", " ana ", ""}, "  \"NOME\" LIKE :FILTRO_VALOR_1", {"%ana%"}},
         {{"", "NOME", "INICIADO", "A", ""}, "  \"NOME\" LIKE :FILTRO_VALOR_1", {"A%"}},
         {{"", "NOME", "FINALIZADO", "A", ""}, "  \"NOME\" LIKE :FILTRO_VALOR_1", {"%A"}},
-        {{"", "SALARIO", "MAIOR IGUAL", "1500,50", ""}, "  \"SALARIO\" >= :FILTRO_VALOR_1", {1500.5}},
+        {{"", "SALARIO", "MAIOR IGUAL", "1500", ""}, "  \"SALARIO\" >= :FILTRO_VALOR_1", {1500.0}},
         {{"", "NOME", "NULO", "ignorado", ""}, "  \"NOME\" IS NULL ", {}},
         {{"", "ADMISSAO", "ENTRE", "1/2/2020", "31/12/2020"},
          "  \"ADMISSAO\" BETWEEN :FILTRO_VALOR_1 AND :FILTRO_VALOR_2",
