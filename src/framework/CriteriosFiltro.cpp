@@ -153,8 +153,11 @@ Condicao montaCondicao(const QVector<Criterio> &criterios, const QVector<Coluna>
         if (nomeOperador == QLatin1String("NULO")) {
             // no value
         } else if (nomeOperador == QLatin1String("ENTRE")) {
-            lugarDoValor = lugar(valorDaClasse(coluna->classe, valor)) + QStringLiteral(" AND ") +
-                           lugar(valorDaClasse(coluna->classe, criterio.valor2.trimmed()));
+            // One after the other: the operands of a + are evaluated in no set order, and the
+            // parameters are numbered as they are drawn.
+            const QString de = lugar(valorDaClasse(coluna->classe, valor));
+            const QString ate = lugar(valorDaClasse(coluna->classe, criterio.valor2.trimmed()));
+            lugarDoValor = de + QStringLiteral(" AND ") + ate;
         } else if (nomeOperador == QLatin1String("DENTRO")) {
             QStringList lugares;
             for (const QString &elemento : elementosDaLista(valor))
