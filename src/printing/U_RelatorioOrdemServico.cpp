@@ -98,9 +98,9 @@ TRelatorioOrdemServico::TRelatorioOrdemServico(QObject *parent) : QObject(parent
     criaEncerramento(ordem.footer);
     report::Region::addPageBreak(ordem.footer, QStringLiteral("ppPageBreak1"));
     criaCheckListItens(ordem.footer);
-    criaPaginaPneus(ordem.footer, eixos::Pagina::Posicoes);
-    criaPaginaPneus(ordem.footer, eixos::Pagina::Sulco);
-    criaPaginaPneus(ordem.footer, eixos::Pagina::Calibragem);
+    ppPosicaoPneus = criaPaginaPneus(ordem.footer, eixos::Pagina::Posicoes).regiao;
+    ppSulcoPneus = criaPaginaPneus(ordem.footer, eixos::Pagina::Sulco).regiao;
+    ppCalibragemPneus = criaPaginaPneus(ordem.footer, eixos::Pagina::Calibragem).regiao;
     // The footer's first section runs the order's tyre unit queries.
     ordem.footer.front()->beforePrint = [this] { ppGroupFooterBand1BeforePrint(); };
 }
@@ -487,11 +487,12 @@ void TRelatorioOrdemServico::montaCheckList(PaginaPneus &p)
         b.addText(QStringLiteral("pplblEstepe"), QRectF(vista.posicaoEstepe, QSizeF(20, alturaTexto(14))),
                   QStringLiteral("Estepe"), estilo(14));
 
+    // Blocks and note boxes are white shapes over the axle bars, as the layout draws them.
     const auto cor = [](const checklist::SlotPneu &s) { return s.rotuloBranco ? QColor(Qt::white) : QColor(Qt::black); };
     switch (p.pagina) {
     case eixos::Pagina::Posicoes:
         for (const checklist::CaixaNota &nota : vista.caixasNota)
-            b.addBox(QStringLiteral("ppEdt") + nota.slot, nota.ret, Qt::black);
+            b.addBox(QStringLiteral("ppEdt") + nota.slot, nota.ret, Qt::black, Qt::white);
         for (const checklist::SlotPneu &s : vista.posicoes) {
             b.addPicture(QStringLiteral("pp") + s.posicao.slot, s.retFigura,
                          figura(DataModule_Library->ImageListPneus, s.figura));
@@ -503,7 +504,8 @@ void TRelatorioOrdemServico::montaCheckList(PaginaPneus &p)
         for (const checklist::SlotPneu &s : vista.posicoes) {
             const QPointF o = s.retBloco.topLeft();
             const QString slot = s.posicao.slot;
-            b.addBox(QStringLiteral("ppRBox") + slot, QRectF(o + QPointF(1.1, 7.7), QSizeF(38.9, 23.0)), Qt::black);
+            b.addBox(QStringLiteral("ppRBox") + slot, QRectF(o + QPointF(1.1, 7.7), QSizeF(38.9, 23.0)), Qt::black,
+                     Qt::white);
             b.addBox(QStringLiteral("ppR") + slot, QRectF(o + QPointF(1.1, 1.1), QSizeF(38.9, 6.9)), kMarinho, kMarinho);
             b.addText(QStringLiteral("ppSulcoCod") + slot, s.retRotulo, s.rotulo,
                       estilo(8, true, Qt::AlignHCenter, cor(s)));
@@ -522,7 +524,8 @@ void TRelatorioOrdemServico::montaCheckList(PaginaPneus &p)
         for (const checklist::SlotPneu &s : vista.posicoes) {
             const QPointF o = s.retBloco.topLeft();
             const QString slot = s.posicao.slot;
-            b.addBox(QStringLiteral("ppCBox") + slot, QRectF(o + QPointF(1.1, 4.5), QSizeF(38.9, 17.2)), Qt::black);
+            b.addBox(QStringLiteral("ppCBox") + slot, QRectF(o + QPointF(1.1, 4.5), QSizeF(38.9, 17.2)), Qt::black,
+                     Qt::white);
             b.addBox(QStringLiteral("ppC") + slot, QRectF(o + QPointF(1.1, 1.1), QSizeF(38.9, 6.9)), kMarinho, kMarinho);
             b.addText(QStringLiteral("ppCalibraCod") + slot, s.retRotulo, s.rotulo,
                       estilo(8, true, Qt::AlignHCenter, cor(s)));
@@ -685,7 +688,7 @@ void imprimeOrdensServicoPdf(const QVector<qint64> &ordens, const QString &arqui
 {
     if (ordens.isEmpty()) throw report::Error(QStringLiteral("Nenhuma Ordem de Serviço informada para impressão."));
     LimpaClausulaIn(1);
-    for (qint64 numero : ordens) InsereClausulaIn(1, numero);
+    for (qint64 numero : ordens) InsereClausulaIn(1, double(numero)); // the scratch table takes numbers as floats
     TRelatorioOrdemServico relatorio;
     const QString recusa = TRelatorioOrdemServico::mensagemNaoImpressas(relatorio.ordensNaoImpressas(ordens));
     if (!recusa.isEmpty()) throw report::Error(recusa + QStringLiteral("\nNada foi impresso."));

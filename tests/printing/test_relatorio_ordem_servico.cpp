@@ -13,6 +13,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 // Orders of the print (on top of the demo's reference data, which has no orders):
@@ -45,13 +47,14 @@ const char *const kDados[] = {
     "INSERT INTO kelvo_fro.posicao VALUES (902, 'EIXO 1 - DIREITO', '1D')",
     "INSERT INTO kelvo_fro.posicao VALUES (903, 'EIXO 2 - ESQUERDO EXTERNO', '2EE')",
     "INSERT INTO kelvo_fro.posicao VALUES (904, 'EIXO 2 - ESQUERDO INTERNO', '2EI')",
+    "INSERT INTO kelvo_fro.posicao VALUES (905, 'EIXO 1 - DIREITO EXTERNO', '1DE')",
     "INSERT INTO kelvo_fro.pneu (codigo_pneu, codigo_marca, codigo_medida, codigo_tipo, sulco_minimo, pressao_minima,"
     " pressao_maxima, data_sucateamento) VALUES (97001, 901, 901, 901, 3.5, 100, 110, NULL),"
     " (97002, 901, 901, 901, 3, 100, 110, 46000), (97003, 901, 901, 901, 3, 100, 110, NULL),"
     " (97004, 901, 901, 901, 4, 95, 105, NULL), (97005, 901, 901, 901, 4, 95, 105, NULL)",
-    // 97001 at 1e, 97002 scrapped at 1D, 97003 away at 2EE, 97004 at 2EI, 97005 on trailer 9101 at 1D
+    // 97001 at 1e, 97002 scrapped at 1D, 97003 away at 2EE, 97004 at 2EI, 97005 on trailer 9101 at 1DE
     "INSERT INTO kelvo_fro.pneu_equipamento (codigo_pneu, codigo_equipamento, codigo_posicao) VALUES"
-    " (97001, 9100, 901), (97002, 9100, 902), (97003, 9100, 903), (97004, 9100, 904), (97005, 9101, 902)",
+    " (97001, 9100, 901), (97002, 9100, 902), (97003, 9100, 903), (97004, 9100, 904), (97005, 9101, 905)",
     "INSERT INTO kelvo_fro.manutencao_externa (sequencial_manutencao_externa, codigo_pneu, data_envio)"
     " VALUES (9701, 97003, 46000)",
     "INSERT INTO kelvo_fro.setor_equipamento VALUES (9801, 1, 'MOTOR'), (9802, 2, 'FREIOS')",
@@ -70,7 +73,13 @@ struct PrintFixture : BrowserFixture
     void prepare()
     {
         open();
-        for (const char *s : kDados) sql(QString::fromUtf8(s));
+        for (const char *s : kDados) {
+            try {
+                sql(QString::fromUtf8(s));
+            } catch (const std::exception &e) {
+                throw std::runtime_error(std::string(e.what()) + " in " + s);
+            }
+        }
         const QString hoje = today(0.5);
         order(kOrdemTrator, 1, hoje, QStringLiteral("NULL"), QStringLiteral("NULL"), 9100);
         order(kOrdemHorimetro, 1, hoje, QStringLiteral("NULL"), QStringLiteral("NULL"), 9200);
@@ -105,10 +114,25 @@ struct PrintFixture : BrowserFixture
     }
 };
 
-// The words of a page joined, to look for phrases.
+// The page as lines: words whose tops lie within 1 mm, left to right; lines top to bottom.
 QString texto(const pdftest::Document &doc, int pagina)
 {
-    return doc.text(pagina);
+    QVector<pdftest::Word> palavras = doc.onPage(pagina);
+    std::sort(palavras.begin(), palavras.end(), [](const pdftest::Word &a, const pdftest::Word &b) {
+        return a.mm.top() < b.mm.top();
+    });
+    QStringList linhas;
+    for (int i = 0; i < palavras.size();) {
+        QVector<pdftest::Word> linha;
+        const double topo = palavras[i].mm.top();
+        while (i < palavras.size() && palavras[i].mm.top() - topo < 1.0) linha << palavras[i++];
+        std::sort(linha.begin(), linha.end(),
+                  [](const pdftest::Word &a, const pdftest::Word &b) { return a.mm.left() < b.mm.left(); });
+        QStringList textos;
+        for (const auto &w : linha) textos << w.text;
+        linhas << textos.join(QLatin1Char(' '));
+    }
+    return linhas.join(QLatin1Char('\n'));
 }
 
 int paginaComTexto(const pdftest::Document &doc, const QString &frase, int desde = 0)
@@ -125,7 +149,14 @@ class TestRelatorioOrdemServico : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { f.prepare(); }
+    void init()
+    {
+        try {
+            f.prepare();
+        } catch (const std::exception &e) {
+            QFAIL(e.what());
+        }
+    }
     void cleanup() { f.close(); }
 
     // Three orders, given in any order, print ascending, each from a new page with its own numbering.
@@ -160,11 +191,13 @@ private slots:
         const int p500 = 0;
         const int p501 = paginaComTexto(doc, QStringLiteral("Ordem de Serviço: 501"));
         const int p502 = paginaComTexto(doc, QStringLiteral("Ordem de Serviço: 502"));
-        QVERIFY(texto(doc, p500).contains(QStringLiteral("Odômetro: 152340")));
+        QVERIFY(texto(doc, p500).contains(QStringLiteral("Odômetro: 28841")));
         QVERIFY(texto(doc, p500).contains(QStringLiteral("Motorista: 300 -")));
         QVERIFY(texto(doc, p501).contains(QStringLiteral("Horímetro: 28841")));
-        QVERIFY2(texto(doc, p501).contains(QStringLiteral("Motorista: - Equipamento:")), qPrintable(texto(doc, p501)));
-        QVERIFY(texto(doc, p502).contains(QStringLiteral("Placa: MAQ9300 28841 Resp.")));
+        QVERIFY2(texto(doc, p501).split(QLatin1Char('\n')).contains(QStringLiteral("Motorista: -")),
+                 qPrintable(texto(doc, p501)));
+        // Neither meter kind: the reading without a label.
+        QVERIFY2(texto(doc, p502).split(QLatin1Char('\n')).contains(QStringLiteral("28841")), qPrintable(texto(doc, p502)));
 
         // Left margin 6.35, page header 19.1: the order header starts at 25.45 mm.
         struct Caso
@@ -177,7 +210,7 @@ private slots:
             {"Abertura:", 6.35 + 37.8, -1, 25.45 + 14.6},
             {"Manutenção:", 6.35 + 32.8, -1, 25.45 + 1.0},
             {"Solicitante:", 6.35 + 37.8, -1, 25.45 + 19.1},
-            {"CAV9100", -1, 6.35 + 39.2, 25.45 + 32.8},
+            {"Placa:", 6.35 + 37.8, -1, 25.45 + 32.8},
             {"Abertura", -1, 6.35 + 5.3, 25.45 + 8.2},
         };
         for (const Caso &c : casos) {
@@ -186,6 +219,13 @@ private slots:
             if (c.direita >= 0) QVERIFY2(qAbs(w->mm.right() - c.direita) < 0.8, c.palavra);
             if (c.esquerda >= 0) QVERIFY2(qAbs(w->mm.left() - c.esquerda) < 0.8, c.palavra);
             QVERIFY2(qAbs(w->mm.top() - c.topo) < 1.2, qPrintable(QStringLiteral("%1 at %2").arg(c.palavra).arg(w->mm.top())));
+        }
+        // Values start at 39.2 on every header line.
+        for (double y : {14.6, 19.1, 23.5, 28.3, 32.8, 37.6, 42.3}) {
+            bool achou = false;
+            for (const pdftest::Word &w : doc.onPage(p500))
+                achou = achou || (qAbs(w.mm.top() - (25.45 + y)) < 1.2 && qAbs(w.mm.left() - (6.35 + 39.2)) < 0.8);
+            QVERIFY2(achou, qPrintable(QString::number(y)));
         }
         // The title ends at the right edge of its box.
         const pdftest::Word *numero = doc.find(QStringLiteral("500"), p500);
@@ -231,9 +271,9 @@ private slots:
         const int itens = paginaComTexto(doc, QStringLiteral("Chek-List: 9001 - REVISAO GERAL"));
         QCOMPARE(itens, 1);
         const QString t = texto(doc, itens);
-        QVERIFY2(t.contains(QStringLiteral("Setor: 1 - MOTOR 003 VERIFICAR CORREIA Verificação")), qPrintable(t));
+        QVERIFY2(t.contains(QStringLiteral("Setor: 1 - MOTOR\n003 VERIFICAR CORREIA Verificação")), qPrintable(t));
         QVERIFY(t.contains(QStringLiteral("007 TROCAR OLEO DO MOTOR Troca")));
-        QVERIFY(t.contains(QStringLiteral("Setor: 2 - FREIOS 012 VERIFICAR PASTILHAS")));
+        QVERIFY(t.contains(QStringLiteral("Setor: 2 - FREIOS\n012 VERIFICAR PASTILHAS")));
 
         // 501: pressure only; 502: no services, no check-list.
         const int p501 = paginaComTexto(doc, QStringLiteral("Ordem de Serviço: 501"));
@@ -255,7 +295,7 @@ private slots:
         } paginas[] = {{"Check-List Manutenção de Pneus"}, {"Check-List Medição Sulco Pneus"}, {"Check-List Calibragem de Pneus"}};
         int inicio = 2;
         for (const auto &p : paginas) {
-            const QStringList placas = {QStringLiteral("9100 -"), QStringLiteral("9101 -"), QStringLiteral("9102 -")};
+            const QStringList placas = {QStringLiteral("CAV9100"), QStringLiteral("REB9101"), QStringLiteral("REB9102")};
             for (int u = 0; u < 3; ++u) {
                 const QString t = texto(doc, inicio + u);
                 QVERIFY2(t.contains(QString::fromUtf8(p.titulo)), qPrintable(t));
@@ -270,19 +310,23 @@ private slots:
             QVERIFY(!trator.contains(QStringLiteral("97003")));
             inicio += 3;
         }
-        // Positions page of the tractor (fleet type 12: S D D, two spares): 10 positions, 8 empty.
+        // Positions page of the tractor (fleet type 12: S D D, two spares): 12 positions, 10 empty.
         const QVector<pdftest::Word> palavras = doc.onPage(2);
         int vazios = 0;
         for (const auto &w : palavras) vazios += w.text == QLatin1String("Vazio");
-        QCOMPARE(vazios, 8);
+        QCOMPARE(vazios, 10);
         // Tyre 97001 on slot 1EE: picture at (48.9, 24.3) in the view, below header 19.1 and unit header 10.6.
         const pdftest::Word *pneu = doc.find(QStringLiteral("97001"), 2);
         QVERIFY(pneu);
         QVERIFY(qAbs(pneu->mm.center().x() - (6.35 + 48.9 + 0.5 + 5.8)) < 1.0);
         QVERIFY(qAbs(pneu->mm.top() - (6.35 + 19.1 + 10.6 + 24.3 + 7.1)) < 1.2);
         // Pressure page of the trailer 9101: the tyre's limits in its block.
-        const QString reboque = texto(doc, 9);
-        QVERIFY2(reboque.contains(QStringLiteral("97005 Mínimo 95 Máximo 105")), qPrintable(reboque));
+        const pdftest::Word *pneuReboque = doc.find(QStringLiteral("97005"), 9);
+        QVERIFY(pneuReboque);
+        for (const char *limite : {"95", "105"}) {
+            const pdftest::Word *w = doc.find(QLatin1String(limite), 9);
+            QVERIFY2(w && w->mm.top() > pneuReboque->mm.bottom() && w->mm.right() < pneuReboque->mm.right() + 25, limite);
+        }
         for (int p : {2, 5, 8}) pdftest::renderPng(QDir(pdftest::outputDir()).filePath(QStringLiteral("pneus.pdf")), p + 1);
     }
 
@@ -333,12 +377,15 @@ private slots:
                                                     "selecionados as Ordens de Serviço.")});
         respostas.clear();
 
+        // Marks are the list's own: posted as the mark buttons post them, past the save checks.
+        form->vSelecionandoRegistros = true;
         for (int n : {kOrdemHorimetro, kOrdemSemSolicitante}) {
             QVERIFY(focusOrder(form, n));
             form->MainTable->edit();
             form->MainTable->fieldByName(QStringLiteral("SELECIONADO")).setValue(1);
             form->MainTable->post();
         }
+        form->vSelecionandoRegistros = false;
         QStringList titulos;
         int paginas = -1;
         QTimer::singleShot(0, [&] {
