@@ -6,8 +6,10 @@
 #include "platform/db/Query.h"
 #include "platform/db/Statements.h"
 #include "platform/report/Output.h"
+#include "platform/report/Producer.h"
 
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
@@ -684,15 +686,25 @@ QString TRelatorioOrdemServico::mensagemNaoImpressas(const QVector<OrdemNaoImpre
            linhas.join(QLatin1Char('\n'));
 }
 
-void imprimeOrdensServicoPdf(const QVector<qint64> &ordens, const QString &arquivo)
+int imprimeOrdensServicoPdf(const QVector<qint64> &ordens, const QString &arquivo)
 {
     if (ordens.isEmpty()) throw report::Error(QStringLiteral("Nenhuma Ordem de Serviço informada para impressão."));
     LimpaClausulaIn(1);
     for (qint64 numero : ordens) InsereClausulaIn(1, double(numero)); // the scratch table takes numbers as floats
     TRelatorioOrdemServico relatorio;
     const QString recusa = TRelatorioOrdemServico::mensagemNaoImpressas(relatorio.ordensNaoImpressas(ordens));
-    if (!recusa.isEmpty()) throw report::Error(recusa + QStringLiteral("\nNada foi impresso."));
+    if (!recusa.isEmpty()) throw report::Error(recusa + QStringLiteral("\nA impressão foi cancelada; nenhum arquivo foi gravado."));
     relatorio.abreOrdens();
-    report::writePdf(relatorio.ppRelatorio, arquivo);
-    relatorio.fechaOrdens();
+    const auto fecha = qScopeGuard([&] { relatorio.fechaOrdens(); });
+    // Pages go to the file one by one as they are produced.
+    report::Producer producao(relatorio.ppRelatorio);
+    int paginas = 0;
+    report::writePdf(
+        [&]() -> std::optional<report::Page> {
+            std::optional<report::Page> pagina = producao.next();
+            if (pagina) ++paginas;
+            return pagina;
+        },
+        arquivo, relatorio.ppRelatorio.title);
+    return paginas;
 }
