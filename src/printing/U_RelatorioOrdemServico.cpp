@@ -8,6 +8,7 @@
 #include "platform/report/Output.h"
 #include "platform/report/Producer.h"
 
+#include <QFontMetricsF>
 #include <QHash>
 #include <QScopeGuard>
 #include <QSet>
@@ -51,6 +52,19 @@ report::Graphic desenho(const QString &arquivo)
     auto it = cache.find(arquivo);
     if (it == cache.end()) it = cache.insert(arquivo, report::Graphic::fromFile(arquivo));
     return *it;
+}
+
+// A tyre's number fills its label at most: a long number is set smaller rather than spill out of the
+// tyre or run into its neighbour (on the positions page the drawn tyre is narrower than its label).
+double tamanhoQueCabe(const QString &texto, double pontos, bool negrito, double largura)
+{
+    QFont fonte(report::fontFamily());
+    fonte.setPixelSize(100);
+    fonte.setBold(negrito);
+    const double emPorTexto = QFontMetricsF(fonte).horizontalAdvance(texto) / 100.0;
+    const double mmPorPonto = 25.4 / 72.0;
+    if (emPorTexto <= 0) return pontos;
+    return std::max(5.0, std::min(pontos, largura / (emPorTexto * mmPorPonto)));
 }
 
 report::Graphic figura(const ImageList &lista, int indice)
@@ -377,10 +391,18 @@ void TRelatorioOrdemServico::criaCheckListItens(report::Sections &to)
     cabSetor.addText(QStringLiteral("pplblSetor"), QRectF(0, 1.8, 21.4, h), QStringLiteral("Setor:"),
                      estilo(8, true, Qt::AlignRight));
     report::TextStyle setorEstilo = estilo(8, true);
-    cabSetor.addValue(QStringLiteral("ppDBSetor"), QRectF(23.3, 1.8, 35.7, h),
-                      [this] { return campo(Q_CheckListItens, "DESCRICAO_SETOR"); }, setorEstilo)
-        .grows = true;
-    cabSetor.addLine(QStringLiteral("ppLine11"), QPointF(0, 6.6), QPointF(kLargura, 6.6));
+    report::Element &descricaoSetor =
+        cabSetor.addValue(QStringLiteral("ppDBSetor"), QRectF(23.3, 1.8, 35.7, h),
+                          [this] { return campo(Q_CheckListItens, "DESCRICAO_SETOR"); }, setorEstilo);
+    descricaoSetor.grows = true;
+    report::Element &regua = cabSetor.addLine(QStringLiteral("ppLine11"), QPointF(0, 6.6), QPointF(kLargura, 6.6));
+    // A sector name of two lines pushes the rule down with it instead of crossing it.
+    cabSetor.beforePrint = [&descricaoSetor, &regua] {
+        report::TextStyle quebra = descricaoSetor.style;
+        quebra.wrap = true;
+        const double y = std::max(6.6, 1.8 + report::textHeight(descricaoSetor.currentText({}), quebra, 35.7) + 0.4);
+        regua.rect = QRectF(QPointF(0, y), QPointF(kLargura, y));
+    };
 
     report::Band &item = report::Region::addBand(r.detail, QStringLiteral("ppDetailBand4"), 4.5);
     item.addValue(QStringLiteral("ppDBOrdemItem"), QRectF(2.9, 0.6, 12, h),
@@ -499,7 +521,8 @@ void TRelatorioOrdemServico::montaCheckList(PaginaPneus &p)
             b.addPicture(QStringLiteral("pp") + s.posicao.slot, s.retFigura,
                          figura(DataModule_Library->ImageListPneus, s.figura));
             b.addText(QStringLiteral("ppCod") + s.posicao.slot, s.retRotulo, s.rotulo,
-                      estilo(10, true, Qt::AlignHCenter, cor(s)));
+                      estilo(tamanhoQueCabe(s.rotulo, 10, true, s.retRotulo.width() - 2.6), true, Qt::AlignHCenter,
+                             cor(s)));
         }
         break;
     case eixos::Pagina::Sulco:
@@ -510,7 +533,7 @@ void TRelatorioOrdemServico::montaCheckList(PaginaPneus &p)
                      Qt::white);
             b.addBox(QStringLiteral("ppR") + slot, QRectF(o + QPointF(1.1, 1.1), QSizeF(38.9, 6.9)), kMarinho, kMarinho);
             b.addText(QStringLiteral("ppSulcoCod") + slot, s.retRotulo, s.rotulo,
-                      estilo(8, true, Qt::AlignHCenter, cor(s)));
+                      estilo(tamanhoQueCabe(s.rotulo, 8, true, s.retRotulo.width()), true, Qt::AlignHCenter, cor(s)));
             b.addText(QStringLiteral("pplblSulco") + slot, QRectF(o + QPointF(1.3, 8.2), QSizeF(20, alturaTexto(7))),
                       QStringLiteral("Sulco mínimo"), estilo(7));
             b.addText(QStringLiteral("ppSulcoMin") + slot, QRectF(o + QPointF(33.3, 8.2), QSizeF(5.3, alturaTexto(7))),
@@ -530,7 +553,7 @@ void TRelatorioOrdemServico::montaCheckList(PaginaPneus &p)
                      Qt::white);
             b.addBox(QStringLiteral("ppC") + slot, QRectF(o + QPointF(1.1, 1.1), QSizeF(38.9, 6.9)), kMarinho, kMarinho);
             b.addText(QStringLiteral("ppCalibraCod") + slot, s.retRotulo, s.rotulo,
-                      estilo(8, true, Qt::AlignHCenter, cor(s)));
+                      estilo(tamanhoQueCabe(s.rotulo, 8, true, s.retRotulo.width()), true, Qt::AlignHCenter, cor(s)));
             b.addText(QStringLiteral("pplblMinimo") + slot, QRectF(o + QPointF(1.3, 8.4), QSizeF(15, alturaTexto(7))),
                       QStringLiteral("Mínimo"), estilo(7));
             b.addText(QStringLiteral("ppCalibraMin") + slot, QRectF(o + QPointF(33.2, 8.4), QSizeF(5.4, alturaTexto(7))),
