@@ -17,12 +17,12 @@
 #include "suitedb/Routines.h"
 #include "suitedb/SuiteDb.h"
 
+#include <cstdio>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <cstdio>
 #include <sys/resource.h>
 
 namespace {
@@ -75,8 +75,8 @@ int runCase(const QString &file, int count, const QString &pdf)
     const double seconds = clock.nsecsElapsed() / 1e9;
     LibExit();
     library::unload();
-    std::printf("%lld pages=%d seconds=%.2f pages_per_s=%.1f peak_mb=%.1f\n", static_cast<long long>(ordens.size()),
-                pages, seconds, pages / seconds, peakMb());
+    std::printf("%lld pages=%d seconds=%.2f pages_per_s=%.1f peak_mb=%.1f\n",
+                static_cast<long long>(ordens.size()), pages, seconds, pages / seconds, peakMb());
     return 0;
 }
 
@@ -105,8 +105,9 @@ int main(int argc, char **argv)
     for (const QString &n : cases) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--case"), file, n, dir.filePath(QStringLiteral("ordens_%1.pdf").arg(n))});
+        child.start(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--case"), file, n, dir.filePath(QStringLiteral("ordens_%1.pdf").arg(n))});
         child.waitForFinished(-1);
         std::fputs(child.readAllStandardOutput().constData(), stdout);
         std::fflush(stdout);

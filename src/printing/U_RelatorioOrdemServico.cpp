@@ -137,8 +137,9 @@ void TRelatorioOrdemServico::criaCabecalhoPagina()
     cabecalho.name = QStringLiteral("ppHeaderBand1");
     cabecalho.height = 19.1;
     ppImgLogo = &cabecalho.addPicture(QStringLiteral("ppImgLogo"), QRectF(0, 1.1, 40.7, 16.4));
-    cabecalho.addValue(QStringLiteral("pplblTitulo"), QRectF(151.3, 12.4, 44.2, 6.1),
-                       [this] { return ppHeaderBand1BeforePrint(); }, estilo(14, true, Qt::AlignRight));
+    cabecalho.addValue(
+        QStringLiteral("pplblTitulo"), QRectF(151.3, 12.4, 44.2, 6.1),
+        [this] { return ppHeaderBand1BeforePrint(); }, estilo(14, true, Qt::AlignRight));
     cabecalho.addLine(QStringLiteral("ppLine1"), QPointF(0, 18.8), QPointF(kLargura, 18.8));
 }
 
@@ -150,15 +151,19 @@ void TRelatorioOrdemServico::criaRodapePagina()
     const double y = 0.6;
     const double h = alturaTexto(8);
     rodape.addLine(QStringLiteral("ppLine2"), QPointF(0, 0), QPointF(kLargura, 0));
-    rodape.addText(QStringLiteral("pplblSoftware"), QRectF(0.5, y, 60, h), QStringLiteral("TREVALIS Software"), estilo(8));
-    rodape.addText(QStringLiteral("pplblUsuario"), QRectF(69.6, y, 11, h), QStringLiteral("Usuário:"), estilo(8));
+    rodape.addText(QStringLiteral("pplblSoftware"), QRectF(0.5, y, 60, h),
+                   QStringLiteral("TREVALIS Software"), estilo(8));
+    rodape.addText(QStringLiteral("pplblUsuario"), QRectF(69.6, y, 11, h), QStringLiteral("Usuário:"),
+                   estilo(8));
     pplblNomeUsuario =
         &rodape.addText(QStringLiteral("pplblNomeUsuario"), QRectF(80.4, y, 46, h), QString(), estilo(8));
-    rodape.addText(QStringLiteral("pplblEmissao"), QRectF(128.9, y, 12, h), QStringLiteral("Emissão:"), estilo(8));
-    rodape.addValue(QStringLiteral("ppSystemVariable1"), QRectF(141.0, y, 30, h),
-                    [this] { return db::formatDateTime(m_emissao, QStringLiteral("dd/mm/yyyy h:nn")); }, estilo(8));
-    report::Element &pagina = rodape.addText(QStringLiteral("ppSystemVariable2"), QRectF(182.3, y, 15.3, h), QString(),
-                                             estilo(8, false, Qt::AlignRight));
+    rodape.addText(QStringLiteral("pplblEmissao"), QRectF(128.9, y, 12, h), QStringLiteral("Emissão:"),
+                   estilo(8));
+    rodape.addValue(
+        QStringLiteral("ppSystemVariable1"), QRectF(141.0, y, 30, h),
+        [this] { return db::formatDateTime(m_emissao, QStringLiteral("dd/mm/yyyy h:nn")); }, estilo(8));
+    report::Element &pagina = rodape.addText(QStringLiteral("ppSystemVariable2"), QRectF(182.3, y, 15.3, h),
+                                             QString(), estilo(8, false, Qt::AlignRight));
     pagina.needsPageCount = true;
     pagina.pageValue = [](const report::PageInfo &p) {
         return QStringLiteral("Página %1 de %2").arg(p.number).arg(p.count);
@@ -172,11 +177,12 @@ void TRelatorioOrdemServico::criaCabecalhoOrdem(report::Sections &to)
     b.addBox(QStringLiteral("ppShape1"), QRectF(0, 0.5, kLargura, 5.0), Qt::black);
     b.addText(QStringLiteral("pplblTipoManutencao"), QRectF(0, 1.0, 32.8, alturaTexto(10)),
               QStringLiteral("Tipo Manutenção:"), estilo(10, true, Qt::AlignRight));
-    b.addValue(QStringLiteral("ppDBTipoManutencao"), QRectF(34.7, 1.0, 160, alturaTexto(10)),
-               [this] { return campo(Q_Relatorio, "DESCRICAO_TIPO_MANUTENCAO"); }, estilo(10, true));
+    b.addValue(
+        QStringLiteral("ppDBTipoManutencao"), QRectF(34.7, 1.0, 160, alturaTexto(10)),
+        [this] { return campo(Q_Relatorio, "DESCRICAO_TIPO_MANUTENCAO"); }, estilo(10, true));
     b.addLine(QStringLiteral("ppLine3"), QPointF(0, 7.4), QPointF(kLargura, 7.4));
-    b.addText(QStringLiteral("pplblAbertura"), QRectF(5.3, 8.2, 40, alturaTexto(9)), QStringLiteral("Abertura"),
-              estilo(9, true));
+    b.addText(QStringLiteral("pplblAbertura"), QRectF(5.3, 8.2, 40, alturaTexto(9)),
+              QStringLiteral("Abertura"), estilo(9, true));
     b.addLine(QStringLiteral("ppLine4"), QPointF(0, 12.7), QPointF(kLargura, 12.7));
 
     struct Linha
@@ -186,9 +192,12 @@ void TRelatorioOrdemServico::criaCabecalhoOrdem(report::Sections &to)
         const char *campo;
     };
     static const Linha linhas[] = {
-        {14.6, "Data Abertura:", "DATA_ABERTURA"},     {19.1, "Solicitante:", "NOME_SOLICITANTE"},
-        {23.5, "Motorista:", "MOTORISTA"},             {28.3, "Equipamento:", "DESCRICAO_EQUIPAMENTO"},
-        {32.8, "Placa:", "NUMERO_PLACA"},              {37.6, nullptr, "ULTIMO_ODOMETRO_HORIMETRO"},
+        {14.6, "Data Abertura:", "DATA_ABERTURA"},
+        {19.1, "Solicitante:", "NOME_SOLICITANTE"},
+        {23.5, "Motorista:", "MOTORISTA"},
+        {28.3, "Equipamento:", "DESCRICAO_EQUIPAMENTO"},
+        {32.8, "Placa:", "NUMERO_PLACA"},
+        {37.6, nullptr, "ULTIMO_ODOMETRO_HORIMETRO"},
         {42.3, "Resp. Manutenção:", "RESPONSAVEL_MANUTENCAO"},
     };
     const double h = alturaTexto(8);
@@ -198,11 +207,13 @@ void TRelatorioOrdemServico::criaCabecalhoOrdem(report::Sections &to)
             b.addText(QStringLiteral("pplbl") + nome, QRectF(0, l.y, 37.8, h), QString::fromUtf8(l.rotulo),
                       estilo(8, false, Qt::AlignRight));
         else
-            b.addValue(QStringLiteral("ppDBDESCRICAO_MEDIDOR"), QRectF(0, l.y, 37.8, h),
-                       [this] { return campo(Q_Relatorio, "DESCRICAO_MEDIDOR"); }, estilo(8, false, Qt::AlignRight));
+            b.addValue(
+                QStringLiteral("ppDBDESCRICAO_MEDIDOR"), QRectF(0, l.y, 37.8, h),
+                [this] { return campo(Q_Relatorio, "DESCRICAO_MEDIDOR"); }, estilo(8, false, Qt::AlignRight));
         const char *c = l.campo;
-        b.addValue(QStringLiteral("ppDB") + nome, QRectF(39.2, l.y, 150, h), [this, c] { return campo(Q_Relatorio, c); },
-                   estilo(8));
+        b.addValue(
+            QStringLiteral("ppDB") + nome, QRectF(39.2, l.y, 150, h),
+            [this, c] { return campo(Q_Relatorio, c); }, estilo(8));
     }
 }
 
@@ -218,23 +229,24 @@ void TRelatorioOrdemServico::criaUltimasIntervencoes(report::Sections &to)
                    QStringLiteral("Data Encerramento"), estilo(8, true));
     titulo.addText(QStringLiteral("pplblOrdemExecucao"), QRectF(42.9, 6.4, 35, alturaTexto(8)),
                    QStringLiteral("Ordem Execução"), estilo(8, true));
-    titulo.addText(QStringLiteral("pplblDescricao"), QRectF(86.5, 6.4, 35, alturaTexto(8)), QStringLiteral("Descrição"),
-                   estilo(8, true));
+    titulo.addText(QStringLiteral("pplblDescricao"), QRectF(86.5, 6.4, 35, alturaTexto(8)),
+                   QStringLiteral("Descrição"), estilo(8, true));
     titulo.addLine(QStringLiteral("ppLine6"), QPointF(0, 10.3), QPointF(kLargura, 10.3));
 
     // The rows come from one of two queries, chosen per order.
     report::Band &linha = report::Region::addBand(r.detail, QStringLiteral("ppDetailBand2"), 4.2);
     const double h = alturaTexto(8);
     r.setQuery(Q_UltimasOrdensServico);
-    linha.addValue(QStringLiteral("ppDBDataEncerramento"), QRectF(5.3, 0.4, 35, h),
-                   [this] {
-                       const db::Field &f = m_intervencoes->fieldByName(QStringLiteral("DATA_ENCERRAMENTO"));
-                       return f.isNull() ? QString()
-                                         : db::formatDateTime(f.asDateTime(), QStringLiteral("dd/mm/yyyy"));
-                   },
-                   estilo(8));
-    linha.addValue(QStringLiteral("ppDBOrdem"), QRectF(42.9, 0.4, 35, h),
-                   [this] { return campo(m_intervencoes, "SEQUENCIAL_ORDEM_SERVICO"); }, estilo(8));
+    linha.addValue(
+        QStringLiteral("ppDBDataEncerramento"), QRectF(5.3, 0.4, 35, h),
+        [this] {
+            const db::Field &f = m_intervencoes->fieldByName(QStringLiteral("DATA_ENCERRAMENTO"));
+            return f.isNull() ? QString() : db::formatDateTime(f.asDateTime(), QStringLiteral("dd/mm/yyyy"));
+        },
+        estilo(8));
+    linha.addValue(
+        QStringLiteral("ppDBOrdem"), QRectF(42.9, 0.4, 35, h),
+        [this] { return campo(m_intervencoes, "SEQUENCIAL_ORDEM_SERVICO"); }, estilo(8));
     report::TextStyle justificado = estilo(8);
     justificado.wrap = true;
     justificado.justify = true;
@@ -265,18 +277,23 @@ void TRelatorioOrdemServico::criaServicos(report::Sections &to)
 
     report::Band &linha = report::Region::addBand(r.detail, QStringLiteral("ppDetailBand3"), 4.2);
     const double h = alturaTexto(8);
-    linha.addValue(QStringLiteral("ppDBNumeroItem"), QRectF(7.1, 0.4, 26, h),
-                   [this] { return campo(Q_Servicos, "NUMERO_ITEM"); }, estilo(8));
-    linha.addValue(QStringLiteral("ppDBTipoServico"), QRectF(34.9, 0.4, 37, h),
-                   [this] { return campo(Q_Servicos, "TIPO_SERVICO"); }, estilo(8));
+    linha.addValue(
+        QStringLiteral("ppDBNumeroItem"), QRectF(7.1, 0.4, 26, h),
+        [this] { return campo(Q_Servicos, "NUMERO_ITEM"); }, estilo(8));
+    linha.addValue(
+        QStringLiteral("ppDBTipoServico"), QRectF(34.9, 0.4, 37, h),
+        [this] { return campo(Q_Servicos, "TIPO_SERVICO"); }, estilo(8));
     report::TextStyle justificado = estilo(8);
     justificado.wrap = true;
     justificado.justify = true;
-    linha.addValue(QStringLiteral("ppDBDescricaoServico"), QRectF(73.0, 0.4, 83.3, h),
-                   [this] { return campo(Q_Servicos, "DESCRICAO_SERVICO"); }, justificado)
+    linha
+        .addValue(
+            QStringLiteral("ppDBDescricaoServico"), QRectF(73.0, 0.4, 83.3, h),
+            [this] { return campo(Q_Servicos, "DESCRICAO_SERVICO"); }, justificado)
         .grows = true;
-    linha.addValue(QStringLiteral("ppDBCheckList"), QRectF(157.4, 0.4, 39.9, h),
-                   [this] { return campo(Q_Servicos, "CHECKLIST"); }, estilo(8));
+    linha.addValue(
+        QStringLiteral("ppDBCheckList"), QRectF(157.4, 0.4, 39.9, h),
+        [this] { return campo(Q_Servicos, "CHECKLIST"); }, estilo(8));
 }
 
 void TRelatorioOrdemServico::criaLancamentoServicos(report::Sections &to)
@@ -296,20 +313,27 @@ void TRelatorioOrdemServico::criaLancamentoServicos(report::Sections &to)
     const struct
     {
         double x0, x1, y0;
-    } caixas[] = {{2.6, 20.6, topo}, {20.4, 56.1, topo}, {20.4, 38.4, sub}, {38.1, 56.1, sub},
-                  {55.8, 73.8, topo}, {73.6, 91.5, topo}};
+    } caixas[] = {{2.6, 20.6, topo}, {20.4, 56.1, topo}, {20.4, 38.4, sub},
+                  {38.1, 56.1, sub}, {55.8, 73.8, topo}, {73.6, 91.5, topo}};
     int n = 0;
     for (const auto &c : caixas)
-        b.addBox(QStringLiteral("ppShapeColuna%1").arg(++n), QRectF(c.x0, c.y0, c.x1 - c.x0, fundo - c.y0), Qt::black);
+        b.addBox(QStringLiteral("ppShapeColuna%1").arg(++n), QRectF(c.x0, c.y0, c.x1 - c.x0, fundo - c.y0),
+                 Qt::black);
     const double h = alturaTexto(8);
     const struct
     {
         double x0, x1, y;
         const char *texto;
     } cabecalhos[] = {
-        {2.6, 20.6, 5.2, "Data"},       {20.4, 56.1, 3.3, "Realizado"},  {20.4, 38.4, 7.8, "Início"},
-        {38.1, 56.1, 7.8, "Fim"},       {55.8, 73.8, 3.3, "Código"},     {55.8, 73.8, 7.0, "Parada"},
-        {73.6, 91.5, 3.3, "Código"},    {73.6, 91.5, 7.0, "Funcionário"}, {91.5, 195.0, 5.2, "Resumo do Serviço Executado"},
+        {2.6, 20.6, 5.2, "Data"},
+        {20.4, 56.1, 3.3, "Realizado"},
+        {20.4, 38.4, 7.8, "Início"},
+        {38.1, 56.1, 7.8, "Fim"},
+        {55.8, 73.8, 3.3, "Código"},
+        {55.8, 73.8, 7.0, "Parada"},
+        {73.6, 91.5, 3.3, "Código"},
+        {73.6, 91.5, 7.0, "Funcionário"},
+        {91.5, 195.0, 5.2, "Resumo do Serviço Executado"},
     };
     n = 0;
     for (const auto &c : cabecalhos)
@@ -326,15 +350,16 @@ void TRelatorioOrdemServico::criaEncerramento(report::Sections &to)
 {
     report::Band &b = report::Region::addBand(to, QStringLiteral("ppEncerramento"), 47.9);
     b.keepTogether = true;
-    b.addText(QStringLiteral("pplblEncerramento"), QRectF(5.3, 1.6, 80, alturaTexto(9)), QStringLiteral("Encerramento"),
-              estilo(9, true));
+    b.addText(QStringLiteral("pplblEncerramento"), QRectF(5.3, 1.6, 80, alturaTexto(9)),
+              QStringLiteral("Encerramento"), estilo(9, true));
     b.addLine(QStringLiteral("ppLine9"), QPointF(0, 5.8), QPointF(kLargura, 5.8));
     const double h = alturaTexto(8);
-    b.addText(QStringLiteral("pplblConclusao"), QRectF(90, 9.0, 135.7 - 90, h), QStringLiteral("Data / Hora Conclusão:"),
-              estilo(8, true, Qt::AlignRight));
+    b.addText(QStringLiteral("pplblConclusao"), QRectF(90, 9.0, 135.7 - 90, h),
+              QStringLiteral("Data / Hora Conclusão:"), estilo(8, true, Qt::AlignRight));
     b.addBox(QStringLiteral("ppShapeConclusao"), QRectF(137.3, 8.0, 56.9, 5.3), Qt::black);
-    b.addValue(QStringLiteral("ppDBDataEncerramento"), QRectF(138.0, 9.0, 55.5, h),
-               [this] { return campo(Q_Relatorio, "DATA_ENCERRAMENTO"); }, estilo(8, false, Qt::AlignRight));
+    b.addValue(
+        QStringLiteral("ppDBDataEncerramento"), QRectF(138.0, 9.0, 55.5, h),
+        [this] { return campo(Q_Relatorio, "DATA_ENCERRAMENTO"); }, estilo(8, false, Qt::AlignRight));
     const struct
     {
         double x;
@@ -345,9 +370,10 @@ void TRelatorioOrdemServico::criaEncerramento(report::Sections &to)
     int n = 0;
     for (const auto &a : assinaturas) {
         ++n;
-        b.addLine(QStringLiteral("ppLineAssinatura%1").arg(n), QPointF(a.x, 21.7 + 8.0), QPointF(a.x + 54.2, 21.7 + 8.0));
-        b.addText(QStringLiteral("pplblAssinatura%1").arg(n), QRectF(a.x, 21.7 + 8.6, 54.2, h), QString::fromUtf8(a.texto),
-                  estilo(8, true, Qt::AlignHCenter));
+        b.addLine(QStringLiteral("ppLineAssinatura%1").arg(n), QPointF(a.x, 21.7 + 8.0),
+                  QPointF(a.x + 54.2, 21.7 + 8.0));
+        b.addText(QStringLiteral("pplblAssinatura%1").arg(n), QRectF(a.x, 21.7 + 8.6, 54.2, h),
+                  QString::fromUtf8(a.texto), estilo(8, true, Qt::AlignHCenter));
     }
 }
 
@@ -364,18 +390,20 @@ void TRelatorioOrdemServico::criaCheckListItens(report::Sections &to)
         return Q_CheckListItens->fieldByName(QStringLiteral("CODIGO_PREVENTIVA")).value();
     });
     plano.keepTogether = true;
-    report::Band &cabPlano = report::Region::addBand(plano.header, QStringLiteral("ppGroupHeaderBand2"), 16.7);
-    cabPlano.addText(QStringLiteral("pplblChekList"), QRectF(0, 7.1, 21.4, alturaTexto(9)), QStringLiteral("Chek-List: "),
-                     estilo(9, true, Qt::AlignRight));
-    cabPlano.addValue(QStringLiteral("ppDBPlano"), QRectF(23.3, 7.1, 170, alturaTexto(9)),
-                      [this] { return campo(Q_CheckListItens, "DESCRICAO_SERVICO"); }, estilo(9, true));
+    report::Band &cabPlano =
+        report::Region::addBand(plano.header, QStringLiteral("ppGroupHeaderBand2"), 16.7);
+    cabPlano.addText(QStringLiteral("pplblChekList"), QRectF(0, 7.1, 21.4, alturaTexto(9)),
+                     QStringLiteral("Chek-List: "), estilo(9, true, Qt::AlignRight));
+    cabPlano.addValue(
+        QStringLiteral("ppDBPlano"), QRectF(23.3, 7.1, 170, alturaTexto(9)),
+        [this] { return campo(Q_CheckListItens, "DESCRICAO_SERVICO"); }, estilo(9, true));
     const struct
     {
         double x, largura;
         Qt::Alignment alinhamento;
         const char *texto;
-    } cabecalhos[] = {{4.2, 12, Qt::AlignLeft, "Ordem"},       {16.4, 40, Qt::AlignLeft, "Descrição"},
-                      {90.0, 30, Qt::AlignLeft, "Ação"},       {120.0, 34.8, Qt::AlignRight, "Tempo Previsto"},
+    } cabecalhos[] = {{4.2, 12, Qt::AlignLeft, "Ordem"},      {16.4, 40, Qt::AlignLeft, "Descrição"},
+                      {90.0, 30, Qt::AlignLeft, "Ação"},      {120.0, 34.8, Qt::AlignRight, "Tempo Previsto"},
                       {166.7, 15, Qt::AlignLeft, "Situação"}, {182.8, 14, Qt::AlignLeft, "Tempo"}};
     int n = 0;
     for (const auto &c : cabecalhos)
@@ -391,47 +419,55 @@ void TRelatorioOrdemServico::criaCheckListItens(report::Sections &to)
     cabSetor.addText(QStringLiteral("pplblSetor"), QRectF(0, 1.8, 21.4, h), QStringLiteral("Setor:"),
                      estilo(8, true, Qt::AlignRight));
     report::TextStyle setorEstilo = estilo(8, true);
-    report::Element &descricaoSetor =
-        cabSetor.addValue(QStringLiteral("ppDBSetor"), QRectF(23.3, 1.8, 35.7, h),
-                          [this] { return campo(Q_CheckListItens, "DESCRICAO_SETOR"); }, setorEstilo);
+    report::Element &descricaoSetor = cabSetor.addValue(
+        QStringLiteral("ppDBSetor"), QRectF(23.3, 1.8, 35.7, h),
+        [this] { return campo(Q_CheckListItens, "DESCRICAO_SETOR"); }, setorEstilo);
     descricaoSetor.grows = true;
-    report::Element &regua = cabSetor.addLine(QStringLiteral("ppLine11"), QPointF(0, 6.6), QPointF(kLargura, 6.6));
+    report::Element &regua =
+        cabSetor.addLine(QStringLiteral("ppLine11"), QPointF(0, 6.6), QPointF(kLargura, 6.6));
     // A sector name of two lines pushes the rule down with it instead of crossing it.
     cabSetor.beforePrint = [&descricaoSetor, &regua] {
         report::TextStyle quebra = descricaoSetor.style;
         quebra.wrap = true;
-        const double y = std::max(6.6, 1.8 + report::textHeight(descricaoSetor.currentText({}), quebra, 35.7) + 0.4);
+        const double y =
+            std::max(6.6, 1.8 + report::textHeight(descricaoSetor.currentText({}), quebra, 35.7) + 0.4);
         regua.rect = QRectF(QPointF(0, y), QPointF(kLargura, y));
     };
 
     report::Band &item = report::Region::addBand(r.detail, QStringLiteral("ppDetailBand4"), 4.5);
-    item.addValue(QStringLiteral("ppDBOrdemItem"), QRectF(2.9, 0.6, 12, h),
-                  [this] {
-                      const db::Field &f = Q_CheckListItens->fieldByName(QStringLiteral("ORDEM"));
-                      return f.isNull() ? QString() : db::formatFloat(f.asFloat(), QStringLiteral("#,000;-#,000"));
-                  },
-                  estilo(8));
-    item.addValue(QStringLiteral("ppDBDescricaoItem"), QRectF(16.4, 0.6, 70.6, h),
-                  [this] { return campo(Q_CheckListItens, "DESCRICAO"); }, estilo(8))
+    item.addValue(
+        QStringLiteral("ppDBOrdemItem"), QRectF(2.9, 0.6, 12, h),
+        [this] {
+            const db::Field &f = Q_CheckListItens->fieldByName(QStringLiteral("ORDEM"));
+            return f.isNull() ? QString() : db::formatFloat(f.asFloat(), QStringLiteral("#,000;-#,000"));
+        },
+        estilo(8));
+    item.addValue(
+            QStringLiteral("ppDBDescricaoItem"), QRectF(16.4, 0.6, 70.6, h),
+            [this] { return campo(Q_CheckListItens, "DESCRICAO"); }, estilo(8))
         .grows = true;
-    item.addValue(QStringLiteral("ppDBAcao"), QRectF(90.0, 0.6, 38.9, h),
-                  [this] { return campo(Q_CheckListItens, "DESCRICAO_ACAO"); }, estilo(8))
+    item.addValue(
+            QStringLiteral("ppDBAcao"), QRectF(90.0, 0.6, 38.9, h),
+            [this] { return campo(Q_CheckListItens, "DESCRICAO_ACAO"); }, estilo(8))
         .grows = true;
-    item.addValue(QStringLiteral("ppDBTempoPrevisto"), QRectF(138.4, 0.6, 16.4, h),
-                  [this] { return campo(Q_CheckListItens, "TEMPO_PREVISTO"); }, estilo(8, false, Qt::AlignRight));
+    item.addValue(
+        QStringLiteral("ppDBTempoPrevisto"), QRectF(138.4, 0.6, 16.4, h),
+        [this] { return campo(Q_CheckListItens, "TEMPO_PREVISTO"); }, estilo(8, false, Qt::AlignRight));
     // Two blanks for handwriting: "[", a line at the text's foot, "]".
-    for (const auto &[inicio, fim, nome] : {std::tuple{165.4, 181.0, "Situacao"}, std::tuple{181.2, 196.9, "Tempo"}}) {
+    for (const auto &[inicio, fim, nome] :
+         {std::tuple{165.4, 181.0, "Situacao"}, std::tuple{181.2, 196.9, "Tempo"}}) {
         const QString sufixo = QLatin1String(nome);
         item.addText(QStringLiteral("pplblAbre") + sufixo, QRectF(inicio, 0.6, 1.5, h), QStringLiteral("["),
                      estilo(8, true));
         item.addLine(QStringLiteral("ppLine") + sufixo, QPointF(inicio + 1.2, 0.6 + h - 0.4),
                      QPointF(inicio + 1.2 + 13.2, 0.6 + h - 0.4));
-        item.addText(QStringLiteral("pplblFecha") + sufixo, QRectF(fim - 1.5, 0.6, 1.5, h), QStringLiteral("]"),
-                     estilo(8, true, Qt::AlignRight));
+        item.addText(QStringLiteral("pplblFecha") + sufixo, QRectF(fim - 1.5, 0.6, 1.5, h),
+                     QStringLiteral("]"), estilo(8, true, Qt::AlignRight));
     }
 }
 
-TRelatorioOrdemServico::PaginaPneus &TRelatorioOrdemServico::criaPaginaPneus(report::Sections &to, eixos::Pagina pagina)
+TRelatorioOrdemServico::PaginaPneus &TRelatorioOrdemServico::criaPaginaPneus(report::Sections &to,
+                                                                             eixos::Pagina pagina)
 {
     PaginaPneus &p = pagina == eixos::Pagina::Posicoes ? m_posicao
                      : pagina == eixos::Pagina::Sulco  ? m_sulco
@@ -449,7 +485,8 @@ TRelatorioOrdemServico::PaginaPneus &TRelatorioOrdemServico::criaPaginaPneus(rep
     report::Group &unidade = r.addGroup(QStringLiteral("ppGroup%1").arg(n), [&p] { return p.atual; });
     unidade.newPage = true;
 
-    report::Band &cab = report::Region::addBand(unidade.header, QStringLiteral("ppGroupHeaderBand%1").arg(n), 10.6);
+    report::Band &cab =
+        report::Region::addBand(unidade.header, QStringLiteral("ppGroupHeaderBand%1").arg(n), 10.6);
     cab.beforePrint = [this, n] {
         if (n == 4)
             ppGroupHeaderBand4BeforePrint();
@@ -462,18 +499,23 @@ TRelatorioOrdemServico::PaginaPneus &TRelatorioOrdemServico::criaPaginaPneus(rep
                 checklist::tituloPagina(pagina), estilo(9, true));
     cab.addText(QStringLiteral("pplblEquipamento%1").arg(n), QRectF(66.7, 5.0, 22, alturaTexto(9)),
                 QStringLiteral("Equipamento:"), estilo(9, true));
-    cab.addValue(QStringLiteral("ppDBEquipamento%1").arg(n), QRectF(89.7, 5.0, 100, alturaTexto(9)),
-                 [&p] { return p.atual >= 0 && p.atual < p.unidades.size() ? p.unidades[p.atual].descricaoEquipamento
-                                                                            : QString(); },
-                 estilo(9));
+    cab.addValue(
+        QStringLiteral("ppDBEquipamento%1").arg(n), QRectF(89.7, 5.0, 100, alturaTexto(9)),
+        [&p] {
+            return p.atual >= 0 && p.atual < p.unidades.size() ? p.unidades[p.atual].descricaoEquipamento
+                                                               : QString();
+        },
+        estilo(9));
     cab.addLine(QStringLiteral("ppLinePneus%1").arg(n), QPointF(0, 9.3), QPointF(kLargura, 9.3));
 
     p.vista = &report::Region::addBand(unidade.header, QStringLiteral("ppVistaEixos%1").arg(n),
                                        eixos::geometria(pagina).alturaVista);
 
-    report::Band &rodape = report::Region::addBand(unidade.footer, QStringLiteral("ppGroupFooterBand%1").arg(n), 51.6);
+    report::Band &rodape =
+        report::Region::addBand(unidade.footer, QStringLiteral("ppGroupFooterBand%1").arg(n), 51.6);
     rodape.addBox(QStringLiteral("ppShapeSilhueta%1").arg(n), QRectF(0, 0, kLargura, 51.6), kMarinho);
-    rodape.addBox(QStringLiteral("ppBarraSilhueta%1").arg(n), QRectF(0, 0, kLargura, 5.0), kMarinho, kMarinho);
+    rodape.addBox(QStringLiteral("ppBarraSilhueta%1").arg(n), QRectF(0, 0, kLargura, 5.0), kMarinho,
+                  kMarinho);
     rodape.addText(QStringLiteral("pplblSilhueta%1").arg(n), QRectF(91.8, 0.6, 30, alturaTexto(10)),
                    QStringLiteral("Silhueta"), estilo(10, true, Qt::AlignLeft, Qt::white));
     static const char *const silhuetas[] = {"ppImgSilhueta", "ppImgSilhuetaSulco", "ppImgSilhuetaCalibragem"};
@@ -504,15 +546,17 @@ void TRelatorioOrdemServico::montaCheckList(PaginaPneus &p)
     for (const eixos::Eixo &eixo : vista.eixos) {
         if (!eixo.barra.isNull())
             b.addBox(QStringLiteral("ppEixo%1").arg(eixo.numero), eixo.barra, kCinza, kBarraEixo);
-        b.addText(QStringLiteral("pplblE%1").arg(eixo.numero), QRectF(eixo.posicaoRotulo, QSizeF(10, alturaTexto(14))),
-                  eixo.rotulo, estilo(14));
+        b.addText(QStringLiteral("pplblE%1").arg(eixo.numero),
+                  QRectF(eixo.posicaoRotulo, QSizeF(10, alturaTexto(14))), eixo.rotulo, estilo(14));
     }
     if (vista.estepe)
         b.addText(QStringLiteral("pplblEstepe"), QRectF(vista.posicaoEstepe, QSizeF(20, alturaTexto(14))),
                   QStringLiteral("Estepe"), estilo(14));
 
     // Blocks and note boxes are white shapes over the axle bars, as the layout draws them.
-    const auto cor = [](const checklist::SlotPneu &s) { return s.rotuloBranco ? QColor(Qt::white) : QColor(Qt::black); };
+    const auto cor = [](const checklist::SlotPneu &s) {
+        return s.rotuloBranco ? QColor(Qt::white) : QColor(Qt::black);
+    };
     switch (p.pagina) {
     case eixos::Pagina::Posicoes:
         for (const checklist::CaixaNota &nota : vista.caixasNota)
@@ -521,49 +565,52 @@ void TRelatorioOrdemServico::montaCheckList(PaginaPneus &p)
             b.addPicture(QStringLiteral("pp") + s.posicao.slot, s.retFigura,
                          figura(DataModule_Library->ImageListPneus, s.figura));
             b.addText(QStringLiteral("ppCod") + s.posicao.slot, s.retRotulo, s.rotulo,
-                      estilo(tamanhoQueCabe(s.rotulo, 10, true, s.retRotulo.width() - 2.6), true, Qt::AlignHCenter,
-                             cor(s)));
+                      estilo(tamanhoQueCabe(s.rotulo, 10, true, s.retRotulo.width() - 2.6), true,
+                             Qt::AlignHCenter, cor(s)));
         }
         break;
     case eixos::Pagina::Sulco:
+    case eixos::Pagina::Calibragem: {
+        const bool sulco = p.pagina == eixos::Pagina::Sulco;
+        // The groove and pressure blocks: a white box under a navy bar with the tyre's number.
         for (const checklist::SlotPneu &s : vista.posicoes) {
             const QPointF o = s.retBloco.topLeft();
             const QString slot = s.posicao.slot;
-            b.addBox(QStringLiteral("ppRBox") + slot, QRectF(o + QPointF(1.1, 7.7), QSizeF(38.9, 23.0)), Qt::black,
-                     Qt::white);
-            b.addBox(QStringLiteral("ppR") + slot, QRectF(o + QPointF(1.1, 1.1), QSizeF(38.9, 6.9)), kMarinho, kMarinho);
-            b.addText(QStringLiteral("ppSulcoCod") + slot, s.retRotulo, s.rotulo,
-                      estilo(tamanhoQueCabe(s.rotulo, 8, true, s.retRotulo.width()), true, Qt::AlignHCenter, cor(s)));
-            b.addText(QStringLiteral("pplblSulco") + slot, QRectF(o + QPointF(1.3, 8.2), QSizeF(20, alturaTexto(7))),
-                      QStringLiteral("Sulco mínimo"), estilo(7));
-            b.addText(QStringLiteral("ppSulcoMin") + slot, QRectF(o + QPointF(33.3, 8.2), QSizeF(5.3, alturaTexto(7))),
-                      s.sulcoMinimo, estilo(7, false, Qt::AlignRight));
-            const double ys[] = {14.3, 19.6, 25.1};
-            for (int i = 0; i < 3; ++i)
-                b.addText(QStringLiteral("pplblMedicao%1").arg(i + 1) + slot,
-                          QRectF(o + QPointF(1.9, ys[i]), QSizeF(37.5, alturaTexto(8))),
+            const QString nome = sulco ? QStringLiteral("ppR") : QStringLiteral("ppC");
+            b.addBox(nome + QStringLiteral("Box") + slot,
+                     sulco ? QRectF(o + QPointF(1.1, 7.7), QSizeF(38.9, 23.0))
+                           : QRectF(o + QPointF(1.1, 4.5), QSizeF(38.9, 17.2)),
+                     Qt::black, Qt::white);
+            b.addBox(nome + slot, QRectF(o + QPointF(1.1, 1.1), QSizeF(38.9, 6.9)), kMarinho, kMarinho);
+            b.addText((sulco ? QStringLiteral("ppSulcoCod") : QStringLiteral("ppCalibraCod")) + slot,
+                      s.retRotulo, s.rotulo,
+                      estilo(tamanhoQueCabe(s.rotulo, 8, true, s.retRotulo.width()), true, Qt::AlignHCenter,
+                             cor(s)));
+            const auto texto = [&](const QString &nomeTexto, double x, double y, double largura,
+                                   const QString &valor, const report::TextStyle &estiloTexto) {
+                b.addText(nomeTexto + slot,
+                          QRectF(o + QPointF(x, y), QSizeF(largura, alturaTexto(estiloTexto.size))), valor,
+                          estiloTexto);
+            };
+            if (sulco) {
+                texto(QStringLiteral("pplblSulco"), 1.3, 8.2, 20, QStringLiteral("Sulco mínimo"), estilo(7));
+                texto(QStringLiteral("ppSulcoMin"), 33.3, 8.2, 5.3, s.sulcoMinimo,
+                      estilo(7, false, Qt::AlignRight));
+                const double ys[] = {14.3, 19.6, 25.1};
+                for (int i = 0; i < 3; ++i)
+                    texto(QStringLiteral("pplblMedicao%1").arg(i + 1), 1.9, ys[i], 37.5,
                           QStringLiteral("%1 _______/_______/_______").arg(i + 1), estilo(8, true));
+            } else {
+                texto(QStringLiteral("pplblMinimo"), 1.3, 8.4, 15, QStringLiteral("Mínimo"), estilo(7));
+                texto(QStringLiteral("ppCalibraMin"), 33.2, 8.4, 5.4, s.pressaoMinima,
+                      estilo(7, true, Qt::AlignRight));
+                texto(QStringLiteral("pplblMaximo"), 1.3, 11.6, 15, QStringLiteral("Máximo"), estilo(7));
+                texto(QStringLiteral("ppCalibraMax"), 33.2, 11.6, 5.4, s.pressaoMaxima,
+                      estilo(7, true, Qt::AlignRight));
+            }
         }
         break;
-    case eixos::Pagina::Calibragem:
-        for (const checklist::SlotPneu &s : vista.posicoes) {
-            const QPointF o = s.retBloco.topLeft();
-            const QString slot = s.posicao.slot;
-            b.addBox(QStringLiteral("ppCBox") + slot, QRectF(o + QPointF(1.1, 4.5), QSizeF(38.9, 17.2)), Qt::black,
-                     Qt::white);
-            b.addBox(QStringLiteral("ppC") + slot, QRectF(o + QPointF(1.1, 1.1), QSizeF(38.9, 6.9)), kMarinho, kMarinho);
-            b.addText(QStringLiteral("ppCalibraCod") + slot, s.retRotulo, s.rotulo,
-                      estilo(tamanhoQueCabe(s.rotulo, 8, true, s.retRotulo.width()), true, Qt::AlignHCenter, cor(s)));
-            b.addText(QStringLiteral("pplblMinimo") + slot, QRectF(o + QPointF(1.3, 8.4), QSizeF(15, alturaTexto(7))),
-                      QStringLiteral("Mínimo"), estilo(7));
-            b.addText(QStringLiteral("ppCalibraMin") + slot, QRectF(o + QPointF(33.2, 8.4), QSizeF(5.4, alturaTexto(7))),
-                      s.pressaoMinima, estilo(7, true, Qt::AlignRight));
-            b.addText(QStringLiteral("pplblMaximo") + slot, QRectF(o + QPointF(1.3, 11.6), QSizeF(15, alturaTexto(7))),
-                      QStringLiteral("Máximo"), estilo(7));
-            b.addText(QStringLiteral("ppCalibraMax") + slot, QRectF(o + QPointF(33.2, 11.6), QSizeF(5.4, alturaTexto(7))),
-                      s.pressaoMaxima, estilo(7, true, Qt::AlignRight));
-        }
-        break;
+    }
     }
     // Step 6: the unit's silhouette; a fleet type outside the list leaves it blank.
     p.silhueta->graphic = figura(DataModule_Library->ImageListCheckListVeiculos, vista.silhueta);
@@ -606,7 +653,8 @@ void TRelatorioOrdemServico::ppGroupHeaderBand1BeforePrint()
         LimpaClausulaIn(88);
         Q_UltimasOrdensServico->first();
         for (int i = 0; i < 5 && !Q_UltimasOrdensServico->eof(); ++i, Q_UltimasOrdensServico->next())
-            InsereClausulaIn(88, Q_UltimasOrdensServico->fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).value());
+            InsereClausulaIn(
+                88, Q_UltimasOrdensServico->fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).value());
         Q_ControlaUltimasOrdemServico->close();
         Q_ControlaUltimasOrdemServico->param(QStringLiteral("codigo_equipamento")).setValue(equipamento);
         Q_ControlaUltimasOrdemServico->open();
@@ -624,7 +672,9 @@ void TRelatorioOrdemServico::ppGroupHeaderBand1BeforePrint()
         ppServicos->visible = true;
         QSet<QString> listas;
         for (int linha = 0; linha < Q_Servicos->rowCount(); ++linha)
-            listas.insert(Q_Servicos->value(linha, Q_Servicos->fieldByName(QStringLiteral("CHECKLIST")).index()).toString());
+            listas.insert(
+                Q_Servicos->value(linha, Q_Servicos->fieldByName(QStringLiteral("CHECKLIST")).index())
+                    .toString());
         ppPosicaoPneus->visible = listas.contains(QStringLiteral("Posição Pneus"));
         ppSulcoPneus->visible = listas.contains(QStringLiteral("Medição de Sulco Pneus"));
         ppCalibragemPneus->visible = listas.contains(QStringLiteral("Calibragem Pneus"));
@@ -633,7 +683,8 @@ void TRelatorioOrdemServico::ppGroupHeaderBand1BeforePrint()
         Q_CheckListItens->open();
         ppCheckListItens->visible = !Q_CheckListItens->isEmpty();
     } else {
-        for (report::Region *r : {ppServicos, ppCheckListItens, ppPosicaoPneus, ppSulcoPneus, ppCalibragemPneus})
+        for (report::Region *r :
+             {ppServicos, ppCheckListItens, ppPosicaoPneus, ppSulcoPneus, ppCalibragemPneus})
             r->visible = false;
     }
 }
@@ -643,7 +694,8 @@ void TRelatorioOrdemServico::ppGroupFooterBand1BeforePrint()
     const qint64 equipamento = Q_Relatorio->fieldByName(QStringLiteral("CODIGO_EQUIPAMENTO")).asInteger();
     for (PaginaPneus *p : {&m_posicao, &m_sulco, &m_calibragem}) {
         p->atual = -1;
-        p->unidades = p->regiao->visible ? checklist::unidadesDoEquipamento(equipamento) : QVector<checklist::Unidade>{};
+        p->unidades = p->regiao->visible ? checklist::unidadesDoEquipamento(equipamento)
+                                         : QVector<checklist::Unidade>{};
     }
 }
 
@@ -703,20 +755,26 @@ QString TRelatorioOrdemServico::mensagemNaoImpressas(const QVector<OrdemNaoImpre
 {
     if (ordens.isEmpty()) return {};
     QStringList linhas;
-    for (const OrdemNaoImpressa &o : ordens) linhas << QStringLiteral("%1: %2").arg(o.numero).arg(o.motivo);
-    return (ordens.size() == 1 ? QStringLiteral("ATENÇÃO! A Ordem de Serviço abaixo não será impressa:\n")
-                               : QStringLiteral("ATENÇÃO! As Ordens de Serviço abaixo não serão impressas:\n")) +
+    for (const OrdemNaoImpressa &o : ordens)
+        linhas << QStringLiteral("%1: %2").arg(o.numero).arg(o.motivo);
+    return (ordens.size() == 1
+                ? QStringLiteral("ATENÇÃO! A Ordem de Serviço abaixo não será impressa:\n")
+                : QStringLiteral("ATENÇÃO! As Ordens de Serviço abaixo não serão impressas:\n")) +
            linhas.join(QLatin1Char('\n'));
 }
 
 int imprimeOrdensServicoPdf(const QVector<qint64> &ordens, const QString &arquivo)
 {
-    if (ordens.isEmpty()) throw report::Error(QStringLiteral("Nenhuma Ordem de Serviço informada para impressão."));
+    if (ordens.isEmpty())
+        throw report::Error(QStringLiteral("Nenhuma Ordem de Serviço informada para impressão."));
     LimpaClausulaIn(1);
-    for (qint64 numero : ordens) InsereClausulaIn(1, double(numero)); // the scratch table takes numbers as floats
+    for (qint64 numero : ordens)
+        InsereClausulaIn(1, double(numero)); // the scratch table takes numbers as floats
     TRelatorioOrdemServico relatorio;
     const QString recusa = TRelatorioOrdemServico::mensagemNaoImpressas(relatorio.ordensNaoImpressas(ordens));
-    if (!recusa.isEmpty()) throw report::Error(recusa + QStringLiteral("\nA impressão foi cancelada; nenhum arquivo foi gravado."));
+    if (!recusa.isEmpty())
+        throw report::Error(recusa +
+                            QStringLiteral("\nA impressão foi cancelada; nenhum arquivo foi gravado."));
     relatorio.abreOrdens();
     const auto fecha = qScopeGuard([&] { relatorio.fechaOrdens(); });
     // Pages go to the file one by one as they are produced.

@@ -28,18 +28,25 @@ const char *const kDados[] = {
     "INSERT INTO kelvo_fro.tipo_frota (codigo_tipo, tipo, descricao) VALUES (9912, 12, 'CAVALO 6X4')",
     "INSERT INTO kelvo_fro.tipo_frota (codigo_tipo, tipo, descricao) VALUES (9918, 18, 'SEMIRREBOQUE')",
     "INSERT INTO kelvo_fro.tipo_frota (codigo_tipo, tipo, descricao) VALUES (9902, 2, 'CAMINHAO')",
-    "INSERT INTO kelvo_fro.equipamento (codigo_equipamento, codigo_empresa, numero_placa, codigo_tipo, marca, modelo,"
-    " odometro_horimetro, ultimo_odometro_horimetro) VALUES (9100, 1, 'CAV9100', 9912, 'VOLVO', 'FH 540', 'O', 152340)",
-    "INSERT INTO kelvo_fro.equipamento (codigo_equipamento, codigo_empresa, numero_placa, codigo_tipo, modelo)"
+    "INSERT INTO kelvo_fro.equipamento (codigo_equipamento, codigo_empresa, numero_placa, codigo_tipo, "
+    "marca, modelo,"
+    " odometro_horimetro, ultimo_odometro_horimetro) VALUES (9100, 1, 'CAV9100', 9912, 'VOLVO', 'FH 540', "
+    "'O', 152340)",
+    "INSERT INTO kelvo_fro.equipamento (codigo_equipamento, codigo_empresa, numero_placa, codigo_tipo, "
+    "modelo)"
     " VALUES (9101, 1, 'REB9101', 9918, 'SEMIRREBOQUE GRANELEIRO')",
-    "INSERT INTO kelvo_fro.equipamento (codigo_equipamento, codigo_empresa, numero_placa, codigo_tipo, modelo)"
+    "INSERT INTO kelvo_fro.equipamento (codigo_equipamento, codigo_empresa, numero_placa, codigo_tipo, "
+    "modelo)"
     " VALUES (9102, 1, 'REB9102', 9918, 'SEMIRREBOQUE BASCULANTE')",
-    "INSERT INTO kelvo_fro.equipamento (codigo_equipamento, codigo_empresa, numero_placa, codigo_tipo, modelo,"
+    "INSERT INTO kelvo_fro.equipamento (codigo_equipamento, codigo_empresa, numero_placa, codigo_tipo, "
+    "modelo,"
     " odometro_horimetro) VALUES (9200, 1, 'TRK9200', 9902, 'CAMINHAO MUNCK', 'H')",
     "INSERT INTO kelvo_fro.equipamento (codigo_equipamento, codigo_empresa, numero_placa, modelo)"
     " VALUES (9300, 1, 'MAQ9300', 'PA CARREGADEIRA')",
-    "INSERT INTO kelvo_fro.equipamento_vinculado (codigo_equipamento, codigo_equipamento_vinculado) VALUES (9100, 9101)",
-    "INSERT INTO kelvo_fro.equipamento_vinculado (codigo_equipamento, codigo_equipamento_vinculado) VALUES (9100, 9102)",
+    "INSERT INTO kelvo_fro.equipamento_vinculado (codigo_equipamento, codigo_equipamento_vinculado) VALUES "
+    "(9100, 9101)",
+    "INSERT INTO kelvo_fro.equipamento_vinculado (codigo_equipamento, codigo_equipamento_vinculado) VALUES "
+    "(9100, 9102)",
     "INSERT INTO kelvo_fro.marca_pneu VALUES (901, 'MARCA')",
     "INSERT INTO kelvo_fro.medida VALUES (901, '295/80 R22.5')",
     "INSERT INTO kelvo_fro.tipo_pneu VALUES (901, 'BORRACHUDO')",
@@ -48,7 +55,8 @@ const char *const kDados[] = {
     "INSERT INTO kelvo_fro.posicao VALUES (903, 'EIXO 2 - ESQUERDO EXTERNO', '2EE')",
     "INSERT INTO kelvo_fro.posicao VALUES (904, 'EIXO 2 - ESQUERDO INTERNO', '2EI')",
     "INSERT INTO kelvo_fro.posicao VALUES (905, 'EIXO 1 - DIREITO EXTERNO', '1DE')",
-    "INSERT INTO kelvo_fro.pneu (codigo_pneu, codigo_marca, codigo_medida, codigo_tipo, sulco_minimo, pressao_minima,"
+    "INSERT INTO kelvo_fro.pneu (codigo_pneu, codigo_marca, codigo_medida, codigo_tipo, sulco_minimo, "
+    "pressao_minima,"
     " pressao_maxima, data_sucateamento) VALUES (97001, 901, 901, 901, 3.5, 100, 110, NULL),"
     " (97002, 901, 901, 901, 3, 100, 110, 46000), (97003, 901, 901, 901, 3, 100, 110, NULL),"
     " (97004, 901, 901, 901, 4, 95, 105, NULL), (97005, 901, 901, 901, 4, 95, 105, NULL)",
@@ -85,24 +93,29 @@ struct PrintFixture : BrowserFixture
         order(kOrdemHorimetro, 1, hoje, QStringLiteral("NULL"), QStringLiteral("NULL"), 9200);
         order(kOrdemSemServico, 1, hoje, QStringLiteral("NULL"), QStringLiteral("NULL"), 9300);
         order(kOrdemSemSolicitante, 1, hoje, QStringLiteral("NULL"), QStringLiteral("NULL"), 9300);
-        sql(QStringLiteral("UPDATE kelvo_fro.ordem_servico SET codigo_motorista = NULL WHERE sequencial_ordem_servico = 501"));
+        sql(QStringLiteral("UPDATE kelvo_fro.ordem_servico SET codigo_motorista = NULL WHERE "
+                           "sequencial_ordem_servico = 501"));
         sql(QStringLiteral("PRAGMA foreign_keys = OFF"));
         sql(QStringLiteral("UPDATE kelvo_fro.ordem_servico SET codigo_solicitante = 99999 "
                            "WHERE sequencial_ordem_servico = 503"));
         sql(QStringLiteral("PRAGMA foreign_keys = ON"));
         // Earlier closed orders: 510..516 closed 16..10 days ago; 520..523 closed 9..6 days ago, 524 today.
         for (int i = 0; i < 7; ++i)
-            order(510 + i, 1, QStringLiteral("TRUNC(SYSDATE) - %1").arg(20 - i), QStringLiteral("TRUNC(SYSDATE) - %1").arg(17 - i),
+            order(510 + i, 1, QStringLiteral("TRUNC(SYSDATE) - %1").arg(20 - i),
+                  QStringLiteral("TRUNC(SYSDATE) - %1").arg(17 - i),
                   QStringLiteral("TRUNC(SYSDATE) - %1").arg(16 - i), 9100);
         for (int i = 0; i < 4; ++i)
-            order(520 + i, 1, QStringLiteral("TRUNC(SYSDATE) - %1").arg(12 - i), QStringLiteral("TRUNC(SYSDATE) - %1").arg(10 - i),
+            order(520 + i, 1, QStringLiteral("TRUNC(SYSDATE) - %1").arg(12 - i),
+                  QStringLiteral("TRUNC(SYSDATE) - %1").arg(10 - i),
                   QStringLiteral("TRUNC(SYSDATE) - %1").arg(9 - i), 9200);
         order(524, 1, QStringLiteral("TRUNC(SYSDATE) - 1"), QStringLiteral("TRUNC(SYSDATE)"),
               QStringLiteral("TRUNC(SYSDATE) + 0.001"), 9200);
         int item = 95000;
-        for (int plano : {9001, 9002, 9003, 9004}) plan(++item, kOrdemTrator, plano);
-        sql(QStringLiteral("INSERT INTO kelvo_fro.item_ordem_servico (id_item_ordem_servico, sequencial_ordem_servico, "
-                           "numero_item, tipo, servico) VALUES (95100, 500, 5, 'S', 'Barulho   na\nsuspensão')"));
+        for (int plano : {9001, 9002, 9003, 9004})
+            plan(++item, kOrdemTrator, plano);
+        sql(QStringLiteral(
+            "INSERT INTO kelvo_fro.item_ordem_servico (id_item_ordem_servico, sequencial_ordem_servico, "
+            "numero_item, tipo, servico) VALUES (95100, 500, 5, 'S', 'Barulho   na\nsuspensão')"));
         plan(95200, kOrdemHorimetro, 9003);
     }
 
@@ -118,18 +131,19 @@ struct PrintFixture : BrowserFixture
 QString texto(const pdftest::Document &doc, int pagina)
 {
     QVector<pdftest::Word> palavras = doc.onPage(pagina);
-    std::sort(palavras.begin(), palavras.end(), [](const pdftest::Word &a, const pdftest::Word &b) {
-        return a.mm.top() < b.mm.top();
-    });
+    std::sort(palavras.begin(), palavras.end(),
+              [](const pdftest::Word &a, const pdftest::Word &b) { return a.mm.top() < b.mm.top(); });
     QStringList linhas;
     for (int i = 0; i < palavras.size();) {
         QVector<pdftest::Word> linha;
         const double topo = palavras[i].mm.top();
-        while (i < palavras.size() && palavras[i].mm.top() - topo < 1.0) linha << palavras[i++];
+        while (i < palavras.size() && palavras[i].mm.top() - topo < 1.0)
+            linha << palavras[i++];
         std::sort(linha.begin(), linha.end(),
                   [](const pdftest::Word &a, const pdftest::Word &b) { return a.mm.left() < b.mm.left(); });
         QStringList textos;
-        for (const auto &w : linha) textos << w.text;
+        for (const auto &w : linha)
+            textos << w.text;
         linhas << textos.join(QLatin1Char(' '));
     }
     return linhas.join(QLatin1Char('\n'));
@@ -162,7 +176,8 @@ private slots:
     // Three orders, given in any order, print ascending, each from a new page with its own numbering.
     void ordersAndPageNumbering()
     {
-        const pdftest::Document doc = f.imprime({kOrdemSemServico, kOrdemTrator, kOrdemHorimetro}, QStringLiteral("tres"));
+        const pdftest::Document doc =
+            f.imprime({kOrdemSemServico, kOrdemTrator, kOrdemHorimetro}, QStringLiteral("tres"));
         // 500: main page, items, 3 units x 3 tyre check-lists; 501: main page, pressure; 502: main page.
         struct Caso
         {
@@ -181,13 +196,15 @@ private slots:
             }
         }
         QCOMPARE(doc.pages.size(), pagina);
-        for (int p = 0; p < doc.pages.size(); ++p) pdftest::renderPng(QDir(pdftest::outputDir()).filePath(QStringLiteral("tres.pdf")), p + 1);
+        for (int p = 0; p < doc.pages.size(); ++p)
+            pdftest::renderPng(QDir(pdftest::outputDir()).filePath(QStringLiteral("tres.pdf")), p + 1);
     }
 
     // Header lines by order: driver, meter kind, and the positions of labels and values.
     void headerLines()
     {
-        const pdftest::Document doc = f.imprime({kOrdemTrator, kOrdemHorimetro, kOrdemSemServico}, QStringLiteral("cabecalho"));
+        const pdftest::Document doc =
+            f.imprime({kOrdemTrator, kOrdemHorimetro, kOrdemSemServico}, QStringLiteral("cabecalho"));
         const int p500 = 0;
         const int p501 = paginaComTexto(doc, QStringLiteral("Ordem de Serviço: 501"));
         const int p502 = paginaComTexto(doc, QStringLiteral("Ordem de Serviço: 502"));
@@ -197,7 +214,8 @@ private slots:
         QVERIFY2(texto(doc, p501).split(QLatin1Char('\n')).contains(QStringLiteral("Motorista: -")),
                  qPrintable(texto(doc, p501)));
         // Neither meter kind: the reading without a label.
-        QVERIFY2(texto(doc, p502).split(QLatin1Char('\n')).contains(QStringLiteral("28841")), qPrintable(texto(doc, p502)));
+        QVERIFY2(texto(doc, p502).split(QLatin1Char('\n')).contains(QStringLiteral("28841")),
+                 qPrintable(texto(doc, p502)));
 
         // Left margin 6.35, page header 19.1: the order header starts at 25.45 mm.
         struct Caso
@@ -207,10 +225,8 @@ private slots:
             double esquerda;
             double topo;
         } casos[] = {
-            {"Abertura:", 6.35 + 37.8, -1, 25.45 + 14.6},
-            {"Manutenção:", 6.35 + 32.8, -1, 25.45 + 1.0},
-            {"Solicitante:", 6.35 + 37.8, -1, 25.45 + 19.1},
-            {"Placa:", 6.35 + 37.8, -1, 25.45 + 32.8},
+            {"Abertura:", 6.35 + 37.8, -1, 25.45 + 14.6},    {"Manutenção:", 6.35 + 32.8, -1, 25.45 + 1.0},
+            {"Solicitante:", 6.35 + 37.8, -1, 25.45 + 19.1}, {"Placa:", 6.35 + 37.8, -1, 25.45 + 32.8},
             {"Abertura", -1, 6.35 + 5.3, 25.45 + 8.2},
         };
         for (const Caso &c : casos) {
@@ -218,13 +234,15 @@ private slots:
             QVERIFY2(w, c.palavra);
             if (c.direita >= 0) QVERIFY2(qAbs(w->mm.right() - c.direita) < 0.8, c.palavra);
             if (c.esquerda >= 0) QVERIFY2(qAbs(w->mm.left() - c.esquerda) < 0.8, c.palavra);
-            QVERIFY2(qAbs(w->mm.top() - c.topo) < 1.2, qPrintable(QStringLiteral("%1 at %2").arg(c.palavra).arg(w->mm.top())));
+            QVERIFY2(qAbs(w->mm.top() - c.topo) < 1.2,
+                     qPrintable(QStringLiteral("%1 at %2").arg(c.palavra).arg(w->mm.top())));
         }
         // Values start at 39.2 on every header line.
         for (double y : {14.6, 19.1, 23.5, 28.3, 32.8, 37.6, 42.3}) {
             bool achou = false;
             for (const pdftest::Word &w : doc.onPage(p500))
-                achou = achou || (qAbs(w.mm.top() - (25.45 + y)) < 1.2 && qAbs(w.mm.left() - (6.35 + 39.2)) < 0.8);
+                achou = achou ||
+                        (qAbs(w.mm.top() - (25.45 + y)) < 1.2 && qAbs(w.mm.left() - (6.35 + 39.2)) < 0.8);
             QVERIFY2(achou, qPrintable(QString::number(y)));
         }
         // The title ends at the right edge of its box.
@@ -236,7 +254,8 @@ private slots:
     // Last interventions: five of seven, latest first; all four; not the one closed on the opening day.
     void lastInterventions()
     {
-        const pdftest::Document doc = f.imprime({kOrdemTrator, kOrdemHorimetro}, QStringLiteral("intervencoes"));
+        const pdftest::Document doc =
+            f.imprime({kOrdemTrator, kOrdemHorimetro}, QStringLiteral("intervencoes"));
         const int p501 = paginaComTexto(doc, QStringLiteral("Ordem de Serviço: 501"));
         struct Caso
         {
@@ -251,16 +270,19 @@ private slots:
             const QVector<pdftest::Word> palavras = doc.onPage(c.pagina);
             QList<int> vistas;
             for (const pdftest::Word &w : palavras)
-                if (qAbs(w.mm.left() - (6.35 + 42.9)) < 0.8 && w.text.toInt() >= 500) vistas << w.text.toInt();
+                if (qAbs(w.mm.left() - (6.35 + 42.9)) < 0.8 && w.text.toInt() >= 500)
+                    vistas << w.text.toInt();
             QCOMPARE(vistas, c.listadas);
-            for (int n : c.ausentes) QVERIFY(!vistas.contains(n));
+            for (int n : c.ausentes)
+                QVERIFY(!vistas.contains(n));
         }
     }
 
     // Requested services and the check-lists they call for.
     void servicesAndCheckLists()
     {
-        const pdftest::Document doc = f.imprime({kOrdemTrator, kOrdemHorimetro, kOrdemSemServico}, QStringLiteral("servicos"));
+        const pdftest::Document doc =
+            f.imprime({kOrdemTrator, kOrdemHorimetro, kOrdemSemServico}, QStringLiteral("servicos"));
         const QString p0 = texto(doc, 0);
         QVERIFY(p0.contains(QStringLiteral("9001 - REVISAO GERAL Lista Itens")));
         QVERIFY(p0.contains(QStringLiteral("Serviço Solicitado Barulho na suspensão Não possui")));
@@ -271,7 +293,8 @@ private slots:
         const int itens = paginaComTexto(doc, QStringLiteral("Chek-List: 9001 - REVISAO GERAL"));
         QCOMPARE(itens, 1);
         const QString t = texto(doc, itens);
-        QVERIFY2(t.contains(QStringLiteral("Setor: 1 - MOTOR\n003 VERIFICAR CORREIA Verificação")), qPrintable(t));
+        QVERIFY2(t.contains(QStringLiteral("Setor: 1 - MOTOR\n003 VERIFICAR CORREIA Verificação")),
+                 qPrintable(t));
         QVERIFY(t.contains(QStringLiteral("007 TROCAR OLEO DO MOTOR Troca")));
         QVERIFY(t.contains(QStringLiteral("Setor: 2 - FREIOS\n012 VERIFICAR PASTILHAS")));
 
@@ -292,10 +315,13 @@ private slots:
         const struct
         {
             const char *titulo;
-        } paginas[] = {{"Check-List Manutenção de Pneus"}, {"Check-List Medição Sulco Pneus"}, {"Check-List Calibragem de Pneus"}};
+        } paginas[] = {{"Check-List Manutenção de Pneus"},
+                       {"Check-List Medição Sulco Pneus"},
+                       {"Check-List Calibragem de Pneus"}};
         int inicio = 2;
         for (const auto &p : paginas) {
-            const QStringList placas = {QStringLiteral("CAV9100"), QStringLiteral("REB9101"), QStringLiteral("REB9102")};
+            const QStringList placas = {QStringLiteral("CAV9100"), QStringLiteral("REB9101"),
+                                        QStringLiteral("REB9102")};
             for (int u = 0; u < 3; ++u) {
                 const QString t = texto(doc, inicio + u);
                 QVERIFY2(t.contains(QString::fromUtf8(p.titulo)), qPrintable(t));
@@ -313,9 +339,11 @@ private slots:
         // Positions page of the tractor (fleet type 12: S D D, two spares): 12 positions, 10 empty.
         const QVector<pdftest::Word> palavras = doc.onPage(2);
         int vazios = 0;
-        for (const auto &w : palavras) vazios += w.text == QLatin1String("Vazio");
+        for (const auto &w : palavras)
+            vazios += w.text == QLatin1String("Vazio");
         QCOMPARE(vazios, 10);
-        // Tyre 97001 on slot 1EE: picture at (48.9, 24.3) in the view, below header 19.1 and unit header 10.6.
+        // Tyre 97001 on slot 1EE: picture at (48.9, 24.3) in the view, below header 19.1 and unit
+        // header 10.6.
         const pdftest::Word *pneu = doc.find(QStringLiteral("97001"), 2);
         QVERIFY(pneu);
         QVERIFY(qAbs(pneu->mm.center().x() - (6.35 + 48.9 + 0.5 + 5.8)) < 1.0);
@@ -325,9 +353,12 @@ private slots:
         QVERIFY(pneuReboque);
         for (const char *limite : {"95", "105"}) {
             const pdftest::Word *w = doc.find(QLatin1String(limite), 9);
-            QVERIFY2(w && w->mm.top() > pneuReboque->mm.bottom() && w->mm.right() < pneuReboque->mm.right() + 25, limite);
+            QVERIFY2(w && w->mm.top() > pneuReboque->mm.bottom() &&
+                         w->mm.right() < pneuReboque->mm.right() + 25,
+                     limite);
         }
-        for (int p : {2, 5, 8}) pdftest::renderPng(QDir(pdftest::outputDir()).filePath(QStringLiteral("pneus.pdf")), p + 1);
+        for (int p : {2, 5, 8})
+            pdftest::renderPng(QDir(pdftest::outputDir()).filePath(QStringLiteral("pneus.pdf")), p + 1);
     }
 
     // An order that cannot be printed is named with its reason, and nothing is written.
@@ -361,7 +392,8 @@ private slots:
             imprimeOrdensServicoPdf({kOrdemSemServico}, QStringLiteral("/nao/existe/pasta/os.pdf"));
             QFAIL("written");
         } catch (const report::Error &e) {
-            QVERIFY2(e.message().startsWith(QStringLiteral("Não foi possível gravar o arquivo")), qPrintable(e.message()));
+            QVERIFY2(e.message().startsWith(QStringLiteral("Não foi possível gravar o arquivo")),
+                     qPrintable(e.message()));
         }
     }
 
@@ -373,8 +405,9 @@ private slots:
         QVERIFY(form);
         ui::MessageResponder respostas;
         form->B_ImprimirOS->click();
-        QCOMPARE(respostas.texts(), QStringList{QStringLiteral("ATENÇÃO! Não Existem dados para impressão. Verifique se foram "
-                                                    "selecionados as Ordens de Serviço.")});
+        QCOMPARE(respostas.texts(),
+                 QStringList{QStringLiteral("ATENÇÃO! Não Existem dados para impressão. Verifique se foram "
+                                            "selecionados as Ordens de Serviço.")});
         respostas.clear();
 
         // Marks are the list's own: posted as the mark buttons post them, past the save checks.
@@ -396,7 +429,8 @@ private slots:
                 preview->document()->waitUntilProduced();
                 paginas = preview->document()->pageCount();
                 for (int i = 0; i < paginas; ++i)
-                    for (const report::Item *item : preview->document()->page(i)->findText(QStringLiteral("Ordem de Serviço: ")))
+                    for (const report::Item *item :
+                         preview->document()->page(i)->findText(QStringLiteral("Ordem de Serviço: ")))
                         titulos << item->text;
                 preview->close();
             }
@@ -404,9 +438,11 @@ private slots:
         form->B_ImprimirOS->click();
         const QStringList avisos = respostas.texts();
         QCOMPARE(avisos.size(), 1);
-        QVERIFY2(avisos[0].contains(QStringLiteral("503: solicitante não encontrado")), qPrintable(avisos[0]));
+        QVERIFY2(avisos[0].contains(QStringLiteral("503: solicitante não encontrado")),
+                 qPrintable(avisos[0]));
         QCOMPARE(paginas, 2);
-        QCOMPARE(titulos, (QStringList{QStringLiteral("Ordem de Serviço: 501"), QStringLiteral("Ordem de Serviço: 501")}));
+        QCOMPARE(titulos, (QStringList{QStringLiteral("Ordem de Serviço: 501"),
+                                       QStringLiteral("Ordem de Serviço: 501")}));
     }
 
 private:
