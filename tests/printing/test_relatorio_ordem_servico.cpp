@@ -8,9 +8,11 @@
 
 #include "platform/report/Document.h"
 #include "platform/report/Output.h"
+#include "printing/EixosTipoFrota.h"
 #include "printing/U_Preview.h"
 #include "printing/U_RelatorioOrdemServico.h"
 
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
@@ -276,6 +278,60 @@ private slots:
             for (int n : c.ausentes)
                 QVERIFY(!vistas.contains(n));
         }
+    }
+
+    // An order of the same run is never another's intervention: 516 prints, so 500 lists the five before it.
+    void interventionOfTheSameRun()
+    {
+        const pdftest::Document doc = f.imprime({kOrdemTrator, 516}, QStringLiteral("mesma_impressao"));
+        QList<int> vistas;
+        for (const pdftest::Word &w : doc.onPage(0))
+            if (qAbs(w.mm.left() - (6.35 + 42.9)) < 0.8 && w.text.toInt() >= 500) vistas << w.text.toInt();
+        QCOMPARE(vistas, (QList<int>{515, 514, 513, 512, 511}));
+    }
+
+    // Every fleet type 0 to 29 draws its own axle view: its positions (all empty here), its axle
+    // labels, "Estepe" only with spares, and its silhouette.
+    void axleViewOfEveryFleetType()
+    {
+        for (int tipo = 0; tipo < 30; ++tipo) {
+            f.sql(QStringLiteral("INSERT INTO kelvo_fro.tipo_frota (codigo_tipo, tipo, descricao) VALUES "
+                                 "(:1, :2, 'TIPO')"),
+                  {9950 + tipo, tipo});
+            f.sql(QStringLiteral(
+                      "INSERT INTO kelvo_fro.equipamento (codigo_equipamento, codigo_empresa, numero_placa, "
+                      "codigo_tipo) VALUES (:1, 1, :2, :3)"),
+                  {9400 + tipo, QStringLiteral("TIPO%1").arg(tipo, 2, 10, QLatin1Char('0')), 9950 + tipo});
+            if (tipo > 0)
+                f.sql(QStringLiteral("INSERT INTO kelvo_fro.equipamento_vinculado (codigo_equipamento, "
+                                     "codigo_equipamento_vinculado) VALUES (9400, :1)"),
+                      {9400 + tipo});
+        }
+        f.order(505, 1, f.today(0.5), QStringLiteral("NULL"), QStringLiteral("NULL"), 9400);
+        f.plan(95300, 505, 9004);
+        const QString pdf = QDir(pdftest::outputDir()).filePath(QStringLiteral("tipos_frota.pdf"));
+        const pdftest::Document doc = f.imprime({505}, QStringLiteral("tipos_frota"));
+        QCOMPARE(doc.pages.size(), 1 + 30);
+        for (int tipo = 0; tipo < 30; ++tipo) {
+            const int pagina = 1 + tipo;
+            const eixos::LayoutEixos layout = eixos::layoutTipoFrota(tipo);
+            const QString t = texto(doc, pagina);
+            QVERIFY2(t.contains(QStringLiteral("TIPO%1").arg(tipo, 2, 10, QLatin1Char('0'))), qPrintable(t));
+            int vazios = 0;
+            QSet<QString> rotulos;
+            for (const pdftest::Word &w : doc.onPage(pagina)) {
+                vazios += w.text == QLatin1String("Vazio");
+                // Axle labels of the view (the silhouette has its own, smaller, lower down).
+                if (w.text.size() == 2 && w.text.startsWith(QLatin1Char('E')) &&
+                    w.mm.top() < 6.35 + 19.1 + 10.6 + 133.9)
+                    rotulos.insert(w.text);
+            }
+            QCOMPARE(vazios, int(eixos::posicoes(layout, eixos::Pagina::Posicoes).size()));
+            QCOMPARE(int(rotulos.size()), layout.quantidadeEixos());
+            QCOMPARE(t.contains(QStringLiteral("Estepe")), layout.estepes > 0);
+        }
+        for (int pagina : {2, 4, 18, 21, 30})
+            pdftest::renderPng(pdf, pagina);
     }
 
     // Requested services and the check-lists they call for.
