@@ -488,6 +488,8 @@ private slots:
                     for (const report::Item *item :
                          preview->document()->page(i)->findText(QStringLiteral("Ordem de Serviço: ")))
                         titulos << item->text;
+                // For a person to look at: the preview window on the order's first page.
+                preview->grab().save(QDir(pdftest::outputDir()).filePath(QStringLiteral("visualizacao.png")));
                 preview->close();
             }
         });
