@@ -38,6 +38,15 @@ report::TextStyle estilo(double pontos, bool negrito = false, Qt::Alignment alin
     return s;
 }
 
+// The descriptions of the lists: 8 points, justified, wrapping at their width.
+report::TextStyle justificado()
+{
+    report::TextStyle s = estilo(8);
+    s.wrap = true;
+    s.justify = true;
+    return s;
+}
+
 // Height of a line of text at a size in points, in millimetres.
 double alturaTexto(double pontos)
 {
@@ -247,12 +256,9 @@ void TRelatorioOrdemServico::criaUltimasIntervencoes(report::Sections &to)
     linha.addValue(
         QStringLiteral("ppDBOrdem"), QRectF(42.9, 0.4, 35, h),
         [this] { return campo(m_intervencoes, "SEQUENCIAL_ORDEM_SERVICO"); }, estilo(8));
-    report::TextStyle justificado = estilo(8);
-    justificado.wrap = true;
-    justificado.justify = true;
     report::Element &descricao = linha.addValue(
         QStringLiteral("ppDBDescricao"), QRectF(86.5, 0.4, 83.3, h),
-        [this] { return campo(m_intervencoes, "DESCRICAO_TIPO_MANUTENCAO"); }, justificado);
+        [this] { return campo(m_intervencoes, "DESCRICAO_TIPO_MANUTENCAO"); }, justificado());
     descricao.grows = true;
 }
 
@@ -283,13 +289,10 @@ void TRelatorioOrdemServico::criaServicos(report::Sections &to)
     linha.addValue(
         QStringLiteral("ppDBTipoServico"), QRectF(34.9, 0.4, 37, h),
         [this] { return campo(Q_Servicos, "TIPO_SERVICO"); }, estilo(8));
-    report::TextStyle justificado = estilo(8);
-    justificado.wrap = true;
-    justificado.justify = true;
     linha
         .addValue(
             QStringLiteral("ppDBDescricaoServico"), QRectF(73.0, 0.4, 83.3, h),
-            [this] { return campo(Q_Servicos, "DESCRICAO_SERVICO"); }, justificado)
+            [this] { return campo(Q_Servicos, "DESCRICAO_SERVICO"); }, justificado())
         .grows = true;
     linha.addValue(
         QStringLiteral("ppDBCheckList"), QRectF(157.4, 0.4, 39.9, h),
