@@ -21,7 +21,13 @@ std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QStrin
                                         QStringLiteral("FILE"));
     const QCommandLineOption plugin(QStringLiteral("plugin"), QStringLiteral("Caminho da biblioteca libordemservico.so."),
                                     QStringLiteral("FILE"));
-    parser.addOptions({db, language, company, user, modeless, screenshot, plugin});
+    const QCommandLineOption printOrders(QStringLiteral("print-orders"),
+                                         QStringLiteral("Imprime estas Ordens de Serviço (números separados por vírgula) "
+                                                        "no arquivo PDF de --pdf, sem abrir a tela."),
+                                         QStringLiteral("N,N,..."));
+    const QCommandLineOption pdf(QStringLiteral("pdf"), QStringLiteral("Arquivo PDF da impressão de --print-orders."),
+                                 QStringLiteral("FILE"));
+    parser.addOptions({db, language, company, user, modeless, screenshot, plugin, printOrders, pdf});
     if (!parser.parse(arguments)) {
         *message = parser.errorText() + QLatin1Char('\n') + parser.helpText();
         return std::nullopt;
@@ -51,5 +57,24 @@ std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QStrin
     options.modeless = parser.isSet(modeless);
     options.screenshot = parser.value(screenshot);
     options.plugin = parser.value(plugin);
+    if (parser.isSet(printOrders) != parser.isSet(pdf)) {
+        *message = QStringLiteral("Informe --print-orders e --pdf juntos.");
+        return std::nullopt;
+    }
+    if (parser.isSet(printOrders)) {
+        for (const QString &item : parser.value(printOrders).split(QLatin1Char(','))) {
+            const qint64 number = item.trimmed().toLongLong(&ok);
+            if (!ok || number <= 0) {
+                *message = QStringLiteral("Número de Ordem de Serviço inválido: \"%1\".").arg(item.trimmed());
+                return std::nullopt;
+            }
+            options.printOrders << number;
+        }
+        options.pdf = parser.value(pdf);
+        if (options.pdf.trimmed().isEmpty()) {
+            *message = QStringLiteral("Informe o arquivo PDF.");
+            return std::nullopt;
+        }
+    }
     return options;
 }

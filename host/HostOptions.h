@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 #include <optional>
 
@@ -14,6 +15,9 @@ struct HostOptions
     bool modeless = false;
     QString screenshot;     // PNG of the screen once it is shown, then close
     QString plugin;         // the library; beside the executable by default
+    QList<qint64> printOrders; // print these orders to `pdf` instead of opening the screen
+    QString pdf;
+    bool printing() const { return !printOrders.isEmpty(); }
 };
 
 // Parses the command line; on error or --help returns nothing and fills `message`.

@@ -3,6 +3,9 @@
 // does: DBSync, Ex_F_OrdemServico, LibExit.
 
 #include "host/HostOptions.h"
+#include "library/Library.h"
+#include "platform/report/Output.h"
+#include "printing/U_RelatorioOrdemServico.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
 #include "platform/db/HostSession.h"
@@ -85,12 +88,40 @@ void scheduleScreenshot(const QString &file, const QElapsedTimer &started)
     timer->start();
 }
 
+// Prints orders without the screen: the library is linked into this program for it (the plug-in
+// exports only the three entry points), and runs as loaded through them, DBSync first.
+int printOrders(const HostOptions &options, HostSession &session)
+{
+    library::load();
+    DBSync(nullptr, &session, nullptr);
+    int status = 0;
+    try {
+        imprimeOrdensServicoPdf(QVector<qint64>(options.printOrders.begin(), options.printOrders.end()), options.pdf);
+        say(QStringLiteral("Ordens de Serviço impressas em %1").arg(options.pdf));
+    } catch (const report::Error &e) {
+        say(e.message());
+        status = 1;
+    }
+    LibExit();
+    library::unload();
+    return status;
+}
+
+// A print needs no screen; without one it draws off screen.
+bool printRequested(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]).startsWith("--print-orders")) return true;
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QElapsedTimer started;
     started.start();
+    if (printRequested(argc, argv) && !hasDisplay()) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!hasDisplay()) {
         say(QStringLiteral("Não há tela disponível (DISPLAY não definido).\n"
                            "Execute em uma sessão gráfica, ou sem tela com:\n"
@@ -109,6 +140,10 @@ int main(int argc, char **argv)
     try {
         // Every connection of this process gets the suite's routines, the library's own included.
         suitedb::installRoutines();
+        if (options->printing() && !QFileInfo::exists(options->database)) {
+            say(QStringLiteral("Banco de dados não encontrado: %1").arg(options->database));
+            return 1;
+        }
         if (!QFileInfo::exists(options->database)) {
             say(QStringLiteral("Criando banco de demonstração em %1 ...").arg(options->database));
             suitedb::create(options->database, suitedb::DemoOptions{}, false);
@@ -122,6 +157,8 @@ int main(int argc, char **argv)
             leaveSessionParameters(hostDatabase, *options);
             hostDatabase.detach();
         }
+
+        if (options->printing()) return printOrders(*options, session);
 
         QString pluginPath = options->plugin;
         if (pluginPath.isEmpty())

@@ -27,6 +27,8 @@ public:
     // A null image outside the list. Needs a QGuiApplication (the drawings carry text); throws
     // db::Error when a file cannot be drawn.
     QImage image(int index) const;
+    // The drawing behind a picture, for output that keeps it as vectors (PDF); empty outside the list.
+    QString file(int index) const { return index >= 0 && index < m_files.size() ? m_files[index] : QString(); }
 
 private:
     QSize m_size;

@@ -13,6 +13,8 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Messages.h"
+#include "printing/U_Preview.h"
+#include "printing/U_RelatorioOrdemServico.h"
 #include "serviceorders/U_OrdemServicoEncerramento.h"
 
 #include <QAction>
@@ -826,4 +828,41 @@ void TF_OrdemServico::B_ImprimirOSClick()
     imprimirOrdensMarcadas();
 }
 
-void TF_OrdemServico::imprimirOrdensMarcadas() {}
+void TF_OrdemServico::imprimirOrdensMarcadas()
+{
+    LimpaClausulaIn(1);
+    // What the list still holds in its cache is written first: the print reads the database.
+    if (MainTable->state() != db::Query::State::Browse) MainTable->post();
+    if (MainTable->isActive()) {
+        MainTable->applyUpdates();
+        MainTable->commitUpdates();
+    }
+
+    QVector<qint64> marcadas;
+    if (MainTable->isActive()) {
+        const int marca = MainTable->fieldByName(QStringLiteral("SELECIONADO")).index();
+        const int numero = MainTable->fieldByName(kSequencial).index();
+        for (int linha : cxGridOrdemServicoDBTV->shownQueryRows()) {
+            if (MainTable->value(linha, marca).toDouble() != 1) continue;
+            const QVariant ordem = MainTable->value(linha, numero);
+            InsereClausulaIn(1, ordem);
+            marcadas.append(ordem.toLongLong());
+        }
+    }
+    if (!m_relatorio) m_relatorio = std::make_unique<TRelatorioOrdemServico>();
+    m_relatorio->abreOrdens();
+    const auto fecha = qScopeGuard([this] { m_relatorio->fechaOrdens(); });
+    if (marcadas.isEmpty()) {
+        ui::warning(QStringLiteral("ATENÇÃO! Não Existem dados para impressão. Verifique se foram selecionados as "
+                                   "Ordens de Serviço."));
+        return;
+    }
+    // An order that the report cannot print is named, with its reason, instead of missing silently.
+    const QString foraDoRelatorio =
+        TRelatorioOrdemServico::mensagemNaoImpressas(m_relatorio->ordensNaoImpressas(marcadas));
+    if (!foraDoRelatorio.isEmpty()) ui::warning(foraDoRelatorio);
+
+    const auto visualizacao = std::make_unique<TF_Preview>(this);
+    visualizacao->setWindowFlag(Qt::Window);
+    visualizacao->Execute(m_relatorio->ppRelatorio);
+}

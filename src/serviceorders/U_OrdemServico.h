@@ -13,6 +13,7 @@ class QDateEdit;
 class QLabel;
 class TNumEdit;
 class TF_OrdemServicoDetalhe;
+class TRelatorioOrdemServico;
 
 namespace ui {
 struct CellStyle;
@@ -73,7 +74,7 @@ public:
     bool usuarioPodePreEncerrar();
     bool usuarioPodeEncerrar();
 
-    // Prints the marked orders; the order print fills it in.
+    // Previews the marked orders' print, in ascending order of number.
     void imprimirOrdensMarcadas();
 
     // Handlers.
@@ -117,6 +118,8 @@ private:
 
     std::unique_ptr<Ui::TF_OrdemServico> m_conteudo;
     std::unique_ptr<TF_OrdemServicoDetalhe> m_detalhe;
+    // The order print, made at the first print and kept with the form (its logo is read once).
+    std::unique_ptr<TRelatorioOrdemServico> m_relatorio;
 };
 
 // The most recently created workbench.

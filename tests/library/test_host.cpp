@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include "suitedb/SuiteDb.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -146,4 +148,52 @@ TEST(Host, CarelessHostsStillEndNormally)
         for (const QString &line : c.notShown)
             EXPECT_FALSE(r.err.contains(line)) << line.toStdString() << "\n" << r.err.toStdString();
     }
+}
+
+// --print-orders writes the orders' document to a PDF file without the screen; an order that cannot
+// be printed or a file that cannot be written ends it with a message and a failure status.
+TEST(Host, PrintsOrdersToAPdfFile)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("demo.db"));
+    suitedb::create(db, suitedb::DemoOptions{30, 7}, false);
+    const QString pdf = dir.filePath(QStringLiteral("ordens.pdf"));
+    struct Case
+    {
+        QString orders;
+        QString file;
+        int exitCode;
+        QString message; // in the program's error output
+    } cases[] = {
+        {QStringLiteral("3,1,2"), pdf, 0, QStringLiteral("Ordens de Serviço impressas em")},
+        {QStringLiteral("1,999999"), dir.filePath(QStringLiteral("x.pdf")), 1,
+         QStringLiteral("999999: ordem de serviço não encontrada")},
+        {QStringLiteral("1"), QStringLiteral("/nao/existe/pasta/x.pdf"), 1,
+         QStringLiteral("Não foi possível gravar o arquivo \"/nao/existe/pasta/x.pdf\"")},
+        {QStringLiteral("1,dois"), dir.filePath(QStringLiteral("x.pdf")), 1,
+         QStringLiteral("Número de Ordem de Serviço inválido: \"dois\".")},
+    };
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM")); // a print needs no screen
+    environment.remove(QStringLiteral("DISPLAY"));
+    for (const Case &c : cases) {
+        const Outcome r = runHost({QStringLiteral("--db"), db, QStringLiteral("--print-orders"), c.orders,
+                                   QStringLiteral("--pdf"), c.file},
+                                  environment);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.orders.toStdString() << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+        if (c.exitCode != 0) {
+            EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x.pdf"))));
+        }
+    }
+    // The three orders, ascending, each from its own first page.
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    text.waitForFinished(60000);
+    const QString all = QString::fromUtf8(text.readAllStandardOutput());
+    const qsizetype first = all.indexOf(QStringLiteral("Ordem de Serviço: 1\n"));
+    const qsizetype second = all.indexOf(QStringLiteral("Ordem de Serviço: 2\n"));
+    const qsizetype third = all.indexOf(QStringLiteral("Ordem de Serviço: 3\n"));
+    EXPECT_TRUE(first >= 0 && first < second && second < third) << all.left(400).toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("Página 1 de")));
 }
