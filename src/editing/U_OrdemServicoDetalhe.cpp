@@ -298,6 +298,7 @@ void TF_OrdemServicoDetalhe::FormShow()
     vinculaCampos();
     TF_DetailGrid5::FormShow();
     if (!MainTable) return;
+    pgItensOrdemServico->setCurrentIndex(0);
     reabreItens();
     for (db::Query *q : {Q_BoletimServico, Q_MateriaisUtilizados}) {
         q->close();
