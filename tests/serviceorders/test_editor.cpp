@@ -168,6 +168,83 @@ private slots:
                  QStringLiteral("1 P 901"));
     }
 
+    // By keyboard alone: a new order with a requested service, saved; reopened, its service opened
+    // and deleted; then the order deleted from the list.
+    void keyboardAlone()
+    {
+        ui::MessageResponder responder;
+        // To the focused control of the window in front. Shortcuts work in the active window only: the
+        // window left by a dialog is active again first.
+        const auto tecla = [this](int key, Qt::KeyboardModifiers mod = Qt::NoModifier) {
+            QWidget *janela = QApplication::activeModalWidget();
+            if (!janela) janela = form;
+            if (!janela->isActiveWindow()) {
+                janela->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(janela));
+            }
+            QWidget *alvo = QApplication::focusWidget();
+            QTest::keyClick(alvo ? alvo : janela, Qt::Key(key), mod);
+        };
+        const auto ateAGrade = [&] {
+            for (int i = 0; i < 12 && !editor->cxGridServicosSolicitadosDBTV->isAncestorOf(QApplication::focusWidget()); ++i)
+                tecla(Qt::Key_Tab);
+            QVERIFY(editor->cxGridServicosSolicitadosDBTV->isAncestorOf(QApplication::focusWidget()));
+        };
+        QString numero;
+        bool ran = false;
+        whenWindow(kEditor, [&](QWidget *) {
+            numero = campo("SEQUENCIAL_ORDEM_SERVICO");
+            for (const char *codigo : {"300", "101", "1", "301"}) {
+                QTest::keyClicks(QApplication::focusWidget(), QLatin1String(codigo));
+                tecla(Qt::Key_Tab);
+            }
+            ateAGrade();
+            whenWindow(kDialogo, [&](QWidget *) {
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("901"));
+                tecla(Qt::Key_S, Qt::ControlModifier);
+            });
+            tecla(Qt::Key_Insert);
+            tecla(Qt::Key_S, Qt::ControlModifier);
+            ran = true;
+        });
+        form->cxGridOrdemServicoDBTV->tableView()->setFocus();
+        tecla(Qt::Key_Insert);
+        QVERIFY(ran);
+        QCOMPARE(responder.texts(), QStringList());
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(fixture.items(numero.toInt()).size(), 1);
+        QCOMPARE(fixture.value(QStringLiteral("SELECT codigo_funcionario FROM kelvo_fro.ordem_servico WHERE sequencial_ordem_servico = :1"),
+                               {numero.toInt()})
+                     .toInt(),
+                 301);
+
+        ran = false;
+        bool dialogoAbriu = false;
+        whenWindow(kEditor, [&](QWidget *) {
+            ateAGrade();
+            whenWindow(kDialogo, [&](QWidget *) {
+                dialogoAbriu = true;
+                tecla(Qt::Key_Escape);
+            });
+            tecla(Qt::Key_Return);
+            tecla(Qt::Key_Delete, Qt::ControlModifier);
+            tecla(Qt::Key_Escape);
+            ran = true;
+        });
+        QVERIFY(focusOrder(form, numero.toInt()));
+        form->cxGridOrdemServicoDBTV->tableView()->setFocus();
+        tecla(Qt::Key_Return, Qt::AltModifier);
+        QVERIFY(ran);
+        QVERIFY(dialogoAbriu);
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(fixture.items(numero.toInt()), QStringList());
+
+        QVERIFY(focusOrder(form, numero.toInt()));
+        tecla(Qt::Key_Delete, Qt::ControlModifier);
+        QVERIFY(fixture.orderRow(numero.toInt()).isEmpty());
+        QCOMPARE(responder.texts().count(QStringLiteral("Deseja excluir registro?")), 2);
+    }
+
     void aFreeTextServiceAndTheTypeSwitch()
     {
         ui::MessageResponder responder;
