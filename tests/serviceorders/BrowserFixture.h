@@ -192,27 +192,6 @@ struct BrowserFixture
     }
 };
 
-// Runs `action` on the window named `name` once it is the active modal window: a dialog opened
-// from another modal window is told apart from the window that opens it.
-inline QPointer<QTimer> whenWindow(const QString &name, std::function<void(QWidget *)> action)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, name, action] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || modal->objectName() != name || !modal->isVisible()) return;
-        if (QApplication::activeWindow() != modal) {
-            modal->activateWindow();
-            return;
-        }
-        timer->stop();
-        timer->deleteLater();
-        action(modal);
-    });
-    timer->start();
-    return timer;
-}
-
 // The list's order numbers, in the order shown.
 inline QList<int> shownNumbers(TF_OrdemServico *form)
 {

@@ -55,7 +55,7 @@ class EditorTest : public QObject
     {
         bool ran = false;
         bool fechou = false;
-        whenWindow(kEditor, [&](QWidget *) {
+        whenModal(kEditor, [&](QWidget *) {
             action();
             ran = true;
             ui::MessageResponder nao([](const ui::RecordedMessage &m) { return m.buttonSet == ui::Buttons::Ok ? ui::Ok : ui::No; });
@@ -79,7 +79,7 @@ class EditorTest : public QObject
     {
         bool ran = false;
         bool fechou = false;
-        whenWindow(kDialogo, [&](QWidget *w) {
+        whenModal(kDialogo, [&](QWidget *w) {
             auto *d = static_cast<TF_OrdemServicoDetalheServicosSolicitados *>(w);
             action(d);
             ran = true;
@@ -192,14 +192,14 @@ private slots:
         };
         QString numero;
         bool ran = false;
-        whenWindow(kEditor, [&](QWidget *) {
+        whenModal(kEditor, [&](QWidget *) {
             numero = campo("SEQUENCIAL_ORDEM_SERVICO");
             for (const char *codigo : {"300", "101", "1", "301"}) {
                 QTest::keyClicks(QApplication::focusWidget(), QLatin1String(codigo));
                 tecla(Qt::Key_Tab);
             }
             ateAGrade();
-            whenWindow(kDialogo, [&](QWidget *) {
+            whenModal(kDialogo, [&](QWidget *) {
                 QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("901"));
                 tecla(Qt::Key_S, Qt::ControlModifier);
             });
@@ -220,9 +220,9 @@ private slots:
 
         ran = false;
         bool dialogoAbriu = false;
-        whenWindow(kEditor, [&](QWidget *) {
+        whenModal(kEditor, [&](QWidget *) {
             ateAGrade();
-            whenWindow(kDialogo, [&](QWidget *) {
+            whenModal(kDialogo, [&](QWidget *) {
                 dialogoAbriu = true;
                 tecla(Qt::Key_Escape);
             });
