@@ -8,6 +8,7 @@
 #include "platform/ui/DataEditors.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTableView>
@@ -347,6 +348,38 @@ private slots:
         });
         QCOMPARE(responder.texts().value(0), QStringLiteral("ATENÇÃO! Plano Manutenção não Localizado. Por favor verifique."));
         QCOMPARE(fixture.items(1), QStringList{"11:1"});
+    }
+
+    // F3 in the plan field lists the equipment's plans that no other item of the order holds; the
+    // one chosen is checked at once and shows the reading input when it asks for a reading.
+    void planSearchByF3()
+    {
+        fixture.item(11, 1, 1, QStringLiteral("P"), 901);
+        ui::MessageResponder responder;
+        QStringList listados;
+        abre(1, [&] {
+            dialogo(editor->B_AdicionaServico, [&](TF_OrdemServicoDetalheServicosSolicitados *d) {
+                whenModal(QStringLiteral("TF_PesquisaGlobal5"), [&](QWidget *pesquisa) {
+                    auto *grade = pesquisa->findChild<ui::DataGrid *>(QStringLiteral("DBGrid1"));
+                    for (int i = 0; i < grade->query()->rowCount(); ++i)
+                        listados << grade->query()->value(i, 0).toString();
+                    auto *palavra = pesquisa->findChild<QLineEdit *>(QStringLiteral("Word_Search"));
+                    palavra->setFocus();
+                    QTest::keyClicks(palavra, QStringLiteral("TROCA"));
+                    QTest::keyClick(palavra, Qt::Key_Return);
+                    // Several matches: Enter moved to the list, newest plan first; Enter there chooses.
+                    if (pesquisa->isVisible()) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                });
+                d->edtPlanoManutencao->setFocus();
+                QTest::keyClick(d->edtPlanoManutencao, Qt::Key_F3);
+                QCOMPARE(d->edtPlanoManutencao->text(), QStringLiteral("902"));
+                QCOMPARE(d->txtPlanoManutencao->text(), QStringLiteral("TROCA DE ÓLEO"));
+                QVERIFY(d->edtKmHorimetroAtual->isVisible());
+            });
+        });
+        QVERIFY(listados.contains(QStringLiteral("902")));
+        QVERIFY(!listados.contains(QStringLiteral("901")));
+        QCOMPARE(responder.texts().filter(QStringLiteral("ATENÇÃO")), QStringList());
     }
 
     void deletingTheSecondOfThreeRenumbers()
