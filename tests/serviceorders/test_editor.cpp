@@ -382,6 +382,29 @@ private slots:
         QCOMPARE(responder.texts().filter(QStringLiteral("ATENÇÃO")), QStringList());
     }
 
+    // "&Novo" in the dialog writes the item and starts the next one, numbered after it.
+    void newInTheDialogSavesAndStartsTheNextItem()
+    {
+        ui::MessageResponder responder;
+        abre(1, [&] {
+            dialogo(editor->B_AdicionaServico, [&](TF_OrdemServicoDetalheServicosSolicitados *d) {
+                digita(d->edtPlanoManutencao, QStringLiteral("901"));
+                QTest::mouseClick(d->findChild<QToolButton *>(QStringLiteral("B_Novo")), Qt::LeftButton);
+                QCOMPARE(fixture.items(1).size(), 1);
+                QCOMPARE(d->txtOrdem->text(), QStringLiteral("0002"));
+                QCOMPARE(editor->Q_ServicosSolicitados->state(), db::Query::State::Insert);
+                QCOMPARE(editor->Q_ServicosSolicitados->fieldByName(QStringLiteral("TIPO")).asString(), QStringLiteral("P"));
+                QVERIFY(d->edtPlanoManutencao->text().isEmpty());
+            });
+            QCOMPARE(editor->Q_ServicosSolicitados->rowCount(), 1);
+        });
+        QCOMPARE(responder.texts().filter(QStringLiteral("ATENÇÃO")), QStringList());
+        QCOMPARE(fixture.value(QStringLiteral("SELECT numero_item || ' ' || codigo_preventiva FROM kelvo_fro.item_ordem_servico "
+                                              "WHERE sequencial_ordem_servico = 1"))
+                     .toString(),
+                 QStringLiteral("1 901"));
+    }
+
     void deletingTheSecondOfThreeRenumbers()
     {
         fixture.item(11, 1, 1, QStringLiteral("P"), 901);
