@@ -13,6 +13,7 @@
 #include "platform/ui/Messages.h"
 
 #include <QKeyEvent>
+#include <QLayout>
 #include <QStyle>
 #include <QToolButton>
 
@@ -55,6 +56,9 @@ TF_OrdemServicoDetalheServicosSolicitados::TF_OrdemServicoDetalheServicosSolicit
     edtServicoSolicitado = m_conteudo->edtServicoSolicitado;
     btnPlanoManutencao->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     retranslate();
+    // The choice is 52 high while the reading input is hidden: its two buttons keep their full height.
+    rgTipoServicoSolicitado->layout()->setContentsMargins(6, 0, 6, 0);
+    rgTipoServicoSolicitado->layout()->setSpacing(0);
 
     const std::pair<ui::DataEditor *, const char *> campos[] = {
         {txtOrdem, "NUMERO_ITEM"},           {rgTipoServicoSolicitado, "TIPO"},
