@@ -1,45 +1,524 @@
 #include "editing/U_OrdemServicoDetalhe.h"
 
+#include "ui_U_OrdemServicoDetalhe.h"
+
 #include "data/U_Rotinas.h"
+#include "editing/U_OrdemServicoDetalheServicosSolicitados.h"
+#include "framework/C_PesquisaGlobal5.h"
+#include "framework/Globais.h"
+#include "platform/db/Database.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
 #include "platform/db/Statements.h"
+#include "platform/db/UpdateSql.h"
+#include "platform/ui/DataEditors.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Handlers.h"
 #include "platform/ui/Messages.h"
 
+#include <QAction>
 #include <QApplication>
-#include <QLineEdit>
-#include <QPalette>
+#include <QKeyEvent>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
 
 namespace {
 
 const QString kSequencial = QStringLiteral("SEQUENCIAL_ORDEM_SERVICO");
 const QString kTabelaOrdem = QStringLiteral("KELVO_FRO.ORDEM_SERVICO");
+const QString kEquipamento = QStringLiteral("CODIGO_EQUIPAMENTO");
+const QString kDescricaoEquipamento = QStringLiteral("DESCRICAO_EQUIPAMENTO");
+const QString kTipoServico = QStringLiteral("TIPO_SERVICO");
+const QString kLeitura = QStringLiteral("ULTIMO_ODOMETRO_HORIMETRO");
+const QString kIdItem = QStringLiteral("ID_ITEM_ORDEM_SERVICO");
+const QString kNumeroItem = QStringLiteral("NUMERO_ITEM");
+
+QString sql(const char *nome)
+{
+    return db::statement(QStringLiteral("U_OrdemServicoDetalhe/") + QLatin1String(nome));
+}
 
 bool emEdicao(const db::Query &query)
 {
     return query.state() == db::Query::State::Edit || query.state() == db::Query::State::Insert;
 }
 
-// Locked inputs take the button-face colour, editable ones the window colour.
-void travaCampo(QWidget *campo, bool travado)
+// A date counts as set when it is greater than zero; null reads as zero.
+bool dataInformada(const db::Query &query, const QString &campo)
 {
-    if (!campo) return;
-    campo->setEnabled(!travado);
-    if (auto *edit = qobject_cast<QLineEdit *>(campo)) edit->setReadOnly(travado);
-    QPalette cores = campo->palette();
-    cores.setColor(QPalette::Base, travado ? cores.color(QPalette::Button) : QApplication::palette().color(QPalette::Base));
-    campo->setPalette(cores);
+    const db::Field *f = query.findField(campo);
+    return f && !f->isNull() && f->asDateTime().isValid();
+}
+
+void aviso(const QString &texto)
+{
+    ui::warning(texto);
+    ui::abortSilently();
+}
+
+ui::GridColumn coluna(const char *campo, const QString &titulo, int largura = -1)
+{
+    ui::GridColumn c;
+    c.fieldName = QLatin1String(campo);
+    c.caption = titulo;
+    c.width = largura;
+    return c;
+}
+
+ui::GridColumn escondida(const char *campo)
+{
+    ui::GridColumn c = coluna(campo, QString());
+    c.visible = false;
+    return c;
+}
+
+void preparaGrade(ui::DataGrid *grade)
+{
+    grade->setReadOnly(true);
+    grade->setRowColors(Qt::white, QColor(241, 240, 237));
+    grade->setSelectionColors(QColor(10, 36, 106), Qt::white);
+    grade->setHeaderColor(QColor(222, 222, 188));
 }
 
 } // namespace
 
-TF_OrdemServicoDetalhe::TF_OrdemServicoDetalhe(QWidget *parent) : TF_DetailGrid5(parent)
+TF_OrdemServicoDetalhe::TF_OrdemServicoDetalhe(QWidget *parent)
+    : TF_DetailGrid5(parent), m_conteudo(std::make_unique<Ui::TF_OrdemServicoDetalhe>())
 {
     setObjectName(QStringLiteral("F_OrdemServicoDetalhe"));
-    setWindowTitle(tr("Ordem Serviço"));
+    auto *pagina = new QWidget;
+    m_conteudo->setupUi(pagina);
+    setContent(pagina);
+    const auto &c = *m_conteudo;
+    txtEmpresa = c.txtEmpresa;
+    txtNumeroOrdemServico = c.txtNumeroOrdemServico;
+    rgTipoServico = c.rgTipoServico;
+    edtDataAbertura = c.edtDataAbertura;
+    edtSolicitante = c.edtSolicitante;
+    btnSolicitante = c.btnSolicitante;
+    txtSolicitante = c.txtSolicitante;
+    edtEquipamento = c.edtEquipamento;
+    btnEquipamento = c.btnEquipamento;
+    txtEquipamento = c.txtEquipamento;
+    txtMotorista = c.txtMotorista;
+    txtDescricaoMedidor = c.txtDescricaoMedidor;
+    edtUltimoOdometroHorimetro = c.edtUltimoOdometroHorimetro;
+    edtTipoManutencao = c.edtTipoManutencao;
+    btnTipoManutencao = c.btnTipoManutencao;
+    txtTipoManutencao = c.txtTipoManutencao;
+    edtResponsavelManutencao = c.edtResponsavelManutencao;
+    btnResponsavelManutencao = c.btnResponsavelManutencao;
+    txtResponsavelManutencao = c.txtResponsavelManutencao;
+    pgItensOrdemServico = c.pgItensOrdemServico;
+    cxGridServicosSolicitadosDBTV = c.cxGridServicosSolicitadosDBTV;
+    cxGridBoletimServicoDBTV = c.cxGridBoletimServicoDBTV;
+    cxGridMateriaisUtilizadosDBTV = c.cxGridMateriaisUtilizadosDBTV;
+    B_AdicionaServico = c.B_AdicionaServico;
+    B_AlteraServico = c.B_AlteraServico;
+    B_ExcluiServico = c.B_ExcluiServico;
+    btnAdiantarOrdem = c.btnAdiantarOrdem;
+    btnRetardarOrdem = c.btnRetardarOrdem;
+
+    rgTipoServico->setItems({tr("Interno"), tr("Externo")}, {QStringLiteral("I"), QStringLiteral("E")});
+    for (QToolButton *b : {btnSolicitante, btnEquipamento, btnTipoManutencao, btnResponsavelManutencao})
+        b->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    const std::pair<QToolButton *, QStyle::StandardPixmap> botoes[] = {
+        {B_AdicionaServico, QStyle::SP_FileDialogNewFolder}, {B_AlteraServico, QStyle::SP_FileDialogDetailedView},
+        {B_ExcluiServico, QStyle::SP_TrashIcon},            {btnAdiantarOrdem, QStyle::SP_ArrowUp},
+        {btnRetardarOrdem, QStyle::SP_ArrowDown}};
+    for (const auto &[botao, figura] : botoes)
+        botao->setIcon(style()->standardIcon(figura));
+    edtUltimoOdometroHorimetro->setMaximumWidth(110);
+    QFont negrito = txtDescricaoMedidor->font();
+    negrito.setBold(true);
+    txtDescricaoMedidor->setFont(negrito);
+    txtDescricaoMedidor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    // The requested services, written one by one as they are posted.
+    Q_ServicosSolicitados = new db::Query(this, kDatabaseName);
+    Q_ServicosSolicitados->setObjectName(QStringLiteral("Q_ServicosSolicitados"));
+    Q_ServicosSolicitados->setSql(sql("Q_ServicosSolicitados"));
+    Q_ServicosSolicitados->setCachedUpdates(true);
+    UPD_ServicosSolicitados = new db::UpdateSql(this);
+    UPD_ServicosSolicitados->setObjectName(QStringLiteral("UPD_ServicosSolicitados"));
+    UPD_ServicosSolicitados->insertSql = sql("UPD_ServicosSolicitados_Insert").split(QLatin1Char('\n'));
+    UPD_ServicosSolicitados->modifySql = sql("UPD_ServicosSolicitados_Modify").split(QLatin1Char('\n'));
+    UPD_ServicosSolicitados->deleteSql = sql("UPD_ServicosSolicitados_Delete").split(QLatin1Char('\n'));
+    Q_ServicosSolicitados->setUpdateObject(UPD_ServicosSolicitados);
+    Q_ServicosSolicitados->afterOpen = [this](db::Query &) { Q_ServicosSolicitadosAfterOpen(); };
+    Q_ServicosSolicitados->afterInsert = [this](db::Query &) { Q_ServicosSolicitadosAfterInsert(); };
+    Q_ServicosSolicitados->beforePost = [this](db::Query &) { Q_ServicosSolicitadosBeforePost(); };
+    Q_ServicosSolicitados->afterPost = [this](db::Query &) { Q_ServicosSolicitadosAfterPost(); };
+    Q_BoletimServico = new db::Query(this, kDatabaseName);
+    Q_BoletimServico->setObjectName(QStringLiteral("Q_BoletimServico"));
+    Q_BoletimServico->setSql(sql("Q_BoletimServico"));
+    Q_MateriaisUtilizados = new db::Query(this, kDatabaseName);
+    Q_MateriaisUtilizados->setObjectName(QStringLiteral("Q_MateriaisUtilizados"));
+    Q_MateriaisUtilizados->setSql(sql("Q_MateriaisUtilizados"));
+
+    for (ui::DataGrid *grade : {cxGridServicosSolicitadosDBTV, cxGridBoletimServicoDBTV, cxGridMateriaisUtilizadosDBTV})
+        preparaGrade(grade);
+    cxGridServicosSolicitadosDBTV->setQuery(Q_ServicosSolicitados);
+    cxGridBoletimServicoDBTV->setQuery(Q_BoletimServico);
+    cxGridMateriaisUtilizadosDBTV->setQuery(Q_MateriaisUtilizados);
+    retranslate();
+    setPopupMenu2Control(cxGridServicosSolicitadosDBTV);
+    FirstTabField = edtSolicitante;
+
+    // FormCreate: the dialog of one requested service, reused for every item.
+    m_servicos = std::make_unique<TF_OrdemServicoDetalheServicosSolicitados>(Q_ServicosSolicitados, this);
+    m_servicos->setWindowFlag(Qt::Window);
+
+    using Self = TF_OrdemServicoDetalhe;
+    ui::connectHandler(btnSolicitante, &QToolButton::clicked, this, &Self::btnSolicitanteClick);
+    ui::connectHandler(btnEquipamento, &QToolButton::clicked, this, &Self::btnEquipamentoClick);
+    ui::connectHandler(btnTipoManutencao, &QToolButton::clicked, this, &Self::btnTipoManutencaoClick);
+    ui::connectHandler(btnResponsavelManutencao, &QToolButton::clicked, this, &Self::btnResponsavelManutencaoClick);
+    ui::connectHandler(B_AdicionaServico, &QToolButton::clicked, this, &Self::B_AdicionaServicoClick);
+    ui::connectHandler(B_AlteraServico, &QToolButton::clicked, this, &Self::B_AlteraServicoClick);
+    ui::connectHandler(B_ExcluiServico, &QToolButton::clicked, this, &Self::B_ExcluiServicoClick);
+    ui::connectHandler(Adiciona1, &QAction::triggered, this, &Self::B_AdicionaServicoClick);
+    ui::connectHandler(Modifica1, &QAction::triggered, this, &Self::B_AlteraServicoClick);
+    ui::connectHandler(Exclui1, &QAction::triggered, this, &Self::B_ExcluiServicoClick);
+    ui::connectHandler(cxGridServicosSolicitadosDBTV, &ui::DataGrid::cellDoubleClicked, this,
+                       &Self::B_AlteraServicoClick);
+    ui::connectHandler(btnAdiantarOrdem, &QToolButton::clicked, this, &Self::btnAdiantarOrdemClick);
+    ui::connectHandler(btnRetardarOrdem, &QToolButton::clicked, this, &Self::btnRetardarOrdemClick);
+    const auto saida = [this](ui::DataEditor *editor, void (Self::*handler)()) {
+        editor->setExitHandler([this, handler] { (this->*handler)(); });
+    };
+    saida(edtSolicitante, &Self::edtSolicitanteExit);
+    saida(edtEquipamento, &Self::edtEquipamentoExit);
+    saida(edtTipoManutencao, &Self::edtTipoManutencaoExit);
+    saida(edtResponsavelManutencao, &Self::edtResponsavelManutencaoExit);
+    saida(edtUltimoOdometroHorimetro, &Self::edtUltimoOdometroHorimetroExit);
+    saida(rgTipoServico, &Self::rgTipoServicoExit);
+    for (QWidget *w : {static_cast<QWidget *>(edtSolicitante), static_cast<QWidget *>(edtEquipamento),
+                       static_cast<QWidget *>(edtTipoManutencao), static_cast<QWidget *>(edtResponsavelManutencao)})
+        w->installEventFilter(this);
+    // Entering a control: the choice of service type and the equipment remember what they held.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *antes, QWidget *agora) {
+        const auto dentro = [](QWidget *w, QWidget *controle) { return w && (w == controle || controle->isAncestorOf(w)); };
+        if (dentro(agora, rgTipoServico) && !dentro(antes, rgTipoServico))
+            ui::runHandler(rgTipoServico, [this] { rgTipoServicoEnter(); });
+        if (agora == edtEquipamento && antes != edtEquipamento)
+            ui::runHandler(edtEquipamento, [this] { edtEquipamentoEnter(); });
+    });
 }
 
 TF_OrdemServicoDetalhe::~TF_OrdemServicoDetalhe() = default;
+
+void TF_OrdemServicoDetalhe::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        m_conteudo->retranslateUi(contentArea()->findChild<QWidget *>(QStringLiteral("TF_OrdemServicoDetalhe")));
+        retranslate();
+    }
+    TF_DetailGrid5::changeEvent(event);
+}
+
+void TF_OrdemServicoDetalhe::retranslate()
+{
+    setWindowTitle(tr("Ordem Serviço Detalhe"));
+    Adiciona1->setText(tr("&Adiciona"));
+    Modifica1->setText(tr("&Modifica"));
+    Exclui1->setText(tr("&Exclui"));
+    ui::GridColumn ordem = coluna("NUMERO_ITEM", tr("Ordem"), 60);
+    ordem.displayFormat = QStringLiteral("0000");
+    cxGridServicosSolicitadosDBTV->setColumns({
+        ordem,
+        coluna("TIPO_SERVICO", tr("Tipo Serviço"), 130),
+        coluna("DESCRICAO_SERVICO", tr("Descrição Serviço"), 420),
+        escondida("ID_ITEM_ORDEM_SERVICO"),
+        escondida("SEQUENCIAL_ORDEM_SERVICO"),
+        escondida("SERVICO"),
+        escondida("TIPO"),
+        escondida("CODIGO_PREVENTIVA"),
+        escondida("DESCRICAO_PREVENTIVA"),
+        escondida("KM_ATUAL"),
+        escondida("APONTAMENTO"),
+    });
+    cxGridBoletimServicoDBTV->setColumns({
+        coluna("SEQUENCIAL_BIS", tr("BIS"), 60),
+        coluna("DATA_BIS", tr("Data"), 80),
+        coluna("CODIGO_FUNCIONARIO", tr("Funcionário"), 80),
+        coluna("NOME", tr("Nome"), 180),
+        coluna("HORAS_TRABALHADAS", tr("Horas Trabalhadas"), 110),
+        coluna("HORAS_PARADAS", tr("Horas Paradas"), 90),
+        coluna("MOTIVO_PARADA", tr("Motivo Parada"), 140),
+        coluna("SERVICO_EXECUTADO", tr("Serviço Executado"), 160),
+        coluna("OBSERVACAO", tr("Observações"), 200),
+    });
+    cxGridMateriaisUtilizadosDBTV->setColumns({
+        coluna("CODIGO_MATERIAL", tr("Código"), 70),
+        coluna("DESCRICAO_MATERIAL", tr("Material"), 260),
+        coluna("QUANTIDADE", tr("Quantidade"), 90),
+        coluna("UNIDADE_MEDIDA", tr("Und"), 50),
+        coluna("DOCUMENTO", tr("Documento"), 100),
+        coluna("TIPO", tr("Tipo"), 140),
+    });
+}
+
+void TF_OrdemServicoDetalhe::vinculaCampos()
+{
+    if (m_vinculada == MainTable) return;
+    m_vinculada = MainTable;
+    const std::pair<ui::DataEditor *, const char *> campos[] = {
+        {txtEmpresa, "DESCRICAO_EMPRESA"},
+        {txtNumeroOrdemServico, "SEQUENCIAL_ORDEM_SERVICO"},
+        {rgTipoServico, "TIPO_SERVICO"},
+        {edtDataAbertura, "DATA_ABERTURA"},
+        {edtSolicitante, "CODIGO_SOLICITANTE"},
+        {txtSolicitante, "NOME_SOLICITANTE"},
+        {edtEquipamento, "CODIGO_EQUIPAMENTO"},
+        {txtEquipamento, "DESCRICAO_EQUIPAMENTO"},
+        {txtMotorista, "DESCRICAO_MOTORISTA"},
+        {txtDescricaoMedidor, "DESCRICAO_MEDIDOR"},
+        {edtUltimoOdometroHorimetro, "ULTIMO_ODOMETRO_HORIMETRO"},
+        {edtTipoManutencao, "CODIGO_TIPO_MANUTENCAO"},
+        {txtTipoManutencao, "DESCRICAO_TIPO_MANUTENCAO"},
+        {edtResponsavelManutencao, "CODIGO_FUNCIONARIO"},
+        {txtResponsavelManutencao, "NOME_FUNCIONARIO"},
+    };
+    for (const auto &[editor, campo] : campos)
+        editor->setDataSource(MainTable, QLatin1String(campo));
+}
+
+QVariant TF_OrdemServicoDetalhe::numeroOrdem() const
+{
+    return MainTable ? MainTable->fieldByName(kSequencial).value() : QVariant();
+}
+
+// ---------------------------------------------------------------- show and field enabling
+
+void TF_OrdemServicoDetalhe::FormShow()
+{
+    vinculaCampos();
+    TF_DetailGrid5::FormShow();
+    if (!MainTable) return;
+    pgItensOrdemServico->setCurrentIndex(0);
+    reabreItens();
+    for (db::Query *q : {Q_BoletimServico, Q_MateriaisUtilizados}) {
+        q->close();
+        q->param(QStringLiteral("sequencial_ordem_servico")).setValue(numeroOrdem());
+        q->open();
+    }
+    habilitaDesabilitaCampos(!dataInformada(*MainTable, QStringLiteral("DATA_PRE_ENCERRAMENTO")) &&
+                             !dataInformada(*MainTable, QStringLiteral("DATA_ENCERRAMENTO")));
+    if (edtDataAbertura->isEnabled() && edtDataAbertura->isVisible()) edtDataAbertura->setFocus();
+    const db::Field &equipamento = MainTable->fieldByName(kEquipamento);
+    old_equipamento = new_equipamento = equipamento.isNull() ? 0 : equipamento.asFloat();
+    old_tipo_servico = new_tipo_servico = MainTable->fieldByName(kTipoServico).asString();
+    alteraTipoServico = true;
+    ultimoodometrohorimetro();
+}
+
+void TF_OrdemServicoDetalhe::reabreItens()
+{
+    Q_ServicosSolicitados->close();
+    Q_ServicosSolicitados->param(QStringLiteral("sequencial_ordem_servico")).setValue(numeroOrdem());
+    Q_ServicosSolicitados->open();
+}
+
+void TF_OrdemServicoDetalhe::B_NovoClick()
+{
+    TF_DetailGrid5::B_NovoClick();
+    habilitaDesabilitaCampos(true);
+}
+
+void TF_OrdemServicoDetalhe::habilitaDesabilitaCampos(bool habilita)
+{
+    edtDataAbertura->setReadOnlyLook(!habilita);
+    for (ui::DBEdit *edit : {edtSolicitante, edtTipoManutencao, edtResponsavelManutencao})
+        edit->setReadOnlyLook(!habilita);
+    for (QToolButton *botao : {btnSolicitante, btnTipoManutencao, btnResponsavelManutencao})
+        botao->setEnabled(habilita);
+    // A console that opens the editor fixes the equipment.
+    const bool equipamento = habilita && !(vAbrindoTelaConsole && *vAbrindoTelaConsole);
+    edtEquipamento->setReadOnlyLook(!equipamento);
+    btnEquipamento->setEnabled(equipamento);
+    for (QToolButton *botao : {B_AdicionaServico, B_AlteraServico, B_ExcluiServico, btnAdiantarOrdem, btnRetardarOrdem})
+        botao->setEnabled(habilita);
+    for (QAction *acao : {Adiciona1, Modifica1, Exclui1})
+        acao->setEnabled(habilita);
+    rgTipoServico->setEnabled(habilita);
+    if (habilita) {
+        const bool interno = MainTable && MainTable->fieldByName(kTipoServico).asString() == QLatin1String("I");
+        edtUltimoOdometroHorimetro->setEnabled(!interno);
+        edtUltimoOdometroHorimetro->setReadOnlyLook(interno);
+    } else {
+        edtUltimoOdometroHorimetro->setReadOnlyLook(true);
+    }
+}
+
+// ---------------------------------------------------------------- code fields
+
+bool TF_OrdemServicoDetalhe::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F3) {
+        QToolButton *botao = watched == edtSolicitante             ? btnSolicitante
+                             : watched == edtEquipamento           ? btnEquipamento
+                             : watched == edtTipoManutencao        ? btnTipoManutencao
+                             : watched == edtResponsavelManutencao ? btnResponsavelManutencao
+                                                                   : nullptr;
+        if (botao) {
+            botao->click(); // a disabled button does nothing
+            return true;
+        }
+    }
+    return TF_DetailGrid5::eventFilter(watched, event);
+}
+
+void TF_OrdemServicoDetalhe::pesquisa(ui::DBEdit *edit, QToolButton *botao, const char *statement,
+                                      void (TF_OrdemServicoDetalhe::*saida)())
+{
+    if (!botao->isEnabled() || !MainTable) return;
+    edit->setFocus();
+    if (!F_PesquisaGlobal5) return;
+    const QVariant codigo = F_PesquisaGlobal5->Open(sql(statement), 1, 2, 3, pgWordSearch, {});
+    if (codigo.isNull()) return;
+    if (!emEdicao(*MainTable)) MainTable->edit();
+    MainTable->fieldByName(edit->dataField()).setValue(codigo);
+    (this->*saida)();
+}
+
+void TF_OrdemServicoDetalhe::btnSolicitanteClick()
+{
+    pesquisa(edtSolicitante, btnSolicitante, "PesquisaSolicitante", &TF_OrdemServicoDetalhe::edtSolicitanteExit);
+}
+
+void TF_OrdemServicoDetalhe::btnEquipamentoClick()
+{
+    pesquisa(edtEquipamento, btnEquipamento, "PesquisaEquipamento", &TF_OrdemServicoDetalhe::edtEquipamentoExit);
+}
+
+void TF_OrdemServicoDetalhe::btnTipoManutencaoClick()
+{
+    pesquisa(edtTipoManutencao, btnTipoManutencao, "PesquisaTipoManutencao",
+             &TF_OrdemServicoDetalhe::edtTipoManutencaoExit);
+}
+
+void TF_OrdemServicoDetalhe::btnResponsavelManutencaoClick()
+{
+    pesquisa(edtResponsavelManutencao, btnResponsavelManutencao, "PesquisaResponsavel",
+             &TF_OrdemServicoDetalhe::edtResponsavelManutencaoExit);
+}
+
+void TF_OrdemServicoDetalhe::verificaCodigo(ui::DBEdit *edit, const QString &tabela, const QString &valor,
+                                            const QString &chave, const QString &campoNome, const QString &texto)
+{
+    if (!MainTable || !emEdicao(*MainTable)) return;
+    db::Field &nome = MainTable->fieldByName(campoNome);
+    if (edit->text().trimmed().isEmpty()) {
+        nome.clear();
+        return;
+    }
+    nome.setValue(BuscaValor(tabela, valor, chave, QString(),
+                             MainTable->fieldByName(edit->dataField()).value()));
+    if (nome.isNull()) ui::warning(texto);
+}
+
+void TF_OrdemServicoDetalhe::edtSolicitanteExit()
+{
+    verificaCodigo(edtSolicitante, QStringLiteral("KELVO_RH.V_FUNCIONARIO_ATIVO"), QStringLiteral("NOME"),
+                   QStringLiteral("CODIGO_FUNCIONARIO"),
+                   QStringLiteral("NOME_SOLICITANTE"),
+                   QStringLiteral("ATENÇÃO! Solicitante não localizado. Por favor verifique."));
+}
+
+void TF_OrdemServicoDetalhe::edtTipoManutencaoExit()
+{
+    verificaCodigo(edtTipoManutencao, QStringLiteral("KELVO_FRO.TIPO_MANUTENCAO"), QStringLiteral("DESCRICAO"),
+                   QStringLiteral("CODIGO_TIPO_MANUTENCAO"), QStringLiteral("DESCRICAO_TIPO_MANUTENCAO"),
+                   QStringLiteral("ATENÇÃO! Tipo Manutenção não localizado. Por favor verifique."));
+}
+
+void TF_OrdemServicoDetalhe::edtResponsavelManutencaoExit()
+{
+    verificaCodigo(edtResponsavelManutencao, QStringLiteral("KELVO_RH.FUNCIONARIO"), QStringLiteral("NOME"),
+                   QStringLiteral("CODIGO_FUNCIONARIO"), QStringLiteral("NOME_FUNCIONARIO"),
+                   QStringLiteral("ATENÇÃO! Responsável Manutenção não localizado. Por favor verifique."));
+}
+
+void TF_OrdemServicoDetalhe::edtEquipamentoEnter()
+{
+    if (!MainTable) return;
+    const db::Field &equipamento = MainTable->fieldByName(kEquipamento);
+    old_equipamento = equipamento.isNull() ? 0 : equipamento.asFloat();
+}
+
+void TF_OrdemServicoDetalhe::edtEquipamentoExit()
+{
+    if (!MainTable || !emEdicao(*MainTable)) return;
+    db::Query &ordem = *MainTable;
+    db::Field &equipamento = ordem.fieldByName(kEquipamento);
+    db::Field &descricao = ordem.fieldByName(kDescricaoEquipamento);
+    const bool informado = !edtEquipamento->text().trimmed().isEmpty();
+    if (informado && equipamento.asFloat() != new_equipamento) {
+        db::Query itens(nullptr, kDatabaseName);
+        itens.setSql(sql("ContaItens"));
+        itens.param(kSequencial).setValue(numeroOrdem());
+        itens.open();
+        if (itens.fieldByName(QStringLiteral("ITEM")).asInteger() > 0) {
+            if (new_equipamento > 0)
+                equipamento.setValue(new_equipamento);
+            else
+                equipamento.clear();
+            edtEquipamento->setFocus();
+            aviso(QStringLiteral("ATENÇÃO! Por favor excluir os serviços solicitados."));
+        }
+    }
+    if (informado) {
+        if (equipamento.asFloat() != new_equipamento || descricao.asString().isEmpty()) {
+            const QVariant achado =
+                BuscaValor(QStringLiteral("KELVO_FRO.EQUIPAMENTO"),
+                           QStringLiteral("SUBSTR(KELVO_FRO.DESCRICAO_EQUIPAMENTO(CODIGO_EQUIPAMENTO),01,30)"),
+                           QStringLiteral("CODIGO_EQUIPAMENTO"),
+                           QStringLiteral("CONDICAO_EQUIPAMENTO = 'P' and DATA_BAIXA IS NULL"), equipamento.value());
+            if (!achado.isNull()) {
+                descricao.setValue(achado);
+                new_equipamento = equipamento.asFloat();
+                if (!buscarUltimaEntradaPortaria(equipamento.value(), ordem.fieldByName(kTipoServico).asString())) {
+                    descricao.clear();
+                    equipamento.clear();
+                }
+            } else {
+                descricao.clear();
+                ui::warning(QStringLiteral("ATENÇÃO! Equipamento não localizado. Por favor verifique."));
+            }
+        }
+    } else {
+        descricao.clear();
+    }
+    if (alteraTipoServico) {
+        new_tipo_servico = ordem.fieldByName(kTipoServico).asString();
+        if (new_tipo_servico != old_tipo_servico) ordem.fieldByName(kLeitura).clear();
+    } else {
+        ordem.cancelUpdates();
+    }
+}
+
+// ---------------------------------------------------------------- service type and meter reading
+
+void TF_OrdemServicoDetalhe::rgTipoServicoEnter()
+{
+    if (MainTable) old_tipo_servico = MainTable->fieldByName(kTipoServico).asString();
+}
+
+void TF_OrdemServicoDetalhe::rgTipoServicoExit()
+{
+    if (!MainTable) return;
+    db::Query &ordem = *MainTable;
+    if (!alteraTipoServico) {
+        ordem.cancelUpdates();
+        return;
+    }
+    new_tipo_servico = ordem.fieldByName(kTipoServico).asString();
+    if (new_tipo_servico != old_tipo_servico && emEdicao(ordem)) ordem.fieldByName(kLeitura).clear();
+    buscarUltimaEntradaPortaria(ordem.fieldByName(kEquipamento).value(), new_tipo_servico);
+}
 
 bool TF_OrdemServicoDetalhe::buscarUltimaEntradaPortaria(const QVariant &codigoEquipamento,
                                                          const QString &tipoServico)
@@ -53,7 +532,7 @@ bool TF_OrdemServicoDetalhe::buscarUltimaEntradaPortaria(const QVariant &codigoE
         if (procura) {
             const bool interno = tipoServico == QLatin1String("I");
             db::Query passagem(nullptr, kDatabaseName);
-            passagem.setSql(db::statement(QStringLiteral("U_OrdemServicoDetalhe/UltimaEntradaPortaria")));
+            passagem.setSql(sql("UltimaEntradaPortaria"));
             passagem.param(QStringLiteral("codigo_equipamento")).setValue(codigoEquipamento);
             passagem.param(QStringLiteral("tipo_servico")).setAsString(tipoServico);
             passagem.open();
@@ -71,13 +550,10 @@ bool TF_OrdemServicoDetalhe::buscarUltimaEntradaPortaria(const QVariant &codigoE
                     ordem.fieldByName(QStringLiteral("DESCRICAO_MOTORISTA"))
                         .setAsString(passagem.fieldByName(QStringLiteral("CODIGO_FUNCIONARIO")).asString() +
                                      QStringLiteral(" - ") + passagem.fieldByName(QStringLiteral("NOME")).asString());
-                    if (interno) {
-                        // The reading of an internal service is the equipment's own: it is not typed.
-                        ordem.fieldByName(QStringLiteral("ULTIMO_ODOMETRO_HORIMETRO")).setValue(campo("LEITURA_KM"));
-                        travaCampo(edtUltimoOdometroHorimetro, true);
-                    } else {
-                        travaCampo(edtUltimoOdometroHorimetro, false);
-                    }
+                    // The reading of an internal service is the equipment's own: it is not typed.
+                    if (interno) ordem.fieldByName(kLeitura).setValue(campo("LEITURA_KM"));
+                    edtUltimoOdometroHorimetro->setEnabled(!interno);
+                    edtUltimoOdometroHorimetro->setReadOnlyLook(interno);
                     ordem.fieldByName(QStringLiteral("DESCRICAO_MEDIDOR")).setValue(campo("DESCRICAO_MEDIDOR"));
                 }
             } else {
@@ -86,8 +562,8 @@ bool TF_OrdemServicoDetalhe::buscarUltimaEntradaPortaria(const QVariant &codigoE
                     ui::warning(interno ? QStringLiteral("Equipamento não se encontra no pátio!")
                                         : QStringLiteral("Não foi encontrado passagem na portaria deste "
                                                          "equipamento, por favor verifique!"));
-                    if (emEdicao(ordem)) ordem.fieldByName(QStringLiteral("CODIGO_EQUIPAMENTO")).clear();
-                    if (edtEquipamento && edtEquipamento->isEnabled()) edtEquipamento->setFocus();
+                    if (emEdicao(ordem)) ordem.fieldByName(kEquipamento).clear();
+                    if (edtEquipamento->isVisible() && edtEquipamento->isEnabled()) edtEquipamento->setFocus();
                     alteraTipoServico = true;
                 }
             }
@@ -99,10 +575,236 @@ bool TF_OrdemServicoDetalhe::buscarUltimaEntradaPortaria(const QVariant &codigoE
 
 void TF_OrdemServicoDetalhe::ultimoodometrohorimetro()
 {
-    if (!edtUltimoOdometroHorimetro || !MainTable || !MainTable->isActive()) return;
-    const db::Field *medidor = MainTable->findField(QStringLiteral("DESCRICAO_MEDIDOR"));
-    edtUltimoOdometroHorimetro->setVisible(medidor && !medidor->isNull());
+    const db::Field *medidor = MainTable && MainTable->isActive()
+                                   ? MainTable->findField(QStringLiteral("DESCRICAO_MEDIDOR"))
+                                   : nullptr;
+    const bool visivel = medidor && !medidor->isNull() && !medidor->asString().isEmpty();
+    edtUltimoOdometroHorimetro->setVisible(visivel);
+    txtDescricaoMedidor->setVisible(visivel);
 }
+
+void TF_OrdemServicoDetalhe::edtUltimoOdometroHorimetroExit()
+{
+    if (!MainTable || !emEdicao(*MainTable)) return;
+    db::Query &ordem = *MainTable;
+    const double leitura = ordem.fieldByName(kLeitura).asFloat();
+    if (ordem.fieldByName(kTipoServico).asString() == QLatin1String("I") || leitura <= 0) return;
+    const QVariant equipamento = ordem.fieldByName(kEquipamento).value();
+    db::Query passagens(nullptr, kDatabaseName);
+    passagens.setSql(sql("UltimasPassagens"));
+    passagens.param(QStringLiteral("codigo_equipamento")).setValue(equipamento);
+    passagens.open();
+    if (passagens.isEmpty()) return;
+    const double kmEntrada = passagens.fieldByName(QStringLiteral("KM_ENTRADA")).asFloat();
+    const QVariant idEntrada = passagens.fieldByName(QStringLiteral("ID_ENTRADA")).value();
+    QString final;
+    if (idEntrada.toDouble() < passagens.fieldByName(QStringLiteral("ID_SAIDA")).asFloat()) {
+        // The vehicle comes from outside: it ran since it last came in.
+        if (kmEntrada >= leitura) final = QStringLiteral(" não pode ser inferior a passagem na portaria!");
+    } else if (leitura > kmEntrada) {
+        final = QStringLiteral(" não pode ser superior a passagem na portaria!");
+    } else {
+        db::Query anterior(nullptr, kDatabaseName);
+        anterior.setSql(sql("PenultimaEntrada"));
+        anterior.param(QStringLiteral("codigo_equipamento")).setValue(equipamento);
+        anterior.param(QStringLiteral("id_portaria")).setValue(idEntrada);
+        anterior.open();
+        if (!anterior.isEmpty() && anterior.fieldByName(QStringLiteral("KM_ANTERIOR")).asFloat() > leitura)
+            final = QStringLiteral(" não pode ser inferior a penúltima passagem na portaria!");
+    }
+    if (final.isEmpty()) return;
+    ui::warning(QStringLiteral("O ") + ordem.fieldByName(QStringLiteral("DESCRICAO_MEDIDOR")).asString() + final);
+    if (edtUltimoOdometroHorimetro->isVisible()) edtUltimoOdometroHorimetro->setFocus();
+}
+
+// ---------------------------------------------------------------- requested services
+
+void TF_OrdemServicoDetalhe::Q_ServicosSolicitadosAfterOpen()
+{
+    Q_ServicosSolicitados->fieldByName(kNumeroItem).setDisplayFormat(QStringLiteral("0000"));
+}
+
+void TF_OrdemServicoDetalhe::Q_ServicosSolicitadosAfterInsert()
+{
+    db::Query &q = *Q_ServicosSolicitados;
+    q.fieldByName(kIdItem).setValue(ProximaSequence(QStringLiteral("KELVO_FRO.SQ_ITEM_ORDEM_SERVICO")));
+    q.fieldByName(QStringLiteral("TIPO")).setAsString(QStringLiteral("P"));
+    q.fieldByName(kNumeroItem)
+        .setValue(ProximoCodigo(kNumeroItem, QStringLiteral("KELVO_FRO.ITEM_ORDEM_SERVICO WHERE SEQUENCIAL_ORDEM_SERVICO = ") +
+                                                 QString::number(numeroOrdem().toLongLong())));
+    q.fieldByName(kSequencial).setValue(numeroOrdem());
+}
+
+void TF_OrdemServicoDetalhe::Q_ServicosSolicitadosBeforePost()
+{
+    db::Query &q = *Q_ServicosSolicitados;
+    const qint64 equipamento = MainTable ? MainTable->fieldByName(kEquipamento).asInteger() : 0;
+    const db::Field &plano = q.fieldByName(QStringLiteral("CODIGO_PREVENTIVA"));
+    if (q.fieldByName(QStringLiteral("TIPO")).asString() == QLatin1String("P")) {
+        if (plano.isNull())
+            aviso(QStringLiteral("ATENÇÃO! É necessário informar um Plano de Manutenção. Por favor verifique."));
+        const QVariant apontamento = BuscaValor(
+            QStringLiteral("KELVO_FRO.PREVENTIVA_TIPO"), QStringLiteral("DECODE(GATILHO, 1, NVL(GATILHO_AUTOMATICO, 0), 1) APONTAMENTO"),
+            QStringLiteral("CODIGO_PREVENTIVA"),
+            condicaoPlanoDaOrdem(QString::number(plano.asInteger()), equipamento, numeroOrdem().toLongLong(),
+                                 q.fieldByName(kIdItem).asInteger()),
+            plano.value());
+        if (apontamento.isNull()) aviso(QStringLiteral("ATENÇÃO! Plano Manutenção inválido. Por favor verifique."));
+        if (apontamento.toInt() == 1 && q.fieldByName(QStringLiteral("KM_ATUAL")).asFloat() <= 0)
+            aviso(QStringLiteral("ATENÇÃO! É obrigatório informar o Km/Horímetro Atual . Por favor verifique."));
+    }
+    // A plan stands in one open order of an equipment only.
+    db::Query aberta(nullptr, kDatabaseName);
+    aberta.setSql(db::statement(QStringLiteral("U_OrdemServico/Q_ValidaOSAberta")));
+    aberta.param(QStringLiteral("codigo_preventiva")).setValue(plano.isNull() ? QVariant(0) : plano.value());
+    aberta.param(QStringLiteral("codigo_equipamento")).setValue(equipamento);
+    aberta.param(QStringLiteral("id_item_ordem_servico")).setValue(q.fieldByName(kIdItem).value());
+    aberta.open();
+    if (!aberta.isEmpty()) {
+        ui::error(QStringLiteral("OPERAÇÃO NÃO PERMITIDA! O Plano de Manutenção já foi incluído na Ordem de Serviço (") +
+                  aberta.fieldByName(kSequencial).asString() + QStringLiteral("). Por favor verifique."));
+        ui::abortSilently();
+    }
+}
+
+void TF_OrdemServicoDetalhe::Q_ServicosSolicitadosAfterPost()
+{
+    Q_ServicosSolicitados->applyUpdates();
+    // Inside the dialog's save the transaction's commit settles the cache; outside it is settled here.
+    if (!Q_ServicosSolicitados->database().inTransaction()) Q_ServicosSolicitados->commitUpdates();
+}
+
+bool TF_OrdemServicoDetalhe::servicosHabilitados(QToolButton *botao) const
+{
+    return botao->isEnabled() && MainTable;
+}
+
+void TF_OrdemServicoDetalhe::gravaOrdemAntesDoServico()
+{
+    if (emEdicao(*MainTable)) {
+        ExecutaOnExit();
+        Grava();
+    }
+    MainTable->edit();
+    m_servicos->OrdemServico = MainTable;
+}
+
+void TF_OrdemServicoDetalhe::B_AdicionaServicoClick()
+{
+    if (!servicosHabilitados(B_AdicionaServico)) return;
+    gravaOrdemAntesDoServico();
+    try {
+        m_servicos->NovoRegistro(*Q_ServicosSolicitados);
+    } catch (...) {
+        reabreItens();
+        throw;
+    }
+    reabreItens();
+}
+
+void TF_OrdemServicoDetalhe::B_AlteraServicoClick()
+{
+    if (!servicosHabilitados(B_AlteraServico)) return;
+    gravaOrdemAntesDoServico();
+    if (Q_ServicosSolicitados->isEmpty()) return;
+    const QVariant item = Q_ServicosSolicitados->fieldByName(kIdItem).value();
+    try {
+        m_servicos->AlteraRegistro(*Q_ServicosSolicitados);
+    } catch (...) {
+        reabreItens();
+        throw;
+    }
+    reabreItens();
+    Q_ServicosSolicitados->locate(kIdItem, item);
+}
+
+void TF_OrdemServicoDetalhe::B_ExcluiServicoClick()
+{
+    if (!servicosHabilitados(B_ExcluiServico)) return;
+    gravaOrdemAntesDoServico();
+    if (Q_ServicosSolicitados->isEmpty()) return;
+    qint32 resposta = 0;
+    try {
+        m_servicos->ExcluiRegistro(*Q_ServicosSolicitados, true, resposta);
+    } catch (...) {
+        reabreItens();
+        throw;
+    }
+    reabreItens();
+    renumeraItens();
+}
+
+void TF_OrdemServicoDetalhe::renumeraItens()
+{
+    db::Query &q = *Q_ServicosSolicitados;
+    for (int linha = 0; linha < q.rowCount(); ++linha) {
+        q.setCurrentRow(linha);
+        q.edit();
+        q.fieldByName(kNumeroItem).setValue(linha + 1);
+        try {
+            q.post();
+        } catch (...) {
+            q.cancel(); // the rows before keep their new numbers
+            throw;
+        }
+    }
+    if (q.rowCount() > 0) q.first();
+}
+
+void TF_OrdemServicoDetalhe::btnAdiantarOrdemClick()
+{
+    moveItem(0);
+}
+
+void TF_OrdemServicoDetalhe::btnRetardarOrdemClick()
+{
+    moveItem(1);
+}
+
+void TF_OrdemServicoDetalhe::moveItem(int tipo)
+{
+    QToolButton *botao = tipo == 0 ? btnAdiantarOrdem : btnRetardarOrdem;
+    if (!servicosHabilitados(botao) || !Q_ServicosSolicitados->isActive() || Q_ServicosSolicitados->isEmpty()) return;
+    const QString primeira = QStringLiteral("Registro Selecionado já se Encontra na Primeira Ordem!");
+    const QString ultima = QStringLiteral("Registro Selecionado já se Encontra na Ultima Ordem!");
+    const qint64 selecionada = Q_ServicosSolicitados->fieldByName(kNumeroItem).asInteger();
+    if (tipo == 0 && selecionada == 1) aviso(primeira);
+    if (tipo == 1) {
+        db::Query maior(nullptr, kDatabaseName);
+        maior.setSql(sql("UltimoItem"));
+        maior.param(kSequencial).setValue(numeroOrdem());
+        maior.open();
+        if (maior.fieldByName(QStringLiteral("ORDEM")).asInteger() == selecionada) aviso(ultima);
+    }
+    const QVariant item = Q_ServicosSolicitados->fieldByName(kIdItem).value();
+    db::Database &database = Q_ServicosSolicitados->database();
+    bool trocou = false;
+    database.atomically([&] {
+        db::Query vizinho(nullptr, kDatabaseName);
+        vizinho.setSql(sql("ItemVizinho"));
+        vizinho.param(kSequencial).setValue(numeroOrdem());
+        vizinho.param(QStringLiteral("ordem_selecionada")).setValue(selecionada);
+        vizinho.param(QStringLiteral("tipo")).setValue(tipo);
+        vizinho.open();
+        // Numbers that do not start at 1 (or have a gap at the end) leave no neighbour: nothing moves.
+        if (vizinho.isEmpty()) return;
+        db::Query troca(nullptr, kDatabaseName);
+        troca.setSql(sql("Q_AlteraOrdem"));
+        troca.param(kSequencial).setValue(numeroOrdem());
+        troca.param(QStringLiteral("ORDEM_SELECIONADA")).setValue(selecionada);
+        troca.param(kIdItem).setValue(item);
+        troca.param(QStringLiteral("ID_ITEM_VIZINHO")).setValue(vizinho.fieldByName(kIdItem).value());
+        troca.param(QStringLiteral("ORDEM_VIZINHO")).setValue(vizinho.fieldByName(kNumeroItem).value());
+        troca.execSql();
+        trocou = true;
+    });
+    if (database.inTransaction()) database.commit();
+    reabreItens();
+    Q_ServicosSolicitados->locate(kIdItem, item);
+    if (!trocou) aviso(tipo == 0 ? primeira : ultima);
+}
+
+// ---------------------------------------------------------------- save
 
 void TF_OrdemServicoDetalhe::Grava()
 {

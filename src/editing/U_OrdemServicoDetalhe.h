@@ -2,12 +2,32 @@
 
 #include "framework/C_DetailGrid5.h"
 
-#include <QPointer>
+#include <memory>
 #include <QString>
 #include <QVariant>
 
+class QTabWidget;
+class QToolButton;
+class TF_OrdemServicoDetalheServicosSolicitados;
+
+namespace db {
+class UpdateSql;
+}
+namespace ui {
+class DBDateTimeEdit;
+class DBEdit;
+class DBLabel;
+class DBRadioGroup;
+class DataEditor;
+class DataGrid;
+} // namespace ui
+namespace Ui {
+class TF_OrdemServicoDetalhe;
+}
+
 // The editor of one service order, opened by the browser on its own list for a new order, an edit
-// or a delete. It works on the browser's current order record (MainTable, the browser's list).
+// or a delete. It works on the browser's current order record (MainTable, the browser's list): the
+// header is saved by the template, the requested services are written row by row as they are posted.
 class TF_OrdemServicoDetalhe : public TF_DetailGrid5
 {
     Q_OBJECT
@@ -21,10 +41,18 @@ public:
     bool buscarUltimaEntradaPortaria(const QVariant &codigoEquipamento, const QString &tipoServico);
     // Shows the meter field only when the equipment's meter kind is known.
     void ultimoodometrohorimetro();
+    // Editable or read-only header, service buttons and move buttons.
+    void habilitaDesabilitaCampos(bool habilita);
 
     // Saves as the template does; a new order whose number another workstation stored meanwhile is
     // stored under the next free number, and the user is told which.
     void Grava() override;
+
+    // The dialog of one requested service, created with the editor and reused.
+    TF_OrdemServicoDetalheServicosSolicitados *F_OrdemServicoDetalheServicosSolicitados() const
+    {
+        return m_servicos.get();
+    }
 
     // Editor state of the equipment and service-type choices.
     double old_equipamento = 0;
@@ -32,8 +60,90 @@ public:
     QString old_tipo_servico;
     QString new_tipo_servico;
     bool alteraTipoServico = false;
+    // The browser's flag of a console that fixes the equipment. Not owned; none: not fixed.
+    const bool *vAbrindoTelaConsole = nullptr;
 
-    // The equipment and meter-reading controls of the editor's layout; none until it has them.
-    QPointer<QWidget> edtEquipamento;
-    QPointer<QWidget> edtUltimoOdometroHorimetro;
+    // Components of the layout (owned by the form).
+    ui::DBLabel *txtEmpresa;
+    ui::DBLabel *txtNumeroOrdemServico;
+    ui::DBRadioGroup *rgTipoServico;
+    ui::DBDateTimeEdit *edtDataAbertura;
+    ui::DBEdit *edtSolicitante;
+    QToolButton *btnSolicitante;
+    ui::DBLabel *txtSolicitante;
+    ui::DBEdit *edtEquipamento;
+    QToolButton *btnEquipamento;
+    ui::DBLabel *txtEquipamento;
+    ui::DBLabel *txtMotorista;
+    ui::DBLabel *txtDescricaoMedidor;
+    ui::DBEdit *edtUltimoOdometroHorimetro;
+    ui::DBEdit *edtTipoManutencao;
+    QToolButton *btnTipoManutencao;
+    ui::DBLabel *txtTipoManutencao;
+    ui::DBEdit *edtResponsavelManutencao;
+    QToolButton *btnResponsavelManutencao;
+    ui::DBLabel *txtResponsavelManutencao;
+    QTabWidget *pgItensOrdemServico;
+    ui::DataGrid *cxGridServicosSolicitadosDBTV;
+    ui::DataGrid *cxGridBoletimServicoDBTV;
+    ui::DataGrid *cxGridMateriaisUtilizadosDBTV;
+    QToolButton *B_AdicionaServico;
+    QToolButton *B_AlteraServico;
+    QToolButton *B_ExcluiServico;
+    QToolButton *btnAdiantarOrdem;
+    QToolButton *btnRetardarOrdem;
+    db::Query *Q_ServicosSolicitados;
+    db::UpdateSql *UPD_ServicosSolicitados;
+    db::Query *Q_BoletimServico;
+    db::Query *Q_MateriaisUtilizados;
+
+    // Handlers.
+    void FormShow() override;
+    void B_NovoClick() override;
+    void btnSolicitanteClick();
+    void btnEquipamentoClick();
+    void btnTipoManutencaoClick();
+    void btnResponsavelManutencaoClick();
+    void edtSolicitanteExit();
+    void edtEquipamentoEnter();
+    void edtEquipamentoExit();
+    void edtTipoManutencaoExit();
+    void edtResponsavelManutencaoExit();
+    void edtUltimoOdometroHorimetroExit();
+    void rgTipoServicoEnter();
+    void rgTipoServicoExit();
+    void Q_ServicosSolicitadosAfterOpen();
+    void Q_ServicosSolicitadosAfterInsert();
+    void Q_ServicosSolicitadosBeforePost();
+    void Q_ServicosSolicitadosAfterPost();
+    void B_AdicionaServicoClick();
+    void B_AlteraServicoClick();
+    void B_ExcluiServicoClick();
+    void btnAdiantarOrdemClick();
+    void btnRetardarOrdemClick();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    // The header controls show and write the fields of the current MainTable.
+    void vinculaCampos();
+    void retranslate();
+    void reabreItens();
+    // A code field's exit check: the name found or a warning; the code stays either way.
+    void verificaCodigo(ui::DBEdit *edit, const QString &tabela, const QString &valor, const QString &chave,
+                        const QString &campoNome, const QString &aviso);
+    void pesquisa(ui::DBEdit *edit, QToolButton *botao, const char *statement, void (TF_OrdemServicoDetalhe::*saida)());
+    // Saves the order before one of its services changes and puts it back in edit state.
+    void gravaOrdemAntesDoServico();
+    void renumeraItens();
+    // Swaps the selected item with its neighbour; tipo 0 up, 1 down.
+    void moveItem(int tipo);
+    bool servicosHabilitados(QToolButton *botao) const;
+    QVariant numeroOrdem() const;
+
+    std::unique_ptr<Ui::TF_OrdemServicoDetalhe> m_conteudo;
+    std::unique_ptr<TF_OrdemServicoDetalheServicosSolicitados> m_servicos;
+    QPointer<db::Query> m_vinculada; // the query the header controls show. Not owned.
 };

@@ -6,4 +6,5 @@ select o.sequencial_ordem_servico
    and o.data_encerramento IS NULL
    and i.tipo = 'P'
    and i.codigo_preventiva = :codigo_preventiva
+   and i.id_item_ordem_servico <> nvl(:id_item_ordem_servico, 0)
  order by o.sequencial_ordem_servico

@@ -320,6 +320,7 @@ void TF_OrdemServico::FormCreate()
     // The editor works on this list's current record, also when the save validation asks it.
     m_detalhe->MainTable = MainTable;
     vAbrindoTelaConsole = false;
+    m_detalhe->vAbrindoTelaConsole = &vAbrindoTelaConsole;
 }
 
 void TF_OrdemServico::FormShow()

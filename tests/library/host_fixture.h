@@ -75,17 +75,19 @@ inline QList<QWidget *> windows(const QString &objectName)
 // window, so that keys and shortcuts reach it (activation comes through the event loop, later than the
 // show, and later still on a busy machine). It looks again on every tick until then instead of
 // assuming that a fixed wait is enough. The watch ends once it has acted; delete it to stop it sooner.
-inline QPointer<QTimer> whenModal(std::function<void(QWidget *)> action)
+// With a name, only the modal window of that object name counts: a dialog opened from another modal
+// window is told apart from the window that opens it.
+inline QPointer<QTimer> whenModal(const QString &name, std::function<void(QWidget *)> action)
 {
     auto *timer = new QTimer;
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+    QObject::connect(timer, &QTimer::timeout, [timer, name, action] {
         QWidget *modal = QApplication::activeModalWidget();
         if (!modal)
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (w->isVisible() && w->windowModality() == Qt::ApplicationModal)
                     modal = w;
-        if (!modal || !modal->isVisible())
+        if (!modal || !modal->isVisible() || (!name.isEmpty() && modal->objectName() != name))
             return;
         if (QApplication::activeWindow() != modal) {
             modal->activateWindow();
@@ -97,4 +99,9 @@ inline QPointer<QTimer> whenModal(std::function<void(QWidget *)> action)
     });
     timer->start();
     return timer;
+}
+
+inline QPointer<QTimer> whenModal(std::function<void(QWidget *)> action)
+{
+    return whenModal(QString(), std::move(action));
 }

@@ -1,6 +1,8 @@
 // Every statement compiled into the library, prepared on every engine this machine can start, so a
 // statement an engine rejects fails here and not in front of a user. Statements that forms edit at
-// run time are prepared as stored, with their marker comments.
+// run time are prepared as stored, with their marker comments. A few are pieces the code completes: a
+// condition (the text does not begin a statement) is tried after WHERE, and a %N slot, which the code
+// fills with a number or a column of its own, is tried as NULL.
 
 #include "suite_database.h"
 
@@ -8,6 +10,8 @@
 #include "platform/db/Error.h"
 #include "platform/db/OracleBridge.h"
 #include "platform/db/Statements.h"
+
+#include <QRegularExpression>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -50,7 +54,12 @@ class StatementTest : public ::testing::TestWithParam<QString>
 TEST_P(StatementTest, PreparesOnEveryEngine)
 {
     const QString name = GetParam();
-    const QString text = db::statement(name);
+    QString text = db::statement(name);
+    text.replace(QRegularExpression(QStringLiteral("%[1-9]")), QStringLiteral("NULL"));
+    static const QRegularExpression statementStart(
+        QStringLiteral(R"(^\s*(select|insert|update|delete|with|begin|declare|call|set|merge|lock)\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (!statementStart.match(text).hasMatch()) text = QStringLiteral("select 1 from dual where ") + text;
     for (const Engine &engine : engines()) {
         SCOPED_TRACE(engine.name);
         try {

@@ -113,6 +113,52 @@ struct BrowserFixture
             {item, order, plan});
     }
 
+    // A requested service of an order: a plan item ('P') or a free-text one ('S').
+    void item(int id, int order, int number, const QString &kind, const QVariant &plan,
+              const QString &text = QString(), const QVariant &reading = QVariant())
+    {
+        sql(QStringLiteral("INSERT INTO kelvo_fro.item_ordem_servico (id_item_ordem_servico, sequencial_ordem_servico, "
+                           "numero_item, tipo, codigo_preventiva, servico, km_atual) VALUES (:1, :2, :3, :4, :5, :6, :7)"),
+            {id, order, number, kind, plan, text.isEmpty() ? QVariant() : QVariant(text), reading});
+    }
+    // The items of an order as "id:number" in number order.
+    QStringList items(int order)
+    {
+        QStringList out;
+        for (const auto &row : sql(QStringLiteral("SELECT id_item_ordem_servico, numero_item FROM kelvo_fro.item_ordem_servico "
+                                                  "WHERE sequencial_ordem_servico = :1 ORDER BY numero_item, 1"),
+                                   {order})
+                                   .rows)
+            out << row.at(0).toString() + QLatin1Char(':') + row.at(1).toString();
+        return out;
+    }
+    // Maintenance plans of equipment 101 (and 102): 901 asks for no reading, 902 asks for one.
+    void plans()
+    {
+        sql(QStringLiteral("INSERT INTO kelvo_fro.preventiva_tipo (codigo_preventiva, descricao, gatilho, gatilho_automatico) "
+                           "VALUES (901, 'REVISÃO DE FREIOS', 1, 0)"));
+        sql(QStringLiteral("INSERT INTO kelvo_fro.preventiva_tipo (codigo_preventiva, descricao, gatilho, gatilho_automatico) "
+                           "VALUES (902, 'TROCA DE ÓLEO', 1, 1)"));
+        for (int plan : {901, 902}) {
+            sql(QStringLiteral("INSERT INTO kelvo_fro.preventiva_plano_modelo (id_preventiva_plano_modelo, codigo_preventiva, "
+                               "descricao) VALUES (:1, :1, 'MODELO')"),
+                {plan});
+            for (int equipment : {101, 102})
+                sql(QStringLiteral("INSERT INTO kelvo_fro.preventiva_plano_modelo_item (id_preventiva_plano_modelo_item, "
+                                   "id_preventiva_plano_modelo, codigo_equipamento) VALUES (:1, :2, :3)"),
+                    {plan * 1000 + equipment, plan, equipment});
+        }
+    }
+    // A gate passage of one equipment unit.
+    void passage(int id, const QString &operation, int equipment, double reading, bool closed = false)
+    {
+        sql(QStringLiteral("INSERT INTO kelvo_fro.portaria (id_portaria, codigo_empresa, operacao, data_passagem, "
+                           "codigo_funcionario, codigo_equipamento_principal, leitura_km, data_baixa) "
+                           "VALUES (:1, 1, :2, SYSDATE - 1, 302, :3, :4, %1)")
+                .arg(closed ? QStringLiteral("SYSDATE") : QStringLiteral("NULL")),
+            {id, operation, equipment, reading});
+    }
+
     // A moment of today at `fraction` of the time elapsed since midnight, in whole seconds as the
     // database keeps them.
     QString today(double fraction)

@@ -315,6 +315,9 @@ private slots:
         const QString before = fixture.allOrders();
         bool stillOpen = false;
         noEditor([&](QWidget *editor) {
+            // The values go straight into the record: no field of the editor holds the focus, so
+            // only the save's own validation speaks.
+            if (QWidget *campo = QApplication::focusWidget()) campo->clearFocus();
             ordemValida(*form->MainTable);
             if (!field.isEmpty()) form->MainTable->fieldByName(field).setValue(value);
             editor->findChild<QToolButton *>(QStringLiteral("B_Grava"))->click();

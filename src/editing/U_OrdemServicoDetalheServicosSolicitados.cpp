@@ -1,0 +1,226 @@
+#include "editing/U_OrdemServicoDetalheServicosSolicitados.h"
+
+#include "ui_U_OrdemServicoDetalheServicosSolicitados.h"
+
+#include "data/U_Rotinas.h"
+#include "framework/C_PesquisaGlobal5.h"
+#include "framework/Globais.h"
+#include "platform/db/Params.h"
+#include "platform/db/Query.h"
+#include "platform/db/Statements.h"
+#include "platform/ui/DataEditors.h"
+#include "platform/ui/Handlers.h"
+#include "platform/ui/Messages.h"
+
+#include <QKeyEvent>
+#include <QLayout>
+#include <QStyle>
+#include <QToolButton>
+
+namespace {
+
+const QString kTipo = QStringLiteral("TIPO");
+const QString kPlano = QStringLiteral("CODIGO_PREVENTIVA");
+constexpr int kTamanhoServico = 512;
+
+QString sql(const char *nome)
+{
+    return db::statement(QStringLiteral("U_OrdemServicoDetalhe/") + QLatin1String(nome));
+}
+
+} // namespace
+
+QString condicaoPlanoDaOrdem(const QString &plano, qint64 equipamento, qint64 ordem, qint64 item)
+{
+    return sql("CondicaoPlano").arg(plano, QString::number(equipamento), QString::number(ordem), QString::number(item));
+}
+
+TF_OrdemServicoDetalheServicosSolicitados::TF_OrdemServicoDetalheServicosSolicitados(db::Query *servicos,
+                                                                                     QWidget *parent)
+    : TF_DetailGrid5(parent),
+      m_conteudo(std::make_unique<Ui::TF_OrdemServicoDetalheServicosSolicitados>()),
+      m_servicos(servicos)
+{
+    setObjectName(QStringLiteral("F_OrdemServicoDetalheServicosSolicitados"));
+    auto *pagina = new QWidget;
+    m_conteudo->setupUi(pagina);
+    setContent(pagina);
+    txtOrdem = m_conteudo->txtOrdem;
+    rgTipoServicoSolicitado = m_conteudo->rgTipoServicoSolicitado;
+    edtPlanoManutencao = m_conteudo->edtPlanoManutencao;
+    btnPlanoManutencao = m_conteudo->btnPlanoManutencao;
+    txtPlanoManutencao = m_conteudo->txtPlanoManutencao;
+    lblKmHorimetroAtual = m_conteudo->lblKmHorimetroAtual;
+    edtKmHorimetroAtual = m_conteudo->edtKmHorimetroAtual;
+    txtKmHorimetroAtual = m_conteudo->txtKmHorimetroAtual;
+    edtServicoSolicitado = m_conteudo->edtServicoSolicitado;
+    btnPlanoManutencao->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    retranslate();
+    // The choice is 52 high while the reading input is hidden: its two buttons keep their full height.
+    rgTipoServicoSolicitado->layout()->setContentsMargins(6, 0, 6, 0);
+    rgTipoServicoSolicitado->layout()->setSpacing(0);
+
+    const std::pair<ui::DataEditor *, const char *> campos[] = {
+        {txtOrdem, "NUMERO_ITEM"},           {rgTipoServicoSolicitado, "TIPO"},
+        {edtPlanoManutencao, "CODIGO_PREVENTIVA"}, {txtPlanoManutencao, "DESCRICAO_PREVENTIVA"},
+        {edtKmHorimetroAtual, "KM_ATUAL"},   {edtServicoSolicitado, "SERVICO"},
+    };
+    for (const auto &[editor, campo] : campos)
+        editor->setDataSource(servicos, QLatin1String(campo));
+    FirstTabField = edtPlanoManutencao;
+
+    using Self = TF_OrdemServicoDetalheServicosSolicitados;
+    ui::connectHandler(btnPlanoManutencao, &QToolButton::clicked, this, &Self::btnPlanoManutencaoClick);
+    edtPlanoManutencao->setExitHandler([this] { edtPlanoManutencaoExit(); });
+    edtKmHorimetroAtual->setExitHandler([this] { edtPlanoManutencaoExit(); });
+    edtPlanoManutencao->installEventFilter(this);
+    edtKmHorimetroAtual->installEventFilter(this);
+    // The choice is written into the row at once; the inputs follow it.
+    connect(servicos, &db::Query::fieldChanged, this, [this](db::Field *campo) {
+        if (campo && campo->name().compare(kTipo, Qt::CaseInsensitive) == 0)
+            ui::runHandler(rgTipoServicoSolicitado, [this] { rgTipoServicoSolicitadoPropertiesEditValueChanged(); });
+    });
+    // The service text holds 512 characters.
+    connect(edtServicoSolicitado, &QPlainTextEdit::textChanged, this, [this] {
+        const QString texto = edtServicoSolicitado->toPlainText();
+        if (texto.size() > kTamanhoServico) {
+            edtServicoSolicitado->setPlainText(texto.left(kTamanhoServico));
+            edtServicoSolicitado->moveCursor(QTextCursor::End);
+        }
+    });
+    exibeKmHorimetroAtual(QStringLiteral("P"), 0);
+}
+
+TF_OrdemServicoDetalheServicosSolicitados::~TF_OrdemServicoDetalheServicosSolicitados() = default;
+
+void TF_OrdemServicoDetalheServicosSolicitados::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) retranslate();
+    TF_DetailGrid5::changeEvent(event);
+}
+
+void TF_OrdemServicoDetalheServicosSolicitados::retranslate()
+{
+    m_conteudo->retranslateUi(contentArea()->findChild<QWidget *>(
+        QStringLiteral("TF_OrdemServicoDetalheServicosSolicitados")));
+    setWindowTitle(tr("Ordem Serviço Detalhe - Serviços Solicitados"));
+    const QStringList valores{QStringLiteral("P"), QStringLiteral("S")};
+    if (rgTipoServicoSolicitado->captions().isEmpty())
+        rgTipoServicoSolicitado->setItems({tr("Plano Manutenção"), tr("Serviço  Solicitado")}, valores);
+}
+
+bool TF_OrdemServicoDetalheServicosSolicitados::linhaEmEdicao() const
+{
+    return m_servicos &&
+           (m_servicos->state() == db::Query::State::Edit || m_servicos->state() == db::Query::State::Insert);
+}
+
+void TF_OrdemServicoDetalheServicosSolicitados::FormShow()
+{
+    TF_DetailGrid5::FormShow();
+    if (!m_servicos) return;
+    if (linhaEmEdicao()) configuraTipoServicoSolicitado();
+    const db::Field *apontamento = m_servicos->findField(QStringLiteral("APONTAMENTO"));
+    exibeKmHorimetroAtual(m_servicos->fieldByName(kTipo).asString(), apontamento ? int(apontamento->asInteger()) : 0);
+}
+
+void TF_OrdemServicoDetalheServicosSolicitados::B_NovoClick()
+{
+    TF_DetailGrid5::B_NovoClick();
+    if (linhaEmEdicao()) configuraTipoServicoSolicitado();
+}
+
+void TF_OrdemServicoDetalheServicosSolicitados::rgTipoServicoSolicitadoPropertiesEditValueChanged()
+{
+    if (isVisible() && linhaEmEdicao()) configuraTipoServicoSolicitado();
+}
+
+void TF_OrdemServicoDetalheServicosSolicitados::configuraTipoServicoSolicitado()
+{
+    db::Query &q = *m_servicos;
+    const QString tipo = q.fieldByName(kTipo).asString();
+    const bool plano = tipo == QLatin1String("P");
+    edtPlanoManutencao->setReadOnlyLook(!plano);
+    btnPlanoManutencao->setEnabled(plano);
+    edtServicoSolicitado->setReadOnlyLook(plano);
+    if (plano) {
+        if (!q.fieldByName(QStringLiteral("SERVICO")).isNull()) q.fieldByName(QStringLiteral("SERVICO")).clear();
+        return;
+    }
+    for (const char *campo : {"CODIGO_PREVENTIVA", "DESCRICAO_PREVENTIVA", "KM_ATUAL"})
+        if (!q.fieldByName(QLatin1String(campo)).isNull()) q.fieldByName(QLatin1String(campo)).clear();
+    exibeKmHorimetroAtual(tipo, 0);
+}
+
+void TF_OrdemServicoDetalheServicosSolicitados::exibeKmHorimetroAtual(const QString &tipo, int apontamento)
+{
+    const bool exibe = tipo == QLatin1String("P") && apontamento == 1;
+    for (QWidget *w : {static_cast<QWidget *>(lblKmHorimetroAtual), static_cast<QWidget *>(edtKmHorimetroAtual),
+                       static_cast<QWidget *>(txtKmHorimetroAtual)})
+        w->setVisible(exibe);
+    QRect escolha = rgTipoServicoSolicitado->geometry();
+    QRect memo = edtServicoSolicitado->geometry();
+    if (exibe) {
+        rgTipoServicoSolicitado->setGeometry(escolha.x(), 74, escolha.width(), 107);
+        edtServicoSolicitado->setGeometry(memo.x(), 141, memo.width(), 108);
+        if (edtKmHorimetroAtual->isVisibleTo(this) && edtKmHorimetroAtual->isEnabled())
+            edtKmHorimetroAtual->setFocus();
+    } else {
+        rgTipoServicoSolicitado->setGeometry(escolha.x(), 86, escolha.width(), 52);
+        edtServicoSolicitado->setGeometry(memo.x(), 114, memo.width(), 130);
+    }
+}
+
+bool TF_OrdemServicoDetalheServicosSolicitados::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == edtPlanoManutencao || watched == edtKmHorimetroAtual) && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_F3) {
+        if (btnPlanoManutencao->isEnabled()) btnPlanoManutencao->click();
+        return true;
+    }
+    return TF_DetailGrid5::eventFilter(watched, event);
+}
+
+void TF_OrdemServicoDetalheServicosSolicitados::btnPlanoManutencaoClick()
+{
+    if (!btnPlanoManutencao->isEnabled() || !m_servicos || !OrdemServico) return;
+    edtPlanoManutencao->setFocus();
+    if (!F_PesquisaGlobal5) return;
+    const QString statement = sql("PesquisaPlano").arg(condicaoPlanoDaOrdem(
+        QStringLiteral("tp.codigo_preventiva"), OrdemServico->fieldByName(QStringLiteral("CODIGO_EQUIPAMENTO")).asInteger(),
+        OrdemServico->fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).asInteger(),
+        m_servicos->fieldByName(QStringLiteral("ID_ITEM_ORDEM_SERVICO")).asInteger()));
+    const QVariant codigo = F_PesquisaGlobal5->Open(statement, 1, 2, 3, pgWordSearch, {});
+    if (codigo.isNull()) return;
+    if (!linhaEmEdicao()) m_servicos->edit();
+    m_servicos->fieldByName(kPlano).setValue(codigo);
+    edtPlanoManutencaoExit();
+}
+
+void TF_OrdemServicoDetalheServicosSolicitados::edtPlanoManutencaoExit()
+{
+    if (!m_servicos || !OrdemServico || !linhaEmEdicao()) return;
+    db::Query &q = *m_servicos;
+    db::Field &descricao = q.fieldByName(QStringLiteral("DESCRICAO_PREVENTIVA"));
+    if (edtPlanoManutencao->text().trimmed().isEmpty()) {
+        descricao.clear();
+        return;
+    }
+    const db::Field &plano = q.fieldByName(kPlano);
+    const auto registro = BuscaRegistro(
+        QStringLiteral("KELVO_FRO.PREVENTIVA_TIPO"),
+        QStringLiteral("DESCRICAO, DECODE(GATILHO, 1, NVL(GATILHO_AUTOMATICO, 0), 1) APONTAMENTO"),
+        QStringLiteral("CODIGO_PREVENTIVA"),
+        condicaoPlanoDaOrdem(QString::number(plano.asInteger()),
+                             OrdemServico->fieldByName(QStringLiteral("CODIGO_EQUIPAMENTO")).asInteger(),
+                             OrdemServico->fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).asInteger(),
+                             q.fieldByName(QStringLiteral("ID_ITEM_ORDEM_SERVICO")).asInteger()),
+        plano.value());
+    if (!registro) {
+        ui::warning(QStringLiteral("ATENÇÃO! Plano Manutenção não Localizado. Por favor verifique."));
+        descricao.clear();
+        ui::abortSilently();
+    }
+    descricao.setValue((*registro)[0].value());
+    exibeKmHorimetroAtual(q.fieldByName(kTipo).asString(), int((*registro)[1].value().toDouble()));
+}

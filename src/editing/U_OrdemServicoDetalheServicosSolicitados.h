@@ -1,0 +1,69 @@
+#pragma once
+
+#include "framework/C_DetailGrid5.h"
+
+#include <memory>
+#include <QPointer>
+
+class QLabel;
+class QToolButton;
+
+namespace ui {
+class DBEdit;
+class DBLabel;
+class DBMemo;
+class DBRadioGroup;
+} // namespace ui
+namespace Ui {
+class TF_OrdemServicoDetalheServicosSolicitados;
+}
+
+// The dialog of one requested service of an order: a maintenance plan of the order's equipment (with
+// the current reading when the plan asks for one) or a free-text service. Its controls show the
+// current row of the order editor's requested services; the editor validates and writes the row.
+class TF_OrdemServicoDetalheServicosSolicitados : public TF_DetailGrid5
+{
+    Q_OBJECT
+public:
+    // `servicos` is the order editor's requested services dataset. Not owned.
+    explicit TF_OrdemServicoDetalheServicosSolicitados(db::Query *servicos, QWidget *parent = nullptr);
+    ~TF_OrdemServicoDetalheServicosSolicitados() override;
+
+    // The order the services belong to (the browser's current order record). Not owned.
+    QPointer<db::Query> OrdemServico;
+
+    ui::DBLabel *txtOrdem;
+    ui::DBRadioGroup *rgTipoServicoSolicitado;
+    ui::DBEdit *edtPlanoManutencao;
+    QToolButton *btnPlanoManutencao;
+    ui::DBLabel *txtPlanoManutencao;
+    QLabel *lblKmHorimetroAtual;
+    ui::DBEdit *edtKmHorimetroAtual;
+    QLabel *txtKmHorimetroAtual;
+    ui::DBMemo *edtServicoSolicitado;
+
+    // Handlers.
+    void FormShow() override;
+    void B_NovoClick() override;
+    void rgTipoServicoSolicitadoPropertiesEditValueChanged();
+    void btnPlanoManutencaoClick();
+    void edtPlanoManutencaoExit();
+
+    void configuraTipoServicoSolicitado();
+    void exibeKmHorimetroAtual(const QString &tipo, int apontamento);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void retranslate();
+    bool linhaEmEdicao() const;
+
+    std::unique_ptr<Ui::TF_OrdemServicoDetalheServicosSolicitados> m_conteudo;
+    QPointer<db::Query> m_servicos; // Not owned.
+};
+
+// The condition that a maintenance plan (`plano`: a code, or a column holding one) serves the
+// equipment through one of its models and stands on no other item of the order.
+QString condicaoPlanoDaOrdem(const QString &plano, qint64 equipamento, qint64 ordem, qint64 item);

@@ -1,0 +1,629 @@
+// The order editor opened from the workbench as the user opens it, driven by keys and clicks: the
+// header's lookups, the requested services with their dialog, the order of the items, the gate
+// passage and the meter reading checks. Every write is read back from the database.
+#include "BrowserFixture.h"
+
+#include "editing/U_OrdemServicoDetalhe.h"
+#include "editing/U_OrdemServicoDetalheServicosSolicitados.h"
+#include "platform/ui/DataEditors.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTableView>
+
+namespace {
+
+const QString kEditor = QStringLiteral("F_OrdemServicoDetalhe");
+const QString kDialogo = QStringLiteral("F_OrdemServicoDetalheServicosSolicitados");
+
+// Types `text` into the control, then leaves it with Tab.
+void digita(QWidget *campo, const QString &text)
+{
+    campo->setFocus();
+    QTest::keyClick(campo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(campo, Qt::Key_Delete);
+    QTest::keyClicks(campo, text);
+    QTest::keyClick(campo, Qt::Key_Tab);
+}
+
+// A click on the button's mark: a radio button takes clicks on its mark and caption only.
+void clicaOpcao(QRadioButton *opcao)
+{
+    QTest::mouseClick(opcao, Qt::LeftButton, {}, QPoint(6, opcao->height() / 2));
+}
+
+void clicaLinha(ui::DataGrid *grade, int linha)
+{
+    QTableView *view = grade->tableView();
+    const QRect celula = view->visualRect(view->model()->index(linha, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, celula.center());
+}
+
+} // namespace
+
+class EditorTest : public QObject
+{
+    Q_OBJECT
+    BrowserFixture fixture;
+    TF_OrdemServico *form = nullptr;
+    TF_OrdemServicoDetalhe *editor = nullptr;
+
+    // Opens the editor on order `number` (0: a new order), runs `action` in it and closes it, the
+    // closing question answered No.
+    void abre(int number, const std::function<void()> &action)
+    {
+        bool ran = false;
+        bool fechou = false;
+        whenModal(kEditor, [&](QWidget *) {
+            action();
+            ran = true;
+            ui::MessageResponder nao([](const ui::RecordedMessage &m) { return m.buttonSet == ui::Buttons::Ok ? ui::mrOk : ui::mrNo; });
+            if (editor->isVisible()) editor->close();
+            fechou = !editor->isVisible();
+            if (!fechou) editor->hide(); // the test goes on; it fails below
+        });
+        if (number == 0) {
+            form->B_Novo->click();
+        } else {
+            QVERIFY(focusOrder(form, number));
+            form->B_Altera->click();
+        }
+        QVERIFY(ran);
+        QVERIFY2(fechou, "the editor refused to close");
+    }
+
+    // Clicks `botao` of the editor; the requested-service dialog that opens gets `action`, then is
+    // closed, the closing question answered No.
+    void dialogo(QToolButton *botao, const std::function<void(TF_OrdemServicoDetalheServicosSolicitados *)> &action)
+    {
+        bool ran = false;
+        bool fechou = false;
+        whenModal(kDialogo, [&](QWidget *w) {
+            auto *d = static_cast<TF_OrdemServicoDetalheServicosSolicitados *>(w);
+            action(d);
+            ran = true;
+            ui::MessageResponder nao([](const ui::RecordedMessage &m) { return m.buttonSet == ui::Buttons::Ok ? ui::mrOk : ui::mrNo; });
+            if (d->isVisible()) d->close();
+            fechou = !d->isVisible();
+            if (!fechou) d->hide();
+        });
+        botao->click();
+        QVERIFY(ran);
+        QVERIFY2(fechou, "the dialog refused to close");
+    }
+
+    QString campo(const char *name) { return form->MainTable->fieldByName(QLatin1String(name)).asString(); }
+    void digitaCabecalho(const QString &equipment)
+    {
+        digita(editor->edtSolicitante, QStringLiteral("300"));
+        digita(editor->edtEquipamento, equipment);
+        digita(editor->edtTipoManutencao, QStringLiteral("1"));
+        digita(editor->edtResponsavelManutencao, QStringLiteral("301"));
+    }
+
+private slots:
+    void init()
+    {
+        fixture.open();
+        fixture.plans();
+        fixture.sql(QStringLiteral("UPDATE kelvo_fro.equipamento SET odometro_horimetro = 'O', ultimo_odometro_horimetro = 30000 "
+                                   "WHERE codigo_equipamento IN (101, 102)"));
+        form = fixture.show();
+        QVERIFY(form);
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        editor = form->F_OrdemServicoDetalhe();
+    }
+
+    void cleanup()
+    {
+        fixture.close();
+        form = nullptr;
+        editor = nullptr;
+    }
+
+    // The whole road by keyboard: a new order, its header typed, a plan item added (which saves the
+    // order first), the order saved.
+    void firstServiceOfANewOrderSavesTheOrderFirst()
+    {
+        ui::MessageResponder responder;
+        QString numero;
+        QStringList dialogoAbriu;
+        abre(0, [&] {
+            numero = campo("SEQUENCIAL_ORDEM_SERVICO");
+            digitaCabecalho(QStringLiteral("101"));
+            QCOMPARE(editor->txtSolicitante->text(),
+                     fixture.value(QStringLiteral("SELECT nome FROM kelvo_rh.funcionario WHERE codigo_funcionario = 300")).toString());
+            QCOMPARE(campo("ID_PORTARIA"), QStringLiteral("9001"));
+            QCOMPARE(campo("ULTIMO_ODOMETRO_HORIMETRO"), QStringLiteral("30000"));
+            QVERIFY(fixture.orderRow(numero.toInt()).isEmpty());
+            dialogo(editor->B_AdicionaServico, [&](TF_OrdemServicoDetalheServicosSolicitados *d) {
+                // The order was written before the dialog opened.
+                dialogoAbriu << fixture.orderRow(numero.toInt());
+                QCOMPARE(d->txtOrdem->text(), QStringLiteral("0001"));
+                QCOMPARE(editor->Q_ServicosSolicitados->fieldByName(QStringLiteral("TIPO")).asString(), QStringLiteral("P"));
+                QVERIFY(!d->edtKmHorimetroAtual->isVisible());
+                digita(d->edtPlanoManutencao, QStringLiteral("901"));
+                QCOMPARE(d->txtPlanoManutencao->text(), QStringLiteral("REVISÃO DE FREIOS"));
+                QVERIFY(!d->edtKmHorimetroAtual->isVisible());
+                QTest::keyClick(d, Qt::Key_S, Qt::ControlModifier); // "&Grava"
+            });
+            QCOMPARE(editor->Q_ServicosSolicitados->rowCount(), 1);
+            QCOMPARE(editor->cxGridServicosSolicitadosDBTV->tableView()->model()->index(0, 2).data().toString(),
+                     QStringLiteral("901 - REVISÃO DE FREIOS"));
+            QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+        });
+        QCOMPARE(responder.texts(), QStringList());
+        QCOMPARE(dialogoAbriu.size(), 1);
+        QVERIFY(!dialogoAbriu.first().isEmpty());
+        QCOMPARE(fixture.value(QStringLiteral("SELECT codigo_equipamento || '/' || codigo_solicitante || '/' || id_portaria "
+                                              "FROM kelvo_fro.ordem_servico WHERE sequencial_ordem_servico = :1"),
+                               {numero.toInt()})
+                     .toString(),
+                 QStringLiteral("101/300/9001"));
+        QCOMPARE(fixture.value(QStringLiteral("SELECT numero_item || ' ' || tipo || ' ' || codigo_preventiva "
+                                              "FROM kelvo_fro.item_ordem_servico WHERE sequencial_ordem_servico = :1"),
+                               {numero.toInt()})
+                     .toString(),
+                 QStringLiteral("1 P 901"));
+    }
+
+    // By keyboard alone: a new order with a requested service, saved; reopened, its service opened
+    // and deleted; then the order deleted from the list.
+    void keyboardAlone()
+    {
+        ui::MessageResponder responder;
+        // To the focused control of the window in front. Shortcuts work in the active window only: the
+        // window left by a dialog is active again first.
+        const auto tecla = [this](int key, Qt::KeyboardModifiers mod = Qt::NoModifier) {
+            QWidget *janela = QApplication::activeModalWidget();
+            if (!janela) janela = form;
+            if (!janela->isActiveWindow()) {
+                janela->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(janela));
+            }
+            QWidget *alvo = QApplication::focusWidget();
+            QTest::keyClick(alvo ? alvo : janela, Qt::Key(key), mod);
+        };
+        const auto ateAGrade = [&] {
+            for (int i = 0; i < 12 && !editor->cxGridServicosSolicitadosDBTV->isAncestorOf(QApplication::focusWidget()); ++i)
+                tecla(Qt::Key_Tab);
+            QVERIFY(editor->cxGridServicosSolicitadosDBTV->isAncestorOf(QApplication::focusWidget()));
+        };
+        QString numero;
+        bool ran = false;
+        whenModal(kEditor, [&](QWidget *) {
+            numero = campo("SEQUENCIAL_ORDEM_SERVICO");
+            for (const char *codigo : {"300", "101", "1", "301"}) {
+                QTest::keyClicks(QApplication::focusWidget(), QLatin1String(codigo));
+                tecla(Qt::Key_Tab);
+            }
+            ateAGrade();
+            whenModal(kDialogo, [&](QWidget *) {
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("901"));
+                tecla(Qt::Key_S, Qt::ControlModifier);
+            });
+            tecla(Qt::Key_Insert);
+            tecla(Qt::Key_S, Qt::ControlModifier);
+            ran = true;
+        });
+        form->cxGridOrdemServicoDBTV->tableView()->setFocus();
+        tecla(Qt::Key_Insert);
+        QVERIFY(ran);
+        QCOMPARE(responder.texts(), QStringList());
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(fixture.items(numero.toInt()).size(), 1);
+        QCOMPARE(fixture.value(QStringLiteral("SELECT codigo_funcionario FROM kelvo_fro.ordem_servico WHERE sequencial_ordem_servico = :1"),
+                               {numero.toInt()})
+                     .toInt(),
+                 301);
+
+        ran = false;
+        bool dialogoAbriu = false;
+        whenModal(kEditor, [&](QWidget *) {
+            ateAGrade();
+            whenModal(kDialogo, [&](QWidget *) {
+                dialogoAbriu = true;
+                tecla(Qt::Key_Escape);
+            });
+            tecla(Qt::Key_Return);
+            tecla(Qt::Key_Delete, Qt::ControlModifier);
+            tecla(Qt::Key_Escape);
+            ran = true;
+        });
+        QVERIFY(focusOrder(form, numero.toInt()));
+        form->cxGridOrdemServicoDBTV->tableView()->setFocus();
+        tecla(Qt::Key_Return, Qt::AltModifier);
+        QVERIFY(ran);
+        QVERIFY(dialogoAbriu);
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(fixture.items(numero.toInt()), QStringList());
+
+        QVERIFY(focusOrder(form, numero.toInt()));
+        tecla(Qt::Key_Delete, Qt::ControlModifier);
+        QVERIFY(fixture.orderRow(numero.toInt()).isEmpty());
+        QCOMPARE(responder.texts().count(QStringLiteral("Deseja excluir registro?")), 2);
+    }
+
+    void aFreeTextServiceAndTheTypeSwitch()
+    {
+        ui::MessageResponder responder;
+        abre(1, [&] {
+            dialogo(editor->B_AdicionaServico, [&](TF_OrdemServicoDetalheServicosSolicitados *d) {
+                digita(d->edtPlanoManutencao, QStringLiteral("902"));
+                // A plan that asks for a reading shows the reading input, in its place, and focuses it.
+                QVERIFY(d->edtKmHorimetroAtual->isVisible());
+                QVERIFY(d->edtKmHorimetroAtual->hasFocus());
+                QCOMPARE(d->rgTipoServicoSolicitado->geometry().top(), 74);
+                QCOMPARE(d->rgTipoServicoSolicitado->geometry().height(), 107);
+                QCOMPARE(d->edtServicoSolicitado->geometry().top(), 141);
+                QCOMPARE(d->edtServicoSolicitado->geometry().height(), 108);
+                QTest::keyClicks(d->edtKmHorimetroAtual, QStringLiteral("55"));
+                QTest::keyClick(d->edtKmHorimetroAtual, Qt::Key_Tab);
+                clicaOpcao(d->rgTipoServicoSolicitado->button(1));
+                // The plan, its description and the reading go; the memo opens for typing.
+                db::Query &q = *editor->Q_ServicosSolicitados;
+                QVERIFY(q.fieldByName(QStringLiteral("CODIGO_PREVENTIVA")).isNull());
+                QVERIFY(q.fieldByName(QStringLiteral("DESCRICAO_PREVENTIVA")).isNull());
+                QVERIFY(q.fieldByName(QStringLiteral("KM_ATUAL")).isNull());
+                QVERIFY(!d->edtKmHorimetroAtual->isVisible());
+                QCOMPARE(d->rgTipoServicoSolicitado->geometry().top(), 86);
+                QCOMPARE(d->edtServicoSolicitado->geometry().top(), 114);
+                QCOMPARE(d->edtServicoSolicitado->geometry().height(), 130);
+                QVERIFY(d->edtPlanoManutencao->readOnlyLook());
+                QVERIFY(!d->btnPlanoManutencao->isEnabled());
+                QVERIFY(!d->edtServicoSolicitado->readOnlyLook());
+                d->edtServicoSolicitado->setFocus();
+                QTest::keyClicks(d->edtServicoSolicitado, QStringLiteral("Trocar lampada do painel"));
+                QTest::mouseClick(d->findChild<QToolButton *>(QStringLiteral("B_Grava")), Qt::LeftButton);
+            });
+        });
+        QCOMPARE(responder.texts(), QStringList());
+        QCOMPARE(fixture.value(QStringLiteral("SELECT tipo || '|' || NVL(TO_CHAR(codigo_preventiva), '-') || '|' || servico "
+                                              "FROM kelvo_fro.item_ordem_servico WHERE sequencial_ordem_servico = 1"))
+                     .toString(),
+                 QStringLiteral("S|-|Trocar lampada do painel"));
+    }
+
+    void rowValidation_data()
+    {
+        QTest::addColumn<int>("plan");
+        QTest::addColumn<QString>("reading");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("no plan") << 0 << QString()
+                                 << QStringList{"ATENÇÃO! É necessário informar um Plano de Manutenção. Por favor verifique."}
+                                 << false;
+        QTest::newRow("plan asks for a reading, none typed")
+            << 902 << QString()
+            << QStringList{"ATENÇÃO! É obrigatório informar o Km/Horímetro Atual . Por favor verifique."} << false;
+        QTest::newRow("plan asks for a reading, typed") << 902 << "1234" << QStringList{} << true;
+        QTest::newRow("plan in another open order of the equipment")
+            << 901 << QString()
+            << QStringList{"OPERAÇÃO NÃO PERMITIDA! O Plano de Manutenção já foi incluído na Ordem de Serviço (2). Por "
+                           "favor verifique."}
+            << false;
+    }
+
+    void rowValidation()
+    {
+        QFETCH(int, plan);
+        QFETCH(QString, reading);
+        QFETCH(QStringList, messages);
+        QFETCH(bool, written);
+        fixture.item(21, 2, 1, QStringLiteral("P"), 901);
+        ui::MessageResponder responder;
+        bool aberto = false;
+        abre(1, [&] {
+            dialogo(editor->B_AdicionaServico, [&](TF_OrdemServicoDetalheServicosSolicitados *d) {
+                if (plan) digita(d->edtPlanoManutencao, QString::number(plan));
+                if (!reading.isEmpty()) digita(d->edtKmHorimetroAtual, reading);
+                responder.clear();
+                QTest::mouseClick(d->findChild<QToolButton *>(QStringLiteral("B_Grava")), Qt::LeftButton);
+                aberto = d->isVisible();
+            });
+        });
+        QCOMPARE(responder.texts().mid(0, messages.size()), messages);
+        QCOMPARE(aberto, !written);
+        const QVariant stored = fixture.value(
+            QStringLiteral("SELECT codigo_preventiva || '/' || km_atual FROM kelvo_fro.item_ordem_servico WHERE sequencial_ordem_servico = 1"));
+        QCOMPARE(stored.isNull(), !written);
+        if (written) QCOMPARE(stored.toString(), QStringLiteral("%1/%2").arg(plan).arg(reading));
+    }
+
+    // A plan that another item of the order holds is not offered, and typed it is not found.
+    void planOfAnotherItemOfTheOrderIsNotFound()
+    {
+        fixture.item(11, 1, 1, QStringLiteral("P"), 901);
+        ui::MessageResponder responder;
+        abre(1, [&] {
+            dialogo(editor->B_AdicionaServico, [&](TF_OrdemServicoDetalheServicosSolicitados *d) {
+                digita(d->edtPlanoManutencao, QStringLiteral("901"));
+                QVERIFY(d->edtPlanoManutencao->hasFocus());
+                QCOMPARE(d->txtPlanoManutencao->text(), QString());
+                // The refused code keeps the dialog until it is corrected or erased.
+                digita(d->edtPlanoManutencao, QString());
+            });
+        });
+        QCOMPARE(responder.texts().value(0), QStringLiteral("ATENÇÃO! Plano Manutenção não Localizado. Por favor verifique."));
+        QCOMPARE(fixture.items(1), QStringList{"11:1"});
+    }
+
+    // F3 in the plan field lists the equipment's plans that no other item of the order holds; the
+    // one chosen is checked at once and shows the reading input when it asks for a reading.
+    void planSearchByF3()
+    {
+        fixture.item(11, 1, 1, QStringLiteral("P"), 901);
+        ui::MessageResponder responder;
+        QStringList listados;
+        abre(1, [&] {
+            dialogo(editor->B_AdicionaServico, [&](TF_OrdemServicoDetalheServicosSolicitados *d) {
+                whenModal(QStringLiteral("TF_PesquisaGlobal5"), [&](QWidget *pesquisa) {
+                    auto *grade = pesquisa->findChild<ui::DataGrid *>(QStringLiteral("DBGrid1"));
+                    for (int i = 0; i < grade->query()->rowCount(); ++i)
+                        listados << grade->query()->value(i, 0).toString();
+                    auto *palavra = pesquisa->findChild<QLineEdit *>(QStringLiteral("Word_Search"));
+                    palavra->setFocus();
+                    QTest::keyClicks(palavra, QStringLiteral("TROCA"));
+                    QTest::keyClick(palavra, Qt::Key_Return);
+                    // Several matches: Enter moved to the list, newest plan first; Enter there chooses.
+                    if (pesquisa->isVisible()) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                });
+                d->edtPlanoManutencao->setFocus();
+                QTest::keyClick(d->edtPlanoManutencao, Qt::Key_F3);
+                QCOMPARE(d->edtPlanoManutencao->text(), QStringLiteral("902"));
+                QCOMPARE(d->txtPlanoManutencao->text(), QStringLiteral("TROCA DE ÓLEO"));
+                QVERIFY(d->edtKmHorimetroAtual->isVisible());
+            });
+        });
+        QVERIFY(listados.contains(QStringLiteral("902")));
+        QVERIFY(!listados.contains(QStringLiteral("901")));
+        QCOMPARE(responder.texts().filter(QStringLiteral("ATENÇÃO")), QStringList());
+    }
+
+    // "&Novo" in the dialog writes the item and starts the next one, numbered after it.
+    void newInTheDialogSavesAndStartsTheNextItem()
+    {
+        ui::MessageResponder responder;
+        abre(1, [&] {
+            dialogo(editor->B_AdicionaServico, [&](TF_OrdemServicoDetalheServicosSolicitados *d) {
+                digita(d->edtPlanoManutencao, QStringLiteral("901"));
+                QTest::mouseClick(d->findChild<QToolButton *>(QStringLiteral("B_Novo")), Qt::LeftButton);
+                QCOMPARE(fixture.items(1).size(), 1);
+                QCOMPARE(d->txtOrdem->text(), QStringLiteral("0002"));
+                QCOMPARE(editor->Q_ServicosSolicitados->state(), db::Query::State::Insert);
+                QCOMPARE(editor->Q_ServicosSolicitados->fieldByName(QStringLiteral("TIPO")).asString(), QStringLiteral("P"));
+                QVERIFY(d->edtPlanoManutencao->text().isEmpty());
+            });
+            QCOMPARE(editor->Q_ServicosSolicitados->rowCount(), 1);
+        });
+        QCOMPARE(responder.texts().filter(QStringLiteral("ATENÇÃO")), QStringList());
+        QCOMPARE(fixture.value(QStringLiteral("SELECT numero_item || ' ' || codigo_preventiva FROM kelvo_fro.item_ordem_servico "
+                                              "WHERE sequencial_ordem_servico = 1"))
+                     .toString(),
+                 QStringLiteral("1 901"));
+    }
+
+    void deletingTheSecondOfThreeRenumbers()
+    {
+        fixture.item(11, 1, 1, QStringLiteral("P"), 901);
+        fixture.item(12, 1, 2, QStringLiteral("S"), QVariant(), QStringLiteral("lavar"));
+        fixture.item(13, 1, 3, QStringLiteral("S"), QVariant(), QStringLiteral("lubrificar"));
+        ui::MessageResponder responder;
+        abre(1, [&] {
+            clicaLinha(editor->cxGridServicosSolicitadosDBTV, 1);
+            QTest::mouseClick(editor->B_ExcluiServico, Qt::LeftButton);
+            QCOMPARE(editor->Q_ServicosSolicitados->rowCount(), 2);
+        });
+        QCOMPARE(responder.texts().value(0), QStringLiteral("Deseja excluir registro?"));
+        QCOMPARE(fixture.items(1), (QStringList{"11:1", "13:2"}));
+    }
+
+    void moves_data()
+    {
+        QTest::addColumn<QList<int>>("numbers"); // of items 11, 12, 13
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("after");
+        const QString primeira = QStringLiteral("Registro Selecionado já se Encontra na Primeira Ordem!");
+        const QString ultima = QStringLiteral("Registro Selecionado já se Encontra na Ultima Ordem!");
+        QTest::newRow("first up") << QList<int>{1, 2, 3} << 0 << true << primeira << QStringList{"11:1", "12:2", "13:3"};
+        QTest::newRow("last down") << QList<int>{1, 2, 3} << 2 << false << ultima << QStringList{"11:1", "12:2", "13:3"};
+        QTest::newRow("second down") << QList<int>{1, 2, 3} << 1 << false << QString()
+                                     << QStringList{"11:1", "13:2", "12:3"};
+        QTest::newRow("third up") << QList<int>{1, 2, 3} << 2 << true << QString() << QStringList{"11:1", "13:2", "12:3"};
+        QTest::newRow("first up, numbers from 2") << QList<int>{2, 3, 4} << 0 << true << primeira
+                                                  << QStringList{"11:2", "12:3", "13:4"};
+    }
+
+    void moves()
+    {
+        QFETCH(QList<int>, numbers);
+        QFETCH(int, row);
+        QFETCH(bool, up);
+        QFETCH(QString, message);
+        QFETCH(QStringList, after);
+        for (int i = 0; i < 3; ++i)
+            fixture.item(11 + i, 1, numbers.at(i), QStringLiteral("S"), QVariant(), QStringLiteral("serviço %1").arg(i));
+        ui::MessageResponder responder;
+        int selecionado = 0;
+        abre(1, [&] {
+            clicaLinha(editor->cxGridServicosSolicitadosDBTV, row);
+            QTest::mouseClick(up ? editor->btnAdiantarOrdem : editor->btnRetardarOrdem, Qt::LeftButton);
+            selecionado = editor->Q_ServicosSolicitados->fieldByName(QStringLiteral("ID_ITEM_ORDEM_SERVICO")).asInteger();
+        });
+        QCOMPARE(responder.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(fixture.items(1), after);
+        QCOMPARE(selecionado, 11 + row); // the cursor stays on the moved item
+    }
+
+    void equipmentChangeRefusedWhileTheOrderHasItems()
+    {
+        fixture.item(11, 1, 1, QStringLiteral("P"), 901);
+        ui::MessageResponder responder;
+        abre(1, [&] {
+            digita(editor->edtEquipamento, QStringLiteral("102"));
+            QCOMPARE(campo("CODIGO_EQUIPAMENTO"), QStringLiteral("101"));
+            QVERIFY(editor->edtEquipamento->hasFocus());
+        });
+        QCOMPARE(responder.texts().value(0), QStringLiteral("ATENÇÃO! Por favor excluir os serviços solicitados."));
+        QCOMPARE(fixture.value(QStringLiteral("SELECT codigo_equipamento FROM kelvo_fro.ordem_servico WHERE sequencial_ordem_servico = 1")).toInt(),
+                 101);
+    }
+
+    void codeLookups_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("requester inactive") << "edtSolicitante" << "999"
+                                            << "ATENÇÃO! Solicitante não localizado. Por favor verifique.";
+        QTest::newRow("maintenance type") << "edtTipoManutencao" << "99"
+                                          << "ATENÇÃO! Tipo Manutenção não localizado. Por favor verifique.";
+        QTest::newRow("responsible") << "edtResponsavelManutencao" << "999"
+                                     << "ATENÇÃO! Responsável Manutenção não localizado. Por favor verifique.";
+        QTest::newRow("equipment") << "edtEquipamento" << "99999"
+                                   << "ATENÇÃO! Equipamento não localizado. Por favor verifique.";
+    }
+
+    void codeLookups()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, code);
+        QFETCH(QString, message);
+        ui::MessageResponder responder;
+        abre(0, [&] {
+            auto *edit = editor->findChild<ui::DBEdit *>(control);
+            digita(edit, code);
+            QCOMPARE(edit->text(), code); // the code stays for correction
+        });
+        QCOMPARE(responder.texts().value(0), message);
+    }
+
+    void preClosedOrderOpensLocked()
+    {
+        abre(3, [&] {
+            for (ui::DBEdit *e : {editor->edtSolicitante, editor->edtEquipamento, editor->edtTipoManutencao,
+                                  editor->edtResponsavelManutencao})
+                QVERIFY(e->readOnlyLook());
+            for (QToolButton *b : {editor->btnSolicitante, editor->btnEquipamento, editor->B_AdicionaServico,
+                                   editor->B_AlteraServico, editor->B_ExcluiServico, editor->btnAdiantarOrdem,
+                                   editor->btnRetardarOrdem})
+                QVERIFY(!b->isEnabled());
+            QVERIFY(!editor->rgTipoServico->isEnabled());
+            // The lists stay readable.
+            QCOMPARE(editor->Q_ServicosSolicitados->rowCount(), 1);
+            QTest::keyClick(editor->cxGridServicosSolicitadosDBTV->tableView(), Qt::Key_Insert);
+            QVERIFY(QApplication::activeModalWidget() == editor);
+        });
+        QCOMPARE(fixture.items(3), QStringList{"31:1"});
+    }
+
+    void bulletinsAndMaterials()
+    {
+        fixture.sql(QStringLiteral("INSERT INTO kelvo_fro.tipo_servico_bis (sequencial_codigo_servico, descricao) VALUES (901, 'MECÂNICA')"));
+        fixture.sql(QStringLiteral("UPDATE kelvo_fro.item_bis SET sequencial_codigo_servico = 901, hora_inicial = SYSDATE - 0.125, "
+                                   "hora_final = SYSDATE WHERE sequencial_item_bis = 1"));
+        fixture.sql(QStringLiteral("INSERT INTO kelvo_mat.material (codigo_material, nome, codigo_unidade_medida) VALUES (90005, 'FILTRO', 'UN')"));
+        fixture.sql(QStringLiteral("INSERT INTO kelvo_mat.requisicao (ano_requisicao, numero_requisicao, codigo_empresa, "
+                                   "data_requisicao, sequencial_ordem_servico) VALUES (2026, 7, 1, SYSDATE, 2)"));
+        fixture.sql(QStringLiteral("INSERT INTO kelvo_mat.item_requisicao (ano_requisicao, numero_requisicao, item, codigo_material, "
+                                   "quantidade_retirada, codigo_unidade_digitada_ret) VALUES (2026, 7, 1, 90005, 2, 'UN')"));
+        abre(2, [&] {
+            db::Query &b = *editor->Q_BoletimServico;
+            QCOMPARE(b.rowCount(), 1);
+            QCOMPARE(b.fieldByName(QStringLiteral("HORAS_TRABALHADAS")).asString(), QStringLiteral("003:00"));
+            QVERIFY(b.fieldByName(QStringLiteral("HORAS_PARADAS")).asString().isEmpty());
+            db::Query &m = *editor->Q_MateriaisUtilizados;
+            QCOMPARE(m.rowCount(), 1);
+            QCOMPARE(m.fieldByName(QStringLiteral("TIPO")).asString(), QStringLiteral("Requisição"));
+            QCOMPARE(m.fieldByName(QStringLiteral("DOCUMENTO")).asString(), QStringLiteral("2026/7"));
+        });
+    }
+
+    // Internal service takes the equipment's reading when it stands in the yard.
+    void internalService_data()
+    {
+        QTest::addColumn<bool>("open");
+        QTest::newRow("open entry") << true;
+        QTest::newRow("no open entry") << false;
+    }
+
+    void internalService()
+    {
+        QFETCH(bool, open);
+        if (!open) fixture.sql(QStringLiteral("UPDATE kelvo_fro.portaria SET data_baixa = SYSDATE WHERE id_portaria = 9001"));
+        ui::MessageResponder responder;
+        abre(0, [&] {
+            digita(editor->edtEquipamento, QStringLiteral("101"));
+            QCOMPARE(campo("CODIGO_EQUIPAMENTO"), open ? QStringLiteral("101") : QString());
+            QCOMPARE(campo("DESCRICAO_EQUIPAMENTO").isEmpty(), !open);
+            if (open) {
+                QCOMPARE(campo("ULTIMO_ODOMETRO_HORIMETRO"), QStringLiteral("30000"));
+                QVERIFY(editor->edtUltimoOdometroHorimetro->isVisible());
+                QVERIFY(!editor->edtUltimoOdometroHorimetro->isEnabled());
+                QCOMPARE(editor->txtDescricaoMedidor->text(), QStringLiteral("Odômetro"));
+            }
+        });
+        QCOMPARE(responder.texts(), open ? QStringList() : QStringList{"Equipamento não se encontra no pátio!"});
+    }
+
+    void externalReadings_data()
+    {
+        QTest::addColumn<bool>("inside");
+        QTest::addColumn<QString>("reading");
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("outside, equal to the entry") << false << "1000" << " não pode ser inferior a passagem na portaria!";
+        QTest::newRow("outside, one above") << false << "1001" << QString();
+        QTest::newRow("inside, above the last entry") << true << "1600" << " não pode ser superior a passagem na portaria!";
+        QTest::newRow("inside, below the previous entry")
+            << true << "900" << " não pode ser inferior a penúltima passagem na portaria!";
+        QTest::newRow("inside, between the entries") << true << "1200" << QString();
+    }
+
+    void externalReadings()
+    {
+        QFETCH(bool, inside);
+        QFETCH(QString, reading);
+        QFETCH(QString, ending);
+        fixture.passage(9101, QStringLiteral("E"), 102, 1000, true);
+        fixture.passage(9102, QStringLiteral("S"), 102, 1100, inside);
+        if (inside) fixture.passage(9103, QStringLiteral("E"), 102, 1500);
+        ui::MessageResponder responder;
+        abre(0, [&] {
+            clicaOpcao(editor->rgTipoServico->button(1));
+            digita(editor->edtEquipamento, QStringLiteral("102"));
+            QCOMPARE(campo("ID_PORTARIA"), inside ? QStringLiteral("9103") : QStringLiteral("9102"));
+            QVERIFY(editor->edtUltimoOdometroHorimetro->isEnabled());
+            QVERIFY(campo("ULTIMO_ODOMETRO_HORIMETRO").isEmpty());
+            digita(editor->edtUltimoOdometroHorimetro, reading);
+            // Only a warning: the reading stays.
+            QCOMPARE(campo("ULTIMO_ODOMETRO_HORIMETRO"), reading);
+            if (!ending.isEmpty()) QVERIFY(editor->edtUltimoOdometroHorimetro->hasFocus());
+        });
+        QCOMPARE(responder.texts(), ending.isEmpty() ? QStringList() : QStringList{QStringLiteral("O Odômetro") + ending});
+    }
+
+    // From "Interno" to "Externo" the reading goes and the meter field opens for typing.
+    void serviceTypeChangeLooksThePassageUpAgain()
+    {
+        ui::MessageResponder responder;
+        abre(0, [&] {
+            digita(editor->edtEquipamento, QStringLiteral("101"));
+            QCOMPARE(campo("ULTIMO_ODOMETRO_HORIMETRO"), QStringLiteral("30000"));
+            editor->rgTipoServico->button(0)->setFocus();
+            clicaOpcao(editor->rgTipoServico->button(1));
+            editor->edtSolicitante->setFocus();
+            QVERIFY(campo("ULTIMO_ODOMETRO_HORIMETRO").isEmpty());
+            QCOMPARE(campo("DESCRICAO_TIPO_SERVICO"), QStringLiteral("Externo"));
+            QVERIFY(editor->edtUltimoOdometroHorimetro->isEnabled());
+            QVERIFY(!editor->edtUltimoOdometroHorimetro->readOnlyLook());
+        });
+        QCOMPARE(responder.texts(), QStringList());
+    }
+};
+
+QTEST_MAIN(EditorTest)
+#include "test_editor.moc"
