@@ -89,6 +89,7 @@ LibraryRun runLibrary(const QString &sql, const Case &c)
     timer.start();
     db::Query query;
     query.setSql(sql);
+    query.setFetchOnDemand(true); // as the browser reads its list
     for (db::Param &param : query.params())
         param.setValue(parameterValue(c, param.name()));
     ui::QueryModel model;
