@@ -277,6 +277,33 @@ QString dateTimeToText(const QDateTime &value, const FormatSettings &settings)
 {
     if (!value.isValid())
         return {};
+    const QDate date = value.date();
+    const QTime time = value.time();
+    static const QString defaultDate = QStringLiteral("dd/mm/yyyy"), defaultTime = QStringLiteral("hh:nn:ss");
+    if (settings.shortDateFormat == defaultDate && settings.longTimeFormat == defaultTime && date.year() >= 0 &&
+        date.year() <= 9999) {
+        // The formats every grid cell of a date shows, without reading the masks.
+        char16_t text[19];
+        auto two = [&text](int at, int v) {
+            text[at] = char16_t(u'0' + v / 10);
+            text[at + 1] = char16_t(u'0' + v % 10);
+        };
+        two(0, date.day());
+        text[2] = u'/';
+        two(3, date.month());
+        text[5] = u'/';
+        two(6, date.year() / 100);
+        two(8, date.year() % 100);
+        if (time == QTime(0, 0))
+            return QString(reinterpret_cast<const QChar *>(text), 10);
+        text[10] = u' ';
+        two(11, time.hour());
+        text[13] = u':';
+        two(14, time.minute());
+        text[16] = u':';
+        two(17, time.second());
+        return QString(reinterpret_cast<const QChar *>(text), 19);
+    }
     QString text = formatDateTime(value, settings.shortDateFormat, settings);
     if (value.time() != QTime(0, 0))
         text += QLatin1Char(' ') + formatDateTime(value, settings.longTimeFormat, settings);

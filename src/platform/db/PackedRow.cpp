@@ -123,10 +123,11 @@ QVector<QVariant> PackedRow::values(const QVector<ColumnType> &types) const
     return result;
 }
 
-PackedRow::Builder::Builder(int columns) : m_columns(columns)
+void PackedRow::Builder::start(int columns)
 {
-    m_data.reserve(kHeader * (columns + 2) + columns * 12);
-    m_data.resize(kHeader * (columns + 2));
+    m_columns = columns;
+    m_next = 0;
+    m_data.resize(size_t(kHeader * (columns + 2)));
     writeWord(m_data.data(), quint32(columns));
     writeWord(m_data.data() + kHeader, 0);
 }
@@ -134,7 +135,7 @@ PackedRow::Builder::Builder(int columns) : m_columns(columns)
 void PackedRow::Builder::begin(Tag tag, int payload)
 {
     const int start = int(m_data.size());
-    m_data.resize(start + 1 + payload);
+    m_data.resize(size_t(start + 1 + payload));
     m_data.data()[start] = tag;
     ++m_next;
     const int payloadStart = kHeader * (m_columns + 2);
@@ -177,8 +178,7 @@ PackedRow PackedRow::Builder::finish()
     while (m_next < m_columns)
         addNull();
     PackedRow row;
-    m_data.squeeze();
-    row.m_data = std::move(m_data);
+    row.m_data = QByteArray(m_data.data(), qsizetype(m_data.size()));
     return row;
 }
 

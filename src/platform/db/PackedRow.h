@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QVariant>
 #include <QVector>
+#include <vector>
 
 namespace db {
 
@@ -25,11 +26,13 @@ public:
     QVector<QVariant> values(const QVector<ColumnType> &types) const;
     int textBytes(int column) const; // UTF-8 length of a text value, 0 for any other
 
-    // Appends values in column order, then finish() seals the row.
+    // Appends values in column order, then finish() seals the row. One builder serves row after
+    // row (start), so a row costs one allocation of its exact size.
     class Builder
     {
     public:
-        explicit Builder(int columns);
+        explicit Builder(int columns) { start(columns); }
+        void start(int columns);
         void addNull();
         void addInteger(qint64 value);
         void addReal(double value);
@@ -39,7 +42,7 @@ public:
 
     private:
         void begin(Tag tag, int payload);
-        QByteArray m_data;
+        std::vector<char> m_data;
         int m_columns;
         int m_next = 0;
     };

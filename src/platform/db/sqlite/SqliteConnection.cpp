@@ -444,8 +444,9 @@ public:
         const size_t firstRow = rows.size();
         const int columnCount = int(m_columns.size());
         int rc = SQLITE_ROW;
+        PackedRow::Builder row(columnCount);
         for (; count > 0 && (rc = sqlite3_step(m_stmt)) == SQLITE_ROW; --count) {
-            PackedRow::Builder row(columnCount);
+            row.start(columnCount);
             for (int c = 0; c < columnCount; ++c) {
                 if (m_first && m_types[c] == ColumnType::Unknown) {
                     const ColumnType seen = typeOfStorage(sqlite3_column_type(m_stmt, c));
