@@ -71,7 +71,7 @@ QString columnName(const char *raw, const QString &sql)
         return QStringLiteral("USER");
     if (name.compare(QLatin1String("ora_sysdate()"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("SYSDATE");
-    if (name != name.toUpper() && sql.contains(QLatin1Char('"') + name + QLatin1Char('"')))
+    if (name != name.toUpper() && sql.contains(QLatin1Char('"')) && sql.contains(QLatin1Char('"') + name + QLatin1Char('"')))
         return name;
     // An unnamed expression is named by its text, which may hold a role's password.
     return redactSecrets(name.toUpper());
