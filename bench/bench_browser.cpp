@@ -2,7 +2,8 @@
 // statement opened with its parameters through db::Query, every row read through the grid's model)
 // against the raw engine running the same rewritten SQL on the same warm connection and copying
 // every column into a C++ value of its type.
-//   bench_browser FILE [--repeat N] [--case day|month|all]... [--sql STATEMENT_FILE]
+//   bench_browser FILE [--repeat N] [--case day|month|all]... [--sql STATEMENT_FILE] [--explain]
+// --explain prints the rewritten statement and the engine's plan for it instead.
 // FILE is a suite database (suitedb create --path FILE --orders 1000000). Cases, for company 1:
 // day (the latest opening date), month (the calendar month before it), all (no period). Prints
 //   CASE library_ms=… raw_ms=… ratio=…   (medians), and for all also first_screen_ms= and peak_mb=.
@@ -88,6 +89,7 @@ LibraryRun runLibrary(const QString &sql, const Case &c)
     timer.start();
     db::Query query;
     query.setSql(sql);
+    query.setFetchOnDemand(true); // as the browser reads its list
     for (db::Param &param : query.params())
         param.setValue(parameterValue(c, param.name()));
     ui::QueryModel model;
@@ -166,6 +168,22 @@ double runRaw(sqlite3 *handle, const db::EngineStatement &statement, const Case 
     return timer.nsecsElapsed() / 1e6;
 }
 
+// The engine's plan for the rewritten statement, so a slow case can be told from a slow layer.
+void explain(sqlite3 *handle, const db::EngineStatement &statement)
+{
+    std::printf("%s\n", qPrintable(statement.sql));
+    const QByteArray text = "EXPLAIN QUERY PLAN " + statement.sql.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n", sqlite3_errmsg(handle));
+        std::exit(1);
+    }
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        std::printf("%3d %3d %s\n", sqlite3_column_int(stmt, 0), sqlite3_column_int(stmt, 1),
+                    reinterpret_cast<const char *>(sqlite3_column_text(stmt, 3)));
+    sqlite3_finalize(stmt);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -176,18 +194,21 @@ int main(int argc, char **argv)
     QString path, sqlFile;
     QStringList only;
     int repeat = 5;
+    bool explainOnly = false;
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--repeat") && i + 1 < args.size())
             repeat = std::max(1, args[++i].toInt());
         else if (args[i] == QLatin1String("--case") && i + 1 < args.size())
             only << args[++i];
+        else if (args[i] == QLatin1String("--explain"))
+            explainOnly = true;
         else if (args[i] == QLatin1String("--sql") && i + 1 < args.size())
             sqlFile = args[++i];
         else
             path = args[i];
     }
     if (path.isEmpty() || !QFile::exists(path)) {
-        std::fprintf(stderr, "usage: bench_browser FILE [--repeat N] [--case day|month|all]... [--sql STATEMENT_FILE]\n"
+        std::fprintf(stderr, "usage: bench_browser FILE [--repeat N] [--case day|month|all]... [--sql STATEMENT_FILE] [--explain]\n"
                              "FILE: suitedb create --path FILE --orders 1000000\n");
         return 2;
     }
@@ -205,6 +226,10 @@ int main(int argc, char **argv)
     database.setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=DEMO")});
     auto *handle = static_cast<sqlite3 *>(database.connection().nativeHandle());
     const db::Translation translation = db::translate(sql, db::Dialect::SQLite);
+    if (explainOnly) {
+        explain(handle, translation.statements.front());
+        return 0;
+    }
 
     const db::ResultSet latest = database.execute(
         QStringLiteral("select max(data_abertura) from kelvo_fro.ordem_servico where codigo_empresa = 1"));

@@ -213,6 +213,7 @@ TF_OrdemServico::TF_OrdemServico(QWidget *parent)
     cxGridTV = cxGridOrdemServicoDBTV;
 
     MainTable->setSql(sql("MainTable"));
+    MainTable->setFetchOnDemand(true); // every order of every period is hundreds of thousands of rows
     UPD_MainTable->insertSql = sql("UPD_MainTable_Insert").split(QLatin1Char('\n'));
     UPD_MainTable->modifySql = sql("UPD_MainTable_Modify").split(QLatin1Char('\n'));
     UPD_MainTable->deleteSql = sql("UPD_MainTable_Delete").split(QLatin1Char('\n'));

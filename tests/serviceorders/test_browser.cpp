@@ -105,6 +105,8 @@ private slots:
         QTest::newRow("period off") << "period:off" << QList<int>{5, 4, 3, 2, 1};
         QTest::newRow("yesterday only") << "period:-1" << QList<int>{5};
         QTest::newRow("end date through 23:59:59") << "late" << QList<int>{8, 4, 3, 2, 1};
+        QTest::newRow("no opening date, period on") << "undated:on" << QList<int>{4, 3, 2, 1};
+        QTest::newRow("no opening date, period off") << "undated:off" << QList<int>{10, 5, 4, 3, 2, 1};
         QTest::newRow("equipment 0 lists all") << "equipment:0" << QList<int>{7, 4, 3, 2, 1};
         QTest::newRow("one equipment") << "equipment:102" << QList<int>{7};
         QTest::newRow("unknown equipment") << "equipment:999" << QList<int>{};
@@ -139,6 +141,11 @@ private slots:
             fixture.sql(QStringLiteral("DELETE kelvo_fro.ordem_servico WHERE sequencial_ordem_servico = 7"));
             fixture.order(8, 1, QStringLiteral("(TRUNC(SYSDATE) + 86399 / 86400)"));
             fixture.order(9, 1, QStringLiteral("(TRUNC(SYSDATE) + 1)"));
+        } else if (what == QLatin1String("undated")) {
+            // An order without an opening date has no period: only a list without one shows it.
+            fixture.sql(QStringLiteral("DELETE kelvo_fro.ordem_servico WHERE sequencial_ordem_servico = 7"));
+            fixture.order(10, 1, QStringLiteral("NULL"));
+            if (arg == QLatin1String("off")) form->chkPeriodo->setChecked(false);
         } else if (what == QLatin1String("equipment")) {
             form->edtPlaca->setFocus();
             form->edtPlaca->selectAll();

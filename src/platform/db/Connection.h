@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/OracleBridge.h"
+#include "platform/db/PackedRow.h"
 
 #include <QString>
 #include <QVariant>
@@ -25,6 +26,30 @@ struct ResultSet
     qint64 rowsAffected = 0;
 };
 
+// A row read through a cursor: packed as the engine gave it, or already converted.
+struct CursorRow
+{
+    PackedRow packed;
+    QVector<QVariant> values; // when packed is null
+};
+
+// The rows of a SELECT, read a batch at a time. While rows remain, the engine may hold a read
+// snapshot and the statement open: the owner reads the rest or closes it before the connection
+// writes (see Database).
+class Cursor
+{
+public:
+    virtual ~Cursor() = default;
+    // Known after the first fetch: types that only the values tell are taken from the rows read.
+    const QVector<ResultColumn> &columns() const { return m_columns; }
+    // Appends up to `count` rows; answers whether rows remain.
+    virtual bool fetch(int count, std::vector<CursorRow> &rows) = 0;
+    virtual bool atEnd() const = 0;
+
+protected:
+    QVector<ResultColumn> m_columns;
+};
+
 // One session on an engine. Values are bound in the order of EngineStatement::parameters.
 // Engines follow Oracle's rules at the boundary: an empty text is NULL, both ways.
 class Connection
@@ -33,6 +58,8 @@ public:
     virtual ~Connection() = default;
     virtual Dialect dialect() const = 0;
     virtual ResultSet execute(const EngineStatement &statement, const QVector<QVariant> &values) = 0;
+    // A SELECT whose rows are read as they are needed. By default the rows are read at once.
+    virtual std::unique_ptr<Cursor> openCursor(const EngineStatement &statement, const QVector<QVariant> &values);
     // Prepares without running: a statement the engine rejects throws.
     virtual void prepare(const EngineStatement &statement) = 0;
     virtual void begin() { run(QStringLiteral("BEGIN")); }

@@ -71,6 +71,7 @@ void Database::attach(const HostSession &session)
 void Database::detach()
 {
     if (m_connection && !m_connection->ownsHandle()) {
+        finishCursors();
         m_connection.reset();
         m_rollbackHooks.clear();
         emit connectionChanged();
@@ -106,7 +107,7 @@ void Database::open()
 
 void Database::close()
 {
-    closeDataSets();
+    closeDataSets(); // their cursors with them
     if (m_connection) {
         if (m_connection->ownsHandle() && m_connection->inTransaction())
             m_connection->rollback();
@@ -134,12 +135,14 @@ void Database::startTransaction()
     Connection &c = connection();
     if (c.inTransaction())
         throw Error(QStringLiteral("Já existe uma transação em andamento."));
+    finishCursors();
     c.begin();
 }
 
 void Database::commit()
 {
     Connection &c = connection();
+    finishCursors();
     if (c.inTransaction())
         c.commit();
     finishTransaction(true);
@@ -148,6 +151,7 @@ void Database::commit()
 void Database::rollback()
 {
     Connection &c = connection();
+    finishCursors();
     if (c.inTransaction())
         c.rollback();
     finishTransaction(false);
@@ -176,6 +180,7 @@ void Database::onRollback(std::function<void()> undo)
 void Database::atomically(const std::function<void()> &work)
 {
     Connection &c = connection();
+    finishCursors();
     const QString name = QStringLiteral("unit_%1").arg(++m_savepointDepth);
     const bool ownTransaction = !c.inTransaction();
     const size_t hooksBefore = m_rollbackHooks.size();
@@ -216,20 +221,48 @@ const Translation &Database::translation(const QString &oracleSql)
     return *m_translations.insert(oracleSql, std::move(t));
 }
 
+namespace {
+QVector<QVariant> valuesFor(const EngineStatement &statement, const QString &oracleSql, const ParamLookup &params)
+{
+    QVector<QVariant> values;
+    values.reserve(statement.parameters.size());
+    for (const QString &name : statement.parameters) {
+        if (!params)
+            throw Error(QStringLiteral("Parâmetro '%1' sem valor.").arg(name), oracleSql);
+        values.push_back(params(name));
+    }
+    return values;
+}
+} // namespace
+
+std::unique_ptr<Cursor> Database::openCursor(const QString &oracleSql, const ParamLookup &params)
+{
+    Connection &c = connection();
+    const Translation &translation = this->translation(oracleSql);
+    if (translation.statements.size() != 1 || translation.statements.front().kind != EngineStatement::Kind::Select)
+        throw Error(QStringLiteral("A consulta não retorna registros."), oracleSql);
+    const EngineStatement statement = translation.statements.front();
+    return c.openCursor(statement, db::valuesFor(statement, oracleSql, params));
+}
+
+void Database::finishCursors()
+{
+    const auto sets = m_dataSets;
+    for (const QPointer<Query> &query : sets)
+        if (query && query->canFetchMore())
+            query->fetchAll();
+}
+
 ResultSet Database::execute(const QString &oracleSql, const ParamLookup &params)
 {
     Connection &c = connection();
     const Translation translation = this->translation(oracleSql);
-    auto valuesFor = [&](const EngineStatement &statement) {
-        QVector<QVariant> values;
-        values.reserve(statement.parameters.size());
-        for (const QString &name : statement.parameters) {
-            if (!params)
-                throw Error(QStringLiteral("Parâmetro '%1' sem valor.").arg(name), oracleSql);
-            values.push_back(params(name));
+    for (const EngineStatement &statement : translation.statements)
+        if (statement.kind != EngineStatement::Kind::Select) {
+            finishCursors(); // see finishCursors
+            break;
         }
-        return values;
-    };
+    auto valuesFor = [&](const EngineStatement &statement) { return db::valuesFor(statement, oracleSql, params); };
     if (!translation.block || translation.statements.size() <= 1) {
         ResultSet last;
         for (const EngineStatement &statement : translation.statements) {

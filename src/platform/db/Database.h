@@ -64,6 +64,12 @@ public:
     // Runs an Oracle statement (or block). Returns the rows of the last SELECT it ran.
     ResultSet execute(const QString &oracleSql, const ParamLookup &params = {});
 
+    // A SELECT whose rows are read as they are needed (Query's fetchOnDemand).
+    std::unique_ptr<Cursor> openCursor(const QString &oracleSql, const ParamLookup &params);
+    // Reads the rest of every list of this database that still has rows to read: before the
+    // connection writes, begins or ends a transaction, or goes, no cursor may be left open on it.
+    void finishCursors();
+
     // Runs `work` as one unit: inside a transaction through a savepoint, otherwise in a transaction
     // of its own. A failure undoes what `work` did and is thrown again.
     void atomically(const std::function<void()> &work);

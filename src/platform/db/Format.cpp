@@ -167,12 +167,34 @@ QString formatFloat(double value, const QString &mask, const FormatSettings &set
     return text;
 }
 
+namespace {
+// Appends `value` with at least `width` digits, left-padded with zeros (a grid formats every date
+// cell it paints: no printf on that path).
+void appendPadded(QString &out, int value, int width)
+{
+    char digits[12];
+    int n = 0;
+    unsigned v = unsigned(value < 0 ? -value : value);
+    do {
+        digits[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v && n < 11);
+    if (value < 0)
+        out += QLatin1Char('-');
+    for (int pad = width - n; pad > 0; --pad)
+        out += QLatin1Char('0');
+    while (n > 0)
+        out += QLatin1Char(digits[--n]);
+}
+} // namespace
+
 QString formatDateTime(const QDateTime &value, const QString &mask, const FormatSettings &settings)
 {
     Q_UNUSED(settings);
     if (!value.isValid())
         return {};
     QString out;
+    out.reserve(mask.size() + 4);
     const QDate date = value.date();
     const QTime time = value.time();
     int i = 0;
@@ -195,31 +217,34 @@ QString formatDateTime(const QDateTime &value, const QString &mask, const Format
         switch (lower.unicode()) {
         case 'd':
             n = run(QLatin1Char('d'));
-            out += n >= 2 ? QString::asprintf("%02d", date.day()) : QString::number(date.day());
+            appendPadded(out, date.day(), n >= 2 ? 2 : 1);
             break;
         case 'm':
             n = run(QLatin1Char('m'));
-            out += n >= 2 ? QString::asprintf("%02d", date.month()) : QString::number(date.month());
+            appendPadded(out, date.month(), n >= 2 ? 2 : 1);
             break;
         case 'y':
             n = run(QLatin1Char('y'));
-            out += n <= 2 ? QString::asprintf("%02d", date.year() % 100) : QString::asprintf("%04d", date.year());
+            if (n <= 2)
+                appendPadded(out, date.year() % 100, 2);
+            else
+                appendPadded(out, date.year(), 4);
             break;
         case 'h':
             n = run(QLatin1Char('h'));
-            out += n >= 2 ? QString::asprintf("%02d", time.hour()) : QString::number(time.hour());
+            appendPadded(out, time.hour(), n >= 2 ? 2 : 1);
             break;
         case 'n':
             n = run(QLatin1Char('n'));
-            out += n >= 2 ? QString::asprintf("%02d", time.minute()) : QString::number(time.minute());
+            appendPadded(out, time.minute(), n >= 2 ? 2 : 1);
             break;
         case 's':
             n = run(QLatin1Char('s'));
-            out += n >= 2 ? QString::asprintf("%02d", time.second()) : QString::number(time.second());
+            appendPadded(out, time.second(), n >= 2 ? 2 : 1);
             break;
         case 'z':
             n = run(QLatin1Char('z'));
-            out += n >= 3 ? QString::asprintf("%03d", time.msec()) : QString::number(time.msec());
+            appendPadded(out, time.msec(), n >= 3 ? 3 : 1);
             break;
         default:
             n = 1;
@@ -232,6 +257,9 @@ QString formatDateTime(const QDateTime &value, const QString &mask, const Format
 
 QString floatToText(double value, const FormatSettings &settings)
 {
+    // Codes and counts are whole numbers: the shortest text of a double is costly to find.
+    if (value == std::trunc(value) && std::fabs(value) < 1e15)
+        return QString::number(qint64(value));
     QString text = QString::number(value, 'g', 15);
     if (text.contains(QLatin1Char('e')))
         text = QString::number(value, 'f', 6);
@@ -249,6 +277,33 @@ QString dateTimeToText(const QDateTime &value, const FormatSettings &settings)
 {
     if (!value.isValid())
         return {};
+    const QDate date = value.date();
+    const QTime time = value.time();
+    static const QString defaultDate = QStringLiteral("dd/mm/yyyy"), defaultTime = QStringLiteral("hh:nn:ss");
+    if (settings.shortDateFormat == defaultDate && settings.longTimeFormat == defaultTime && date.year() >= 0 &&
+        date.year() <= 9999) {
+        // The formats every grid cell of a date shows, without reading the masks.
+        char16_t text[19];
+        auto two = [&text](int at, int v) {
+            text[at] = char16_t(u'0' + v / 10);
+            text[at + 1] = char16_t(u'0' + v % 10);
+        };
+        two(0, date.day());
+        text[2] = u'/';
+        two(3, date.month());
+        text[5] = u'/';
+        two(6, date.year() / 100);
+        two(8, date.year() % 100);
+        if (time == QTime(0, 0))
+            return QString(reinterpret_cast<const QChar *>(text), 10);
+        text[10] = u' ';
+        two(11, time.hour());
+        text[13] = u':';
+        two(14, time.minute());
+        text[16] = u':';
+        two(17, time.second());
+        return QString(reinterpret_cast<const QChar *>(text), 19);
+    }
     QString text = formatDateTime(value, settings.shortDateFormat, settings);
     if (value.time() != QTime(0, 0))
         text += QLatin1Char(' ') + formatDateTime(value, settings.longTimeFormat, settings);

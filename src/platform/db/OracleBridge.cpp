@@ -1193,6 +1193,13 @@ Translation translate(const QString &oracleSql, Dialect dialect)
 
 QStringList parameterNames(const QString &oracleSql)
 {
+    // Forms set the same long statements again and again; reading one costs a tokenizer pass.
+    static QHash<QString, QStringList> known; // the layer runs on one thread
+    const auto found = known.constFind(oracleSql);
+    if (found != known.constEnd())
+        return *found;
+    if (known.size() >= 256) // statements built at run time must not pile up
+        known.clear();
     QStringList names;
     QSet<QString> seen;
     for (const Token &token : sql::tokenize(oracleSql)) {
@@ -1203,6 +1210,7 @@ QStringList parameterNames(const QString &oracleSql)
             names.append(name);
         }
     }
+    known.insert(oracleSql, names);
     return names;
 }
 

@@ -6,8 +6,10 @@
 #include "platform/db/Format.h"
 #include "platform/db/UpdateSql.h"
 
+#include <QCoreApplication>
 #include <QSet>
 #include <cmath>
+#include <limits>
 
 namespace db {
 
@@ -60,7 +62,7 @@ QVariant Field::oldValue() const
     const int row = m_query->m_current;
     if (m_query->m_state == Query::State::Inactive || row < 0 || row >= m_query->rowCount())
         return {};
-    return m_query->m_rows[size_t(row)].original.value(m_index);
+    return m_query->originalValue(row, m_index);
 }
 
 bool Field::isNull() const
@@ -153,7 +155,12 @@ void Field::setDisplayFormat(const QString &format)
 
 // ---------------------------------------------------------------- Query
 
-Query::Query(QObject *parent, const QString &databaseName) : QObject(parent), m_databaseName(databaseName) {}
+Query::Query(QObject *parent, const QString &databaseName) : QObject(parent), m_databaseName(databaseName)
+{
+    m_backgroundFetch.setSingleShot(true);
+    m_backgroundFetch.setInterval(0);
+    connect(&m_backgroundFetch, &QTimer::timeout, this, &Query::fetchInBackground);
+}
 
 Query::~Query()
 {
@@ -258,18 +265,17 @@ void Query::open()
     const Translation &translation = db.translation(text);
     if (translation.statements.size() != 1 || translation.statements.front().kind != EngineStatement::Kind::Select)
         throw Error(QStringLiteral("A consulta não retorna registros."), text);
-    ResultSet result = db.execute(text, [this](const QString &name) { return m_params.byName(name).value(); });
-    buildFields(result.columns);
+    std::unique_ptr<Cursor> cursor =
+        db.openCursor(text, [this](const QString &name) { return m_params.byName(name).value(); });
+    std::vector<CursorRow> fetched;
+    const bool more = cursor->fetch(m_fetchOnDemand ? kFetchBatch : std::numeric_limits<int>::max(), fetched);
+    buildFields(cursor->columns());
+    m_types.clear();
+    for (const ResultColumn &column : cursor->columns())
+        m_types << column.type;
     m_rows.clear();
-    m_rows.reserve(size_t(result.rows.size()));
-    for (auto &values : result.rows) {
-        Row row;
-        row.values = std::move(values);
-        row.original = row.values;
-        row.stored = row.values;
-        row.id = ++m_nextRowId;
-        m_rows.push_back(std::move(row));
-    }
+    appendFetched(std::move(fetched));
+    m_cursor = more ? std::move(cursor) : nullptr;
     m_deleted.clear();
     m_buffer.clear();
     m_current = m_rows.empty() ? -1 : 0;
@@ -290,6 +296,95 @@ void Query::open()
     fire(afterOpen);
     if (!m_rows.empty())
         fire(afterScroll);
+    if (m_cursor && QCoreApplication::instance())
+        m_backgroundFetch.start();
+}
+
+void Query::appendFetched(std::vector<CursorRow> &&fetched)
+{
+    if (fetched.empty())
+        return;
+    const int first = rowCount();
+    for (CursorRow &f : fetched) {
+        Row row;
+        if (!f.packed.isNull()) {
+            row.packed = std::move(f.packed);
+        } else {
+            row.values = std::move(f.values);
+            row.original = row.values;
+            row.stored = row.values;
+        }
+        row.id = ++m_nextRowId;
+        m_rows.push_back(std::move(row));
+    }
+    if (m_state != State::Inactive && !m_disabled)
+        emit rowsFetched(first, rowCount() - 1);
+}
+
+int Query::fetchMore(int count)
+{
+    if (!m_cursor || m_state == State::Inactive)
+        return 0;
+    std::vector<CursorRow> fetched;
+    bool more = false;
+    try {
+        more = m_cursor->fetch(count, fetched);
+    } catch (...) {
+        m_cursor.reset();
+        throw;
+    }
+    if (!more)
+        m_cursor.reset();
+    const int n = int(fetched.size());
+    appendFetched(std::move(fetched));
+    if (m_eof && n > 0 && m_current == rowCount() - n - 1)
+        m_eof = false; // there is a next row again
+    return n;
+}
+
+void Query::fetchAll()
+{
+    while (m_cursor)
+        fetchMore(std::numeric_limits<int>::max());
+}
+
+void Query::fetchInBackground()
+{
+    if (!m_cursor)
+        return;
+    try {
+        fetchMore(4 * kFetchBatch);
+    } catch (const std::exception &e) {
+        // No one to tell from here: the list keeps the rows it has, as if they were all.
+        qWarning("Leitura dos registros restantes falhou: %s", e.what());
+        m_cursor.reset();
+    }
+    if (m_cursor)
+        m_backgroundFetch.start();
+}
+
+int Query::recordCount()
+{
+    fetchAll();
+    return rowCount();
+}
+
+Query::Row &Query::unpacked(int row) const
+{
+    Row &r = m_rows[size_t(row)];
+    if (!r.packed.isNull()) {
+        r.values = r.packed.values(m_types);
+        r.original = r.values;
+        r.stored = r.values;
+        r.packed = PackedRow();
+    }
+    return r;
+}
+
+QVariant Query::originalValue(int row, int column) const
+{
+    const Row &r = m_rows[size_t(row)];
+    return r.packed.isNull() ? r.original.value(column) : r.packed.value(column, m_types.value(column));
 }
 
 void Query::close()
@@ -297,6 +392,8 @@ void Query::close()
     if (m_state == State::Inactive)
         return;
     fire(beforeClose);
+    m_cursor.reset();
+    m_backgroundFetch.stop();
     m_rows.clear();
     m_deleted.clear();
     m_buffer.clear();
@@ -322,7 +419,7 @@ const QVector<QVariant> &Query::currentValues() const
 {
     if (m_state == State::Edit || m_state == State::Insert)
         return m_buffer;
-    return m_rows[size_t(m_current)].values;
+    return unpacked(m_current).values;
 }
 
 QVariant Query::currentValue(int column) const
@@ -338,7 +435,8 @@ QVariant Query::value(int row, int column) const
         return {};
     if (row == m_current && (m_state == State::Edit || m_state == State::Insert))
         return m_buffer.value(column);
-    return m_rows[size_t(row)].values.value(column);
+    const Row &r = m_rows[size_t(row)];
+    return r.packed.isNull() ? r.values.value(column) : r.packed.value(column, m_types.value(column));
 }
 
 void Query::setCurrentValue(Field *field, const QVariant &raw)
@@ -444,6 +542,7 @@ void Query::last()
     if (m_state == State::Inactive)
         return;
     checkBrowseMode();
+    fetchAll();
     if (m_rows.empty()) {
         m_bof = m_eof = true;
         return;
@@ -456,6 +555,8 @@ void Query::next()
     if (m_state == State::Inactive)
         return;
     checkBrowseMode();
+    if (m_current + 1 >= rowCount())
+        fetchMore();
     if (m_current + 1 >= rowCount()) {
         m_eof = true;
         return;
@@ -479,8 +580,8 @@ bool Query::locate(const QString &fieldName, const QVariant &value)
 {
     const int column = fieldByName(fieldName).index();
     checkBrowseMode();
-    for (int r = 0; r < rowCount(); ++r) {
-        if (sameValue(m_rows[size_t(r)].values.value(column), value)) {
+    for (int r = 0; r < rowCount() || fetchMore() > 0; ++r) {
+        if (sameValue(this->value(r, column), value)) {
             if (r != m_current)
                 moveTo(r, false, false);
             return true;
@@ -527,6 +628,7 @@ void Query::append()
     if (m_state == State::Inactive)
         throw Error(QStringLiteral("A consulta não está aberta."));
     checkBrowseMode();
+    fetchAll(); // the end is after the last row there is
     fire(beforeInsert);
     beginInsert(rowCount());
 }
@@ -542,7 +644,7 @@ void Query::edit()
         return;
     }
     fire(beforeEdit);
-    m_buffer = m_rows[size_t(m_current)].values;
+    m_buffer = unpacked(m_current).values;
     m_bufferChanged = false;
     setState(State::Edit);
     fire(afterEdit);
@@ -583,7 +685,7 @@ void Query::post()
         return;
     updateRecord();
     fire(beforePost);
-    Row &row = m_rows[size_t(m_current)];
+    Row &row = unpacked(m_current);
     const bool inserting = m_state == State::Insert;
     if (!m_cachedUpdates) {
         if (!m_updateObject)
@@ -661,7 +763,7 @@ void Query::remove()
     fire(beforeDelete);
     fire(beforeScroll);
     const int position = m_current;
-    Row &row = m_rows[size_t(position)];
+    Row &row = unpacked(position);
     if (!m_cachedUpdates) {
         if (!m_updateObject)
             throw Error(QStringLiteral("A consulta é somente leitura."));
@@ -724,7 +826,8 @@ void Query::applyUpdates()
     checkBrowseMode();
     std::vector<size_t> rowsToWrite;
     for (size_t i = 0; i < m_rows.size(); ++i)
-        if ((m_rows[i].status != Status::Unmodified || !m_rows[i].stored) && rowNeedsWrite(m_rows[i]))
+        if (m_rows[i].packed.isNull() && (m_rows[i].status != Status::Unmodified || !m_rows[i].stored) &&
+            rowNeedsWrite(m_rows[i]))
             rowsToWrite.push_back(i);
     std::vector<size_t> deletes;
     for (size_t i = 0; i < m_deleted.size(); ++i)

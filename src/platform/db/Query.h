@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -71,7 +72,12 @@ private:
     bool m_modified = false;
 };
 
-// A dataset over an Oracle statement kept as lines, on a named database. Rows are read at open.
+// A dataset over an Oracle statement kept as lines, on a named database. Rows are read at open, or,
+// with fetchOnDemand, a batch at open and the rest as they are asked for: by a grid scrolling down
+// (fetchMore), by moving past the last row read, by locate until it finds its row, and all at once
+// by last, append and recordCount, by a sort or filter of a grid, and before the connection writes
+// (a cursor left open would see its own writes and keep them from committing). While the program
+// waits for the user the rest is read in slices, so no read snapshot stays open for long.
 // With cached updates, post and delete change the cache only; applyUpdates writes the cache through
 // the update object, commitUpdates forgets it, cancelUpdates restores the rows as they were read.
 class Query : public QObject
@@ -101,6 +107,14 @@ public:
 
     void open();
     void close();
+
+    // Reading rows as they are needed (see above). Set before open.
+    bool fetchOnDemand() const { return m_fetchOnDemand; }
+    void setFetchOnDemand(bool on) { m_fetchOnDemand = on; }
+    bool canFetchMore() const { return bool(m_cursor); }
+    int fetchMore(int count = kFetchBatch); // rows read
+    void fetchAll();
+    static constexpr int kFetchBatch = 256;
     bool isActive() const { return m_state != State::Inactive; }
     qint64 execSql(); // runs a DML statement or a block; returns the rows it touched
 
@@ -112,8 +126,8 @@ public:
     QStringList fieldNames() const;
 
     // Navigation. Moving off a record in edit or insert state posts it first.
-    int rowCount() const { return int(m_rows.size()); }
-    int recordCount() const { return rowCount(); }
+    int rowCount() const { return int(m_rows.size()); } // rows read so far
+    int recordCount();                                   // every row: reads the rest first
     bool isEmpty() const { return m_rows.empty(); }
     int currentRow() const { return m_current; }
     int recNo() const { return m_current + 1; }
@@ -170,6 +184,7 @@ signals:
     void rowInserted(int row);
     void rowRemoved(int row);
     void rowChanged(int row);
+    void rowsFetched(int first, int last); // read from the database, appended at the end
     void currentRowChanged(int row);
     void stateChanged(db::Query::State state);
     void fieldChanged(db::Field *field);
@@ -179,6 +194,9 @@ private:
     enum class Status { Unmodified, Modified, Inserted };
     struct Row
     {
+        // As read and not touched since: the values, as read and as stored, are this. The other
+        // members are filled when the row is first edited, deleted or made current.
+        PackedRow packed;
         QVector<QVariant> values;
         QVector<QVariant> original;               // as read or last committed
         std::optional<QVector<QVariant>> stored;  // what the database holds; none: not stored
@@ -204,13 +222,21 @@ private:
     bool rowNeedsWrite(const Row &row) const;
     void notifyReset();
     void updateRecord();
+    Row &unpacked(int row) const;
+    QVariant originalValue(int row, int column) const;
+    void appendFetched(std::vector<CursorRow> &&fetched);
+    void fetchInBackground();
 
     QString m_databaseName;
     QStringList m_sql;
     Params m_params;
     State m_state = State::Inactive;
     std::vector<Field *> m_fields; // owned as QObject children
-    std::vector<Row> m_rows;
+    mutable std::vector<Row> m_rows; // packed rows are unpacked on first use
+    QVector<ColumnType> m_types;      // by field index
+    std::unique_ptr<Cursor> m_cursor; // while rows remain to be read
+    bool m_fetchOnDemand = false;
+    QTimer m_backgroundFetch;
     std::vector<DeletedRow> m_deleted;
     QVector<QVariant> m_buffer;
     int m_current = -1;

@@ -686,6 +686,7 @@ int DataGrid::shownRowForQueryRow(int queryRow) const
 
 QList<int> DataGrid::shownQueryRows() const
 {
+    m_model->fetchAll();
     QList<int> rows;
     const int n = m_proxy->rowCount();
     rows.reserve(n);

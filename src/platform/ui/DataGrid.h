@@ -77,7 +77,8 @@ public:
     QRect footerRect(int column) const;   // where the summary is drawn, in footer coordinates
     QWidget *footer() const;
 
-    // Rows as shown (filtered and sorted), in display order.
+    // Rows as shown (filtered and sorted), in display order. shownQueryRows reads the rows not yet
+    // read first: it serves operations on every row of the list.
     int shownRowCount() const;
     int queryRowForShownRow(int shownRow) const; // -1 when out of range
     int shownRowForQueryRow(int queryRow) const; // -1 when hidden by a filter

@@ -55,13 +55,24 @@ GridFilterModel::GridFilterModel(QueryModel *source, QObject *parent)
     connect(source, &QAbstractItemModel::modelReset, this, [this] { dropKeys(); });
     connect(source, &QAbstractItemModel::layoutChanged, this, [this] { dropKeys(); });
     setSourceModel(source);
+    // After the proxy took the new rows in: a list re-read under a sort or filter reads all of them.
+    connect(source, &QAbstractItemModel::modelReset, this, [this] {
+        if (sortColumn() >= 0 || isFiltered()) m_source->fetchAll();
+    });
     setDynamicSortFilter(true);
     setSortRole(Qt::EditRole);
+}
+
+void GridFilterModel::sort(int column, Qt::SortOrder order)
+{
+    if (column >= 0) m_source->fetchAll();
+    QSortFilterProxyModel::sort(column, order);
 }
 
 void GridFilterModel::setColumnFilter(int column, const GridFilter &filter)
 {
     if (m_filters.value(column) == filter) return;
+    if (filter.isActive()) m_source->fetchAll();
     if (filter.isActive())
         m_filters.insert(column, filter);
     else
@@ -157,6 +168,7 @@ QStringList GridFilterModel::distinctValues(int column) const
 {
     if (column < 0 || column >= m_source->columnCount()) return {};
     QHash<QString, QVariant> seen; // display text -> a raw value that shows as it
+    m_source->fetchAll();
     const int rows = m_source->rowCount();
     for (int r = 0; r < rows; ++r) {
         if (!acceptsRow(r, column)) continue;

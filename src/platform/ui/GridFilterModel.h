@@ -47,6 +47,9 @@ public:
     // filters let through, ordered by value. Walks the rows: call it when a menu opens.
     QStringList distinctValues(int column) const;
 
+    // A sort or a filter works on every row: the rows not yet read are read first.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     void multiData(const QModelIndex &index, QModelRoleDataSpan roleDataSpan) const override;
 

@@ -125,6 +125,7 @@ void QueryModel::setQuery(db::Query *query)
         endResetModel();
     });
     m_connections << connect(query, &db::Query::rowInserted, this, &QueryModel::onRowInserted);
+    m_connections << connect(query, &db::Query::rowsFetched, this, &QueryModel::onRowsFetched);
     m_connections << connect(query, &db::Query::rowRemoved, this, &QueryModel::onRowRemoved);
     m_connections << connect(query, &db::Query::rowChanged, this, &QueryModel::onRowChanged);
     m_connections << connect(query, &db::Query::fieldChanged, this, &QueryModel::onFieldChanged);
@@ -299,6 +300,41 @@ void QueryModel::toggleCheck(int queryRow, int column)
     query.edit();
     f->setValue(next);
     query.post();
+}
+
+bool QueryModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_query && m_query->isActive() && m_query->canFetchMore();
+}
+
+void QueryModel::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent)) return;
+    // Qt calls this from its event handlers, which must see no exception.
+    try {
+        m_query->fetchMore();
+    } catch (const db::Abort &) {
+    } catch (...) {
+        Application::instance().handleException(QObject::parent() ? QObject::parent() : this, std::current_exception());
+    }
+}
+
+void QueryModel::fetchAll()
+{
+    if (m_query && m_query->isActive()) m_query->fetchAll();
+}
+
+void QueryModel::onRowsFetched(int first, int last)
+{
+    if (!m_query || first != m_rowCount || last < first || m_query->rowCount() != last + 1) {
+        beginResetModel();
+        resetFromQuery();
+        endResetModel();
+        return;
+    }
+    beginInsertRows({}, first, last);
+    m_rowCount = last + 1;
+    endInsertRows();
 }
 
 int QueryModel::rowCount(const QModelIndex &parent) const

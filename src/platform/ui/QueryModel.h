@@ -84,6 +84,11 @@ public:
     // once, so the query's before-post checks run. Throws what the query throws.
     void toggleCheck(int queryRow, int column);
 
+    // Rows come as the query reads them: the view asks for more as it scrolls to the end.
+    bool canFetchMore(const QModelIndex &parent = {}) const override;
+    void fetchMore(const QModelIndex &parent = {}) override;
+    void fetchAll(); // before anything that needs every row (a sort, a filter)
+
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -98,6 +103,7 @@ public:
 private:
     void resetFromQuery();
     void onRowInserted(int row);
+    void onRowsFetched(int first, int last);
     void onRowRemoved(int row);
     void onRowChanged(int row);
     void onFieldChanged(db::Field *field);

@@ -14,6 +14,8 @@
 
 namespace db::sqlite {
 
+class SqliteCursor;
+
 namespace {
 constexpr size_t kCacheSize = 64;
 
@@ -69,7 +71,7 @@ QString columnName(const char *raw, const QString &sql)
         return QStringLiteral("USER");
     if (name.compare(QLatin1String("ora_sysdate()"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("SYSDATE");
-    if (name != name.toUpper() && sql.contains(QLatin1Char('"') + name + QLatin1Char('"')))
+    if (name != name.toUpper() && sql.contains(QLatin1Char('"')) && sql.contains(QLatin1Char('"') + name + QLatin1Char('"')))
         return name;
     // An unnamed expression is named by its text, which may hold a role's password.
     return redactSecrets(name.toUpper());
@@ -163,6 +165,58 @@ QVariant readValue(sqlite3_stmt *stmt, int column, ColumnType type)
         return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, column)), bytes);
     }
     }
+}
+
+// Column names and the types that the declarations and the bridge's hints tell.
+QVector<ResultColumn> describeColumns(sqlite3_stmt *stmt, const EngineStatement &statement)
+{
+    const int columnCount = sqlite3_column_count(stmt);
+    QVector<ResultColumn> columns(columnCount);
+    for (int c = 0; c < columnCount; ++c) {
+        ResultColumn &column = columns[c];
+        column.name = columnName(sqlite3_column_name(stmt, c), statement.sql);
+        column.type = typeFromDeclaration(sqlite3_column_decltype(stmt, c), &column.size);
+        if (column.type == ColumnType::Unknown && c < statement.columnHints.size()) {
+            column.type = statement.columnHints[c].type;
+            column.size = statement.columnHints[c].size;
+        }
+    }
+    return columns;
+}
+
+// The value as readValue would give it, packed: numbers of a text column as the engine's text.
+void packValue(sqlite3_stmt *stmt, int column, ColumnType type, PackedRow::Builder &row)
+{
+    const int storage = sqlite3_column_type(stmt, column);
+    const bool textColumn = type == ColumnType::String || type == ColumnType::Memo;
+    switch (storage) {
+    case SQLITE_NULL:
+        row.addNull();
+        return;
+    case SQLITE_INTEGER:
+        if (!textColumn) {
+            row.addInteger(sqlite3_column_int64(stmt, column));
+            return;
+        }
+        break;
+    case SQLITE_FLOAT:
+        if (!textColumn) {
+            row.addReal(sqlite3_column_double(stmt, column));
+            return;
+        }
+        break;
+    case SQLITE_BLOB:
+        row.addBytes(static_cast<const char *>(sqlite3_column_blob(stmt, column)), sqlite3_column_bytes(stmt, column));
+        return;
+    default:
+        break;
+    }
+    const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
+    const int bytes = sqlite3_column_bytes(stmt, column);
+    if (bytes == 0)
+        row.addNull(); // Oracle has no empty texts
+    else
+        row.addText(text, bytes);
 }
 
 ColumnType typeOfStorage(int storage)
@@ -288,11 +342,7 @@ sqlite3_stmt *SqliteConnection::statementFor(const QString &sql)
     }
     if (!stmt)
         return nullptr; // only comments
-    m_cache.emplace_front(sql, stmt);
-    if (m_cache.size() > kCacheSize) {
-        sqlite3_finalize(m_cache.back().second);
-        m_cache.pop_back();
-    }
+    cache(sql, stmt);
     return stmt;
 }
 
@@ -316,18 +366,10 @@ ResultSet SqliteConnection::execute(const EngineStatement &statement, const QVec
         bindValue(stmt, i + 1, i < values.size() ? values[i] : QVariant());
 
     const int columnCount = sqlite3_column_count(stmt);
-    result.columns.resize(columnCount);
+    result.columns = describeColumns(stmt, statement);
     QVector<bool> typeKnown(columnCount, false);
-    for (int c = 0; c < columnCount; ++c) {
-        ResultColumn &column = result.columns[c];
-        column.name = columnName(sqlite3_column_name(stmt, c), statement.sql);
-        column.type = typeFromDeclaration(sqlite3_column_decltype(stmt, c), &column.size);
-        if (column.type == ColumnType::Unknown && c < statement.columnHints.size()) {
-            column.type = statement.columnHints[c].type;
-            column.size = statement.columnHints[c].size;
-        }
-        typeKnown[c] = column.type != ColumnType::Unknown;
-    }
+    for (int c = 0; c < columnCount; ++c)
+        typeKnown[c] = result.columns[c].type != ColumnType::Unknown;
 
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -369,6 +411,139 @@ ResultSet SqliteConnection::execute(const EngineStatement &statement, const QVec
         result = ResultSet{};
     logStatement(statement.sql, statement.parameters, values, timer.nsecsElapsed());
     return result;
+}
+
+// Steps its own statement as rows are asked for. Types that only the values tell, and the sizes of
+// texts without a declared one, come from the rows of the first batch.
+class SqliteCursor final : public Cursor
+{
+public:
+    SqliteCursor(SqliteConnection *connection, const EngineStatement &statement, const QVector<QVariant> &values)
+        : m_connection(connection), m_sql(statement.sql), m_names(statement.parameters), m_values(values)
+    {
+        m_stmt = connection->takeStatement(m_sql);
+        if (!m_stmt)
+            return;
+        const int parameterCount = sqlite3_bind_parameter_count(m_stmt);
+        for (int i = 0; i < parameterCount; ++i)
+            bindValue(m_stmt, i + 1, i < values.size() ? values[i] : QVariant());
+        m_columns = describeColumns(m_stmt, statement);
+        m_types.resize(m_columns.size());
+        for (int c = 0; c < m_columns.size(); ++c)
+            m_types[c] = m_columns[c].type;
+    }
+
+    ~SqliteCursor() override { release(); }
+
+    bool fetch(int count, std::vector<CursorRow> &rows) override
+    {
+        if (!m_stmt)
+            return false;
+        QElapsedTimer timer;
+        timer.start();
+        const size_t firstRow = rows.size();
+        const int columnCount = int(m_columns.size());
+        int rc = SQLITE_ROW;
+        PackedRow::Builder row(columnCount);
+        for (; count > 0 && (rc = sqlite3_step(m_stmt)) == SQLITE_ROW; --count) {
+            row.start(columnCount);
+            for (int c = 0; c < columnCount; ++c) {
+                if (m_first && m_types[c] == ColumnType::Unknown) {
+                    const ColumnType seen = typeOfStorage(sqlite3_column_type(m_stmt, c));
+                    if (seen != ColumnType::Unknown)
+                        m_columns[c].type = m_types[c] = seen;
+                }
+                packValue(m_stmt, c, m_types[c], row);
+            }
+            CursorRow fetched;
+            fetched.packed = row.finish();
+            rows.push_back(std::move(fetched));
+        }
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            const QString message = QString::fromUtf8(sqlite3_errmsg(m_connection->m_db));
+            release();
+            throw Error(message, m_sql, kindOf(rc));
+        }
+        if (m_first)
+            settleColumns(rows, firstRow);
+        if (rc == SQLITE_DONE)
+            release();
+        logStatement(m_sql, m_names, m_values, timer.nsecsElapsed());
+        return m_stmt != nullptr;
+    }
+
+    bool atEnd() const override { return !m_stmt; }
+
+private:
+    void settleColumns(const std::vector<CursorRow> &rows, size_t from)
+    {
+        m_first = false;
+        for (int c = 0; c < m_columns.size(); ++c) {
+            ResultColumn &column = m_columns[c];
+            if (column.type == ColumnType::Unknown)
+                column.type = m_types[c] = ColumnType::String;
+            if (column.type != ColumnType::String || column.size != 0)
+                continue;
+            int longest = 0;
+            for (size_t r = from; r < rows.size(); ++r)
+                if (rows[r].packed.textBytes(c) > 0)
+                    longest = std::max(longest, int(rows[r].packed.value(c, column.type).toString().size()));
+            column.size = longest;
+        }
+    }
+
+    void release()
+    {
+        if (m_stmt)
+            m_connection->returnStatement(m_sql, m_stmt);
+        m_stmt = nullptr;
+    }
+
+    SqliteConnection *m_connection; // Not owned: the connection outlives its cursors.
+    QString m_sql;
+    QStringList m_names;
+    QVector<QVariant> m_values;
+    sqlite3_stmt *m_stmt = nullptr;
+    QVector<ColumnType> m_types;
+    bool m_first = true;
+};
+
+std::unique_ptr<Cursor> SqliteConnection::openCursor(const EngineStatement &statement, const QVector<QVariant> &values)
+{
+    if (statement.kind != EngineStatement::Kind::Select)
+        return Connection::openCursor(statement, values);
+    countStatement();
+    return std::make_unique<SqliteCursor>(this, statement, values);
+}
+
+sqlite3_stmt *SqliteConnection::takeStatement(const QString &sql)
+{
+    sqlite3_stmt *stmt = statementFor(sql);
+    if (stmt)
+        m_cache.pop_front(); // statementFor left it first
+    return stmt;
+}
+
+void SqliteConnection::returnStatement(const QString &sql, sqlite3_stmt *stmt)
+{
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    for (const auto &entry : m_cache) {
+        if (entry.first == sql) { // prepared again while the cursor read
+            sqlite3_finalize(stmt);
+            return;
+        }
+    }
+    cache(sql, stmt);
+}
+
+void SqliteConnection::cache(const QString &sql, sqlite3_stmt *stmt)
+{
+    m_cache.emplace_front(sql, stmt);
+    if (m_cache.size() > kCacheSize) {
+        sqlite3_finalize(m_cache.back().second);
+        m_cache.pop_back();
+    }
 }
 
 void SqliteConnection::prepare(const EngineStatement &statement)

@@ -21,6 +21,7 @@ public:
 
     Dialect dialect() const override { return Dialect::SQLite; }
     ResultSet execute(const EngineStatement &statement, const QVector<QVariant> &values) override;
+    std::unique_ptr<Cursor> openCursor(const EngineStatement &statement, const QVector<QVariant> &values) override;
     void prepare(const EngineStatement &statement) override;
     void begin() override;
     bool inTransaction() const override;
@@ -28,8 +29,13 @@ public:
     void *nativeHandle() const override { return m_db; }
 
 private:
+    friend class SqliteCursor;
     SqliteConnection(sqlite3 *db, bool owned);
     sqlite3_stmt *statementFor(const QString &sql);
+    // A cursor keeps its statement to itself while it reads, and gives it back to the cache.
+    sqlite3_stmt *takeStatement(const QString &sql);
+    void returnStatement(const QString &sql, sqlite3_stmt *stmt);
+    void cache(const QString &sql, sqlite3_stmt *stmt);
     void run(const QString &sql) override;
     [[noreturn]] void fail(const QString &sql, int code);
 
