@@ -71,6 +71,18 @@ TEST_F(SqlCommand, PrintsColumnsAndRowsAsPlainText)
     EXPECT_EQ(r.out, QStringLiteral("CODIGO_EMPRESA\tVAZIO\tMEIO\tQUANDO\n1\t\t2.5\t15/12/2026 10:30:00\n"));
 }
 
+// A parameter selected back is printed as what was given: a date as a date, not as the engine's
+// day count; a number and a text as they are.
+TEST_F(SqlCommand, ParametersSelectedBackKeepTheirKind)
+{
+    const Outcome r = suitedbSql({QStringLiteral("--path"), path, QStringLiteral("--param"),
+                                  QStringLiteral("d=15/12/2026 10:30:00"), QStringLiteral("--param"),
+                                  QStringLiteral("n=42"), QStringLiteral("--param"), QStringLiteral("t=abc"),
+                                  QStringLiteral("SELECT :d quando, :n numero, :t texto, :d + 1 depois FROM DUAL")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("QUANDO\tNUMERO\tTEXTO\tDEPOIS\n15/12/2026 10:30:00\t42\tabc\t16/12/2026 10:30:00\n"));
+}
+
 TEST_F(SqlCommand, SessionUserAndCompanyAreThoseAsked)
 {
     const Outcome r = suitedbSql({QStringLiteral("--path"), path, QStringLiteral("--user"), QStringLiteral("consulta"),

@@ -14,6 +14,9 @@ struct ColumnHint
 {
     ColumnType type = ColumnType::Unknown;
     int size = 0;
+    // A select item that is only a parameter (upper case, without the colon): its type is the bound
+    // value's, so a date given is read back as a date.
+    QString parameter = {};
 };
 
 // One statement as an engine runs it.

@@ -135,7 +135,8 @@ private:
             shifted = true;
         }
         const ColumnHint hint = hintOfTerm(expr);
-        if (shifted) return hint.type == ColumnType::DateTime ? hint : ColumnHint{};
+        // A parameter keeps its hint: the bound value tells whether it was a date.
+        if (shifted) return hint.type == ColumnType::DateTime || !hint.parameter.isEmpty() ? hint : ColumnHint{};
         return hint;
     }
 
@@ -148,6 +149,7 @@ private:
             if (first.is("SYSDATE")) return {ColumnType::DateTime, 0};
             if (first.type == Type::String) return {ColumnType::String, int(first.stringValue().size())};
             if (first.type == Type::Number) return {ColumnType::Float, 0};
+            if (first.type == Type::Parameter) return {ColumnType::Unknown, 0, first.text.mid(1).toUpper()};
             return {};
         }
         if (n == 2 && at(expr.from + 1).type == Type::Number && (first.isOperator("-") || first.isOperator("+")))

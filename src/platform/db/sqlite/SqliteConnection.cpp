@@ -168,7 +168,8 @@ QVariant readValue(sqlite3_stmt *stmt, int column, ColumnType type)
 }
 
 // Column names and the types that the declarations and the bridge's hints tell.
-QVector<ResultColumn> describeColumns(sqlite3_stmt *stmt, const EngineStatement &statement)
+QVector<ResultColumn> describeColumns(sqlite3_stmt *stmt, const EngineStatement &statement,
+                                     const QVector<QVariant> &values)
 {
     const int columnCount = sqlite3_column_count(stmt);
     QVector<ResultColumn> columns(columnCount);
@@ -177,8 +178,15 @@ QVector<ResultColumn> describeColumns(sqlite3_stmt *stmt, const EngineStatement 
         column.name = columnName(sqlite3_column_name(stmt, c), statement.sql);
         column.type = typeFromDeclaration(sqlite3_column_decltype(stmt, c), &column.size);
         if (column.type == ColumnType::Unknown && c < statement.columnHints.size()) {
-            column.type = statement.columnHints[c].type;
-            column.size = statement.columnHints[c].size;
+            const ColumnHint &hint = statement.columnHints[c];
+            column.type = hint.type;
+            column.size = hint.size;
+            // The engine stores a bound date as its day count; selected back, it is a date again.
+            const qsizetype bound = hint.parameter.isEmpty() ? -1 : statement.parameters.indexOf(hint.parameter);
+            if (bound >= 0 && bound < values.size()) {
+                const int typeId = values[bound].typeId();
+                if (typeId == QMetaType::QDateTime || typeId == QMetaType::QDate) column.type = ColumnType::DateTime;
+            }
         }
     }
     return columns;
@@ -366,7 +374,7 @@ ResultSet SqliteConnection::execute(const EngineStatement &statement, const QVec
         bindValue(stmt, i + 1, i < values.size() ? values[i] : QVariant());
 
     const int columnCount = sqlite3_column_count(stmt);
-    result.columns = describeColumns(stmt, statement);
+    result.columns = describeColumns(stmt, statement, values);
     QVector<bool> typeKnown(columnCount, false);
     for (int c = 0; c < columnCount; ++c)
         typeKnown[c] = result.columns[c].type != ColumnType::Unknown;
@@ -427,7 +435,7 @@ public:
         const int parameterCount = sqlite3_bind_parameter_count(m_stmt);
         for (int i = 0; i < parameterCount; ++i)
             bindValue(m_stmt, i + 1, i < values.size() ? values[i] : QVariant());
-        m_columns = describeColumns(m_stmt, statement);
+        m_columns = describeColumns(m_stmt, statement, values);
         m_types.resize(m_columns.size());
         for (int c = 0; c < m_columns.size(); ++c)
             m_types[c] = m_columns[c].type;
