@@ -29,55 +29,27 @@ private:
     QByteArray m_what;
 };
 
+// An error of one kind, a class of its own so that a caller can catch just that kind.
+template <Error::Kind K>
+class ErrorOfKind : public Error
+{
+public:
+    explicit ErrorOfKind(QString message, QString statement = {})
+        : Error(std::move(message), std::move(statement), K)
+    {
+    }
+};
+
 // The statement breaks the grammar or names something that does not exist.
-class SyntaxError : public Error
-{
-public:
-    explicit SyntaxError(QString message, QString statement = {})
-        : Error(std::move(message), std::move(statement), Kind::Syntax)
-    {
-    }
-};
-
+using SyntaxError = ErrorOfKind<Error::Kind::Syntax>;
 // A key, a NOT NULL or a check refused the data.
-class ConstraintViolation : public Error
-{
-public:
-    explicit ConstraintViolation(QString message, QString statement = {})
-        : Error(std::move(message), std::move(statement), Kind::Constraint)
-    {
-    }
-};
-
+using ConstraintViolation = ErrorOfKind<Error::Kind::Constraint>;
 // Another session holds what the statement needs (busy or locked); trying again later may succeed.
-class Busy : public Error
-{
-public:
-    explicit Busy(QString message, QString statement = {})
-        : Error(std::move(message), std::move(statement), Kind::Busy)
-    {
-    }
-};
-
+using Busy = ErrorOfKind<Error::Kind::Busy>;
 // The database cannot be reached, opened or read.
-class ConnectionLost : public Error
-{
-public:
-    explicit ConnectionLost(QString message, QString statement = {})
-        : Error(std::move(message), std::move(statement), Kind::Connection)
-    {
-    }
-};
-
+using ConnectionLost = ErrorOfKind<Error::Kind::Connection>;
 // A value does not fit the type or the place it is given to.
-class ConversionError : public Error
-{
-public:
-    explicit ConversionError(QString message, QString statement = {})
-        : Error(std::move(message), std::move(statement), Kind::Conversion)
-    {
-    }
-};
+using ConversionError = ErrorOfKind<Error::Kind::Conversion>;
 
 // Throws the class of `kind`: how an engine turns its result codes into the errors above.
 [[noreturn]] void raise(QString message, QString statement, Error::Kind kind);
