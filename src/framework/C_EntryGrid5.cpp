@@ -12,6 +12,7 @@
 #include "platform/db/UpdateSql.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Handlers.h"
+#include "platform/ui/ToolbarButton.h"
 #include "platform/ui/KeyHandling.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -81,19 +82,8 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget *parent) : ui::Form(parent), ui(std::make_u
         {B_Print, QStyle::SP_FileDialogInfoView},
         {B_Sair, QStyle::SP_DialogCloseButton},
     };
-    for (auto [button, picture] : pictures) {
-        button->setIcon(style()->standardIcon(picture));
-        button->setIconSize(QSize(16, 16));
-        button->setFixedWidth(65);
-        QFont bold = button->font();
-        bold.setPointSize(8);
-        bold.setBold(true);
-        button->setFont(bold);
-        QPalette navy = button->palette();
-        navy.setColor(QPalette::ButtonText, QColor(0, 0, 128));
-        button->setPalette(navy);
-        button->setFocusPolicy(Qt::NoFocus); // speed buttons never take the focus
-    }
+    for (auto [button, picture] : pictures)
+        ui::styleToolbarButton(button, picture);
 
     // The pop-up menu; its shortcuts work anywhere in the window.
     N1 = new QAction(this);

@@ -10,6 +10,7 @@
 #include "platform/db/Statements.h"
 #include "platform/db/UpdateSql.h"
 #include "platform/ui/Handlers.h"
+#include "platform/ui/ToolbarButton.h"
 #include "platform/ui/Messages.h"
 
 #include <QScopeGuard>
@@ -60,19 +61,8 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget *parent)
         {B_OK1, QStyle::SP_DialogApplyButton},
         {B_Cancela1, QStyle::SP_DialogCancelButton},
     };
-    for (auto [button, picture] : pictures) {
-        button->setIcon(style()->standardIcon(picture));
-        button->setIconSize(QSize(16, 16));
-        button->setFixedWidth(65);
-        QFont bold = button->font();
-        bold.setPointSize(8);
-        bold.setBold(true);
-        button->setFont(bold);
-        QPalette navy = button->palette();
-        navy.setColor(QPalette::ButtonText, QColor(0, 0, 128));
-        button->setPalette(navy);
-        button->setFocusPolicy(Qt::NoFocus);
-    }
+    for (auto [button, picture] : pictures)
+        ui::styleToolbarButton(button, picture);
     QFont bold = ui->GroupBox1->font();
     bold.setBold(true);
     ui->GroupBox1->setFont(bold);
