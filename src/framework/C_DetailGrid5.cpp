@@ -204,7 +204,7 @@ void TF_DetailGrid5::setPopupMenu2Control(QWidget *control)
 
 // ------------------------------------------------------------------------------ entry operations
 
-void TF_DetailGrid5::leDireitos()
+void TF_DetailGrid5::readRights()
 {
     const UserRights rights = readUserRights();
     NO_Insert = rights.noInsert;
@@ -215,7 +215,7 @@ void TF_DetailGrid5::leDireitos()
 void TF_DetailGrid5::NovoRegistro(db::Query &query)
 {
     MainTable = &query;
-    leDireitos();
+    readRights();
     restoreSavedObjects();
     SavedObjectsCount = 0;
     SaveObjectsNow = false;
@@ -227,7 +227,7 @@ void TF_DetailGrid5::NovoRegistro(db::Query &query)
 void TF_DetailGrid5::AlteraRegistro(db::Query &query)
 {
     MainTable = &query;
-    leDireitos();
+    readRights();
     if (!OnShow && SavedObjectsCount > 0) OnShow = SavedObjects[0].OnShow;
     SaveObjectsNow = NO_Update;
     Altera();

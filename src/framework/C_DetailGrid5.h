@@ -148,7 +148,7 @@ protected:
     QMenu *PopupMenu2;
 
 private:
-    void leDireitos();
+    void readRights();
     void switchToViewOnly();
     void restoreSavedObjects();
     bool popupMenu2Key(QKeyEvent *event, bool trigger);
