@@ -4,16 +4,14 @@
 #include "platform/db/DayCount.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
-#include "suitedb/Routines.h"
-#include "suitedb/Schema.h"
+#include "suite_database.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QLocale>
-#include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
+#include <optional>
 
 namespace {
 
@@ -47,14 +45,8 @@ protected:
     {
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
         db::ServerClock::setFixed(QDateTime(QDate(2026, 12, 15), QTime(10, 30, 0)));
-        suitedb::installRoutines();
-        path = dir.filePath(QStringLiteral("suite.db"));
-        sqlite3 *raw = nullptr;
-        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
-        suitedb::createSchema(raw);
-        sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(raw, "INSERT INTO kelvo_fis__empresa (CODIGO_EMPRESA, RAZAO_SOCIAL, LOGOTIPO) VALUES (?, ?, ?)",
-                           -1, &stmt, nullptr);
+        suite.emplace(nullptr, QStringLiteral("demo"));
+        database = &suite->database();
         const QByteArray bmp = bitmap();
         const QByteArray ole = withOleHeader(bmp);
         struct Company
@@ -65,19 +57,13 @@ protected:
         } companies[] = {{1, "Transportes são joão", bmp}, {2, "Viação Ébano", ole}, {3, "Sem Logo", {}},
                          {4, "Logo Quebrado", QByteArray("not a bitmap")}};
         for (const Company &c : companies) {
-            sqlite3_bind_int(stmt, 1, c.code);
-            sqlite3_bind_text(stmt, 2, c.name, -1, SQLITE_TRANSIENT);
-            if (c.logo.isEmpty())
-                sqlite3_bind_null(stmt, 3);
-            else
-                sqlite3_bind_blob(stmt, 3, c.logo.constData(), int(c.logo.size()), SQLITE_TRANSIENT);
-            sqlite3_step(stmt);
-            sqlite3_reset(stmt);
+            const QVariantMap values{{QStringLiteral("CODE"), c.code},
+                                     {QStringLiteral("NAME"), QString::fromUtf8(c.name)},
+                                     {QStringLiteral("LOGO"), c.logo.isEmpty() ? QVariant() : QVariant(c.logo)}};
+            database->execute(QStringLiteral("INSERT INTO kelvo_fis.empresa (CODIGO_EMPRESA, RAZAO_SOCIAL, LOGOTIPO)"
+                                             " VALUES (:CODE, :NAME, :LOGO)"),
+                              [&](const QString &name) { return values.value(name); });
         }
-        sqlite3_finalize(stmt);
-        sqlite3_close(raw);
-        database = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
-        database->setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=demo")});
     }
 
     void TearDown() override { db::ServerClock::setFixed({}); }
@@ -88,9 +74,8 @@ protected:
         return int(database->execute(sql).rows.at(0).at(0).toDouble());
     }
 
-    QTemporaryDir dir;
-    QString path;
-    std::unique_ptr<db::Database> database;
+    std::optional<testsupport::SuiteDatabase> suite;
+    db::Database *database = nullptr; // the suite's shared database
 };
 
 TEST_F(Rotinas, NomeEmpresa)

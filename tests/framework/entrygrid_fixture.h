@@ -1,15 +1,10 @@
 #pragma once
 
 #include "platform/db/Database.h"
-#include "platform/db/DayCount.h"
-#include "suitedb/Routines.h"
-#include "suitedb/Schema.h"
+#include "suite_database.h"
 
-#include <memory>
 #include <QDate>
-#include <QTemporaryDir>
 #include <QtTest>
-#include <sqlite3.h>
 
 // A fresh suite database with six employees, reached through "Data_Base" as the user DEMO.
 //   1 ANA SILVA           MOTORISTA  10/03/2020
@@ -21,16 +16,9 @@
 struct SuiteFixture
 {
     SuiteFixture()
+        : suite("INSERT INTO kelvo_fis__empresa (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Transportes Teste');"),
+          path(suite.path()), database(&suite.database())
     {
-        if (!dir.isValid()) qFatal("no temporary folder");
-        path = dir.filePath(QStringLiteral("suite.db"));
-        sqlite3 *raw = nullptr;
-        if (sqlite3_open(path.toUtf8().constData(), &raw) != SQLITE_OK)
-            qFatal("cannot create the suite database");
-        suitedb::createSchema(raw);
-        suitedb::exec(
-            raw,
-            "INSERT INTO kelvo_fis__empresa (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Transportes Teste')");
         struct Funcionario
         {
             int codigo;
@@ -45,31 +33,18 @@ struct SuiteFixture
             {5, "EVA x' OR '1'='1 LIMA", "GERENTE", QDate(2018, 1, 1)},
             {6, "FABIO SILVA", "MECANICO", QDate()},
         };
-        sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(
-            raw,
-            "INSERT INTO kelvo_rh__funcionario (CODIGO_FUNCIONARIO, NOME, FUNCAO, CODIGO_EMPRESA,"
-            " DATA_ADMISSAO) VALUES (?, ?, ?, 1, ?)",
-            -1, &stmt, nullptr);
         for (const Funcionario &f : funcionarios) {
-            sqlite3_bind_int(stmt, 1, f.codigo);
-            sqlite3_bind_text(stmt, 2, f.nome, -1, SQLITE_TRANSIENT);
-            if (f.funcao)
-                sqlite3_bind_text(stmt, 3, f.funcao, -1, SQLITE_TRANSIENT);
-            else
-                sqlite3_bind_null(stmt, 3);
-            if (f.admissao.isValid())
-                sqlite3_bind_double(stmt, 4, db::toDayCount(f.admissao));
-            else
-                sqlite3_bind_null(stmt, 4);
-            sqlite3_step(stmt);
-            sqlite3_reset(stmt);
+            const QVariantMap values{
+                {QStringLiteral("CODIGO"), f.codigo},
+                {QStringLiteral("NOME"), QString::fromUtf8(f.nome)},
+                {QStringLiteral("FUNCAO"), f.funcao ? QVariant(QString::fromUtf8(f.funcao)) : QVariant()},
+                {QStringLiteral("ADMISSAO"),
+                 f.admissao.isValid() ? QVariant(f.admissao.startOfDay()) : QVariant()}};
+            database->execute(
+                QStringLiteral("INSERT INTO kelvo_rh.funcionario (CODIGO_FUNCIONARIO, NOME, FUNCAO, CODIGO_EMPRESA,"
+                               " DATA_ADMISSAO) VALUES (:CODIGO, :NOME, :FUNCAO, 1, :ADMISSAO)"),
+                [&](const QString &name) { return values.value(name); });
         }
-        sqlite3_finalize(stmt);
-        sqlite3_close(raw);
-        suitedb::installRoutines();
-        database = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
-        database->setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=DEMO")});
     }
 
     // The session user's rights: 1 forbids. No call leaves the user without a row (all allowed).
@@ -87,7 +62,7 @@ struct SuiteFixture
 
     void removeEmployees() { database->execute(QStringLiteral("DELETE kelvo_rh.funcionario")); }
 
-    QTemporaryDir dir;
+    testsupport::SuiteDatabase suite;
     QString path;
-    std::unique_ptr<db::Database> database;
+    db::Database *database; // the suite's shared database
 };

@@ -7,18 +7,16 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DataGrid.h"
-#include "suitedb/Routines.h"
-#include "suitedb/Schema.h"
+#include "suite_database.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <QApplication>
 #include <QHeaderView>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
-#include <sqlite3.h>
 #include <utility>
 
 namespace searchtest {
@@ -56,40 +54,16 @@ inline const QString kEquipamentos = QStringLiteral(
     " where e.data_baixa is null and e.condicao_equipamento = 'P'\n"
     " order by e.codigo_equipamento");
 
+// The suite database with the rows above, created by create().
 class Database
 {
 public:
-    void create()
-    {
-        QVERIFY(m_dir.isValid());
-        const QString path = m_dir.filePath(QStringLiteral("suite.db"));
-        sqlite3 *raw = nullptr;
-        QCOMPARE(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
-        suitedb::createSchema(raw);
-        char *message = nullptr;
-        const int rc = sqlite3_exec(raw, kRows, nullptr, nullptr, &message);
-        const QString error = QString::fromUtf8(message ? message : "");
-        sqlite3_free(message);
-        sqlite3_close(raw);
-        QVERIFY2(rc == SQLITE_OK, qPrintable(error));
-        suitedb::installRoutines();
-        m_database = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
-        m_database->setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=DEMO")});
-    }
-
-    // Oracle rejects a double-quoted name that names no column; the embedded engine by default reads it
-    // as a text literal. Tests of rejected statements turn that leniency off.
-    void rejectUnknownQuotedNames()
-    {
-        auto *handle = static_cast<sqlite3 *>(m_database->connection().nativeHandle());
-        sqlite3_db_config(handle, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-    }
-
-    db::Database &database() { return *m_database; }
+    void create() { m_suite.emplace(kRows); }
+    void rejectUnknownQuotedNames() { m_suite->rejectUnknownQuotedNames(); }
+    db::Database &database() { return m_suite->database(); }
 
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<db::Database> m_database;
+    std::optional<testsupport::SuiteDatabase> m_suite;
 };
 
 // Errors that reach the application's exception hook, recorded instead of shown: an unexpected one fails

@@ -11,14 +11,12 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/LanguageDispatcher.h"
 #include "platform/ui/Messages.h"
-#include "suitedb/Routines.h"
-#include "suitedb/Schema.h"
+#include "suite_database.h"
 
 #include <functional>
 #include <memory>
 #include <QApplication>
 #include <QMenu>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <sqlite3.h>
@@ -30,21 +28,17 @@ namespace {
 struct Suite
 {
     Suite()
+        : suite("INSERT INTO kelvo_fro__tipo_manutencao VALUES (1, 'Preventiva'), (2, 'Corretiva'), (3, "
+                "'Preditiva');"
+                "INSERT INTO kelvo_fis__empresa (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Transportes');"
+                "INSERT INTO kelvo_fro__ordem_servico (SEQUENCIAL_ORDEM_SERVICO, CODIGO_EMPRESA, "
+                "CODIGO_TIPO_MANUTENCAO)"
+                " VALUES (10, 1, 2);"
+                "INSERT INTO kelvo__direito_usuario VALUES ('DEMO', 0, 0, 0);"),
+          database(&suite.database())
     {
-        if (!dir.isValid()) qFatal("no temporary folder");
-        path = dir.filePath(QStringLiteral("suite.db"));
-        if (sqlite3_open(path.toUtf8().constData(), &raw) != SQLITE_OK)
-            qFatal("cannot create the test database");
-        suitedb::createSchema(raw);
-        exec("INSERT INTO kelvo_fro__tipo_manutencao VALUES (1, 'Preventiva'), (2, 'Corretiva'), (3, "
-             "'Preditiva');"
-             "INSERT INTO kelvo_fis__empresa (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Transportes');"
-             "INSERT INTO kelvo_fro__ordem_servico (SEQUENCIAL_ORDEM_SERVICO, CODIGO_EMPRESA, "
-             "CODIGO_TIPO_MANUTENCAO)"
-             " VALUES (10, 1, 2);"
-             "INSERT INTO kelvo__direito_usuario VALUES ('DEMO', 0, 0, 0);");
-        database = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
-        database->setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=DEMO")});
+        if (sqlite3_open(suite.path().toUtf8().constData(), &raw) != SQLITE_OK)
+            qFatal("cannot open the test database");
 
         query = std::make_unique<db::Query>();
         query->setObjectName(QStringLiteral("MainTable"));
@@ -69,15 +63,10 @@ struct Suite
     ~Suite()
     {
         query.reset();
-        database.reset();
         sqlite3_close(raw);
     }
 
-    void exec(const char *sql)
-    {
-        if (sqlite3_exec(raw, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-            qFatal("test data: %s", sqlite3_errmsg(raw));
-    }
+    void exec(const char *sql) { suite.exec(sql); }
 
     void setRights(int noUpdate)
     {
@@ -103,10 +92,9 @@ struct Suite
 
     QString current(const char *field) const { return query->fieldByName(QLatin1String(field)).asString(); }
 
-    QTemporaryDir dir;
-    QString path;
-    sqlite3 *raw = nullptr;
-    std::unique_ptr<db::Database> database;
+    testsupport::SuiteDatabase suite;
+    db::Database *database; // the suite's shared database
+    sqlite3 *raw = nullptr;  // a connection of its own, for what was committed
     db::UpdateSql update;
     std::unique_ptr<db::Query> query;
 };
@@ -173,7 +161,6 @@ private:
 
 void DetailGridTest::initTestCase()
 {
-    suitedb::installRoutines();
     ui::Application::instance().setExceptionHook(
         [this](QObject *, const std::exception &e) { errors << ui::Application::messageOf(e); });
 }

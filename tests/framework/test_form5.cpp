@@ -6,9 +6,7 @@
 #include "platform/report/Output.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Messages.h"
-#include "suitedb/Routines.h"
-#include "suitedb/Schema.h"
-#include "suitedb/SuiteDb.h"
+#include "suite_database.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -18,11 +16,10 @@
 #include <QScopeGuard>
 #include <QPlainTextEdit>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
-#include <sqlite3.h>
+#include <optional>
 
 namespace {
 class SmallWindow : public TF_Single_Form5
@@ -47,21 +44,12 @@ public:
 class Form5Test : public QObject
 {
     Q_OBJECT
-    QTemporaryDir dir;
-    std::unique_ptr<db::Database> database;
+    std::optional<testsupport::SuiteDatabase> suite;
 
 private slots:
     void initTestCase()
     {
-        suitedb::installRoutines();
-        const QString path = dir.filePath(QStringLiteral("suite.db"));
-        sqlite3 *raw = nullptr;
-        QCOMPARE(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
-        suitedb::createSchema(raw);
-        suitedb::exec(raw, "INSERT INTO kelvo_fis__empresa (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Transportes Teste')");
-        sqlite3_close(raw);
-        database = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
-        database->setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=DEMO")});
+        suite.emplace("INSERT INTO kelvo_fis__empresa (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Transportes Teste')");
     }
 
     void enterMovesOnButNotInAMemoAndEscCloses()
@@ -94,10 +82,10 @@ private slots:
     void inconsistencyWindowListsRowsWithATotal()
     {
         db::ServerClock::setFixed(QDateTime(QDate(2026, 12, 15), QTime(9, 0)));
-        database->execute(QStringLiteral("INSERT INTO kelvo_fis.inconsistencia_contabilizacao "
+        suite->database().execute(QStringLiteral("INSERT INTO kelvo_fis.inconsistencia_contabilizacao "
                                          "(codigo_empresa, data, chave, especie, documento, descricao_erro) "
                                          "VALUES (1, SYSDATE, 10, 'NF', '123', 'Conta contábil inexistente')"));
-        database->execute(QStringLiteral("INSERT INTO kelvo_fis.inconsistencia_contabilizacao "
+        suite->database().execute(QStringLiteral("INSERT INTO kelvo_fis.inconsistencia_contabilizacao "
                                          "(codigo_empresa, data, chave, especie, documento, descricao_erro) "
                                          "VALUES (1, SYSDATE - 1, 11, 'CT', '456', 'Centro de custo bloqueado')"));
         TF_ProcessarContabilizacaoInconsistencia w;
@@ -120,9 +108,9 @@ private slots:
     void inconsistencyPrintGoesToTheDefaultPrinter()
     {
         db::ServerClock::setFixed(QDateTime(QDate(2026, 12, 15), QTime(9, 0)));
-        database->execute(QStringLiteral("DELETE kelvo_fis.inconsistencia_contabilizacao"));
+        suite->database().execute(QStringLiteral("DELETE kelvo_fis.inconsistencia_contabilizacao"));
         for (int i = 1; i <= 70; ++i)
-            database->execute(QStringLiteral("INSERT INTO kelvo_fis.inconsistencia_contabilizacao "
+            suite->database().execute(QStringLiteral("INSERT INTO kelvo_fis.inconsistencia_contabilizacao "
                                              "(codigo_empresa, data, chave, especie, documento, descricao_erro) "
                                              "VALUES (1, SYSDATE, %1, 'NF', 'DOC%1', 'Conta %1 sem contrapartida "
                                              "no plano de contas da empresa, lançamento não contabilizado')")
@@ -138,7 +126,7 @@ private slots:
         });
         const auto restore = qScopeGuard([this] {
             report::setDefaultPrinterFactory({});
-            database->execute(QStringLiteral("DELETE kelvo_fis.inconsistencia_contabilizacao"));
+            suite->database().execute(QStringLiteral("DELETE kelvo_fis.inconsistencia_contabilizacao"));
             db::ServerClock::setFixed({});
         });
         TF_ProcessarContabilizacaoInconsistencia w;
@@ -175,14 +163,14 @@ private slots:
     // A machine without a printer: the user is told, and the window keeps its rows.
     void inconsistencyPrintWithoutPrinterTellsAndKeepsTheRows()
     {
-        database->execute(QStringLiteral("DELETE kelvo_fis.inconsistencia_contabilizacao"));
-        database->execute(QStringLiteral("INSERT INTO kelvo_fis.inconsistencia_contabilizacao "
+        suite->database().execute(QStringLiteral("DELETE kelvo_fis.inconsistencia_contabilizacao"));
+        suite->database().execute(QStringLiteral("INSERT INTO kelvo_fis.inconsistencia_contabilizacao "
                                          "(codigo_empresa, data, chave, especie, documento, descricao_erro) "
                                          "VALUES (1, SYSDATE, 10, 'NF', '123', 'Conta contábil inexistente')"));
         report::setDefaultPrinterFactory([] { return std::unique_ptr<QPrinter>(); });
         const auto restore = qScopeGuard([this] {
             report::setDefaultPrinterFactory({});
-            database->execute(QStringLiteral("DELETE kelvo_fis.inconsistencia_contabilizacao"));
+            suite->database().execute(QStringLiteral("DELETE kelvo_fis.inconsistencia_contabilizacao"));
         });
         TF_ProcessarContabilizacaoInconsistencia w;
         w.show();

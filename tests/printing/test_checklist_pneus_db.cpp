@@ -1,14 +1,14 @@
 #include "printing/CheckListPneus.h"
 
 #include "platform/db/Database.h"
-#include "suitedb/Routines.h"
-#include "suitedb/Schema.h"
+#include "suite_database.h"
 #include "suitedb/SuiteDb.h"
 
 #include <gtest/gtest.h>
 #include <QLocale>
 #include <QTemporaryDir>
-#include <sqlite3.h>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -75,26 +75,17 @@ protected:
     void SetUp() override
     {
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-        suitedb::installRoutines();
-        const QString path = dir.filePath(QStringLiteral("suite.db"));
-        sqlite3 *raw = nullptr;
-        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
-        suitedb::createSchema(raw);
         // The data are a partial extract: the seeding connection (which got the suite's routines,
         // foreign keys on, when it opened) does not check references.
-        sqlite3_exec(raw, "PRAGMA foreign_keys = OFF", nullptr, nullptr, nullptr);
-        for (const char *sql : kDados) {
-            char *error = nullptr;
-            ASSERT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, &error), SQLITE_OK)
-                << (error ? error : "") << sql;
-        }
-        sqlite3_close(raw);
-        database = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
-        database->setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=demo")});
+        std::string script = "PRAGMA foreign_keys = OFF;\n";
+        for (const char *sql : kDados)
+            script += std::string(sql) + ";\n";
+        suite.emplace(script.c_str(), QStringLiteral("demo"));
+        database = &suite->database();
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<db::Database> database;
+    std::optional<testsupport::SuiteDatabase> suite;
+    db::Database *database = nullptr; // the suite's shared database
 };
 
 } // namespace
