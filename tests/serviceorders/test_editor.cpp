@@ -6,11 +6,14 @@
 #include "editing/U_OrdemServicoDetalhe.h"
 #include "editing/U_OrdemServicoDetalheServicosSolicitados.h"
 #include "platform/ui/DataEditors.h"
+#include "platform/ui/GridMemoPopup.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 
 namespace {
@@ -541,6 +544,64 @@ private slots:
             QCOMPARE(m.fieldByName(QStringLiteral("TIPO")).asString(), QStringLiteral("Requisição"));
             QCOMPARE(m.fieldByName(QStringLiteral("DOCUMENTO")).asString(), QStringLiteral("2026/7"));
         });
+    }
+
+    // The long texts of the lists show their first line; the whole text opens in a popup that
+    // changes nothing, and Esc closes the popup, not the editor.
+    void longTextsOpenInAPopup_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("requested service, its button") << 0 << "cxGridServicosSolicitadosDBTV" << "DESCRICAO_SERVICO"
+                                                       << "SELECT servico FROM kelvo_fro.item_ordem_servico WHERE id_item_ordem_servico = 21"
+                                                       << false;
+        QTest::newRow("bulletin, F2") << 1 << "cxGridBoletimServicoDBTV" << "OBSERVACAO"
+                                      << "SELECT observacao FROM kelvo_fro.item_bis WHERE sequencial_item_bis = 1" << true;
+    }
+
+    void longTextsOpenInAPopup()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, grid);
+        QFETCH(QString, field);
+        QFETCH(QString, stored);
+        QFETCH(bool, byKey);
+        const QString texto = QStringLiteral("Trocar o filtro de óleo\nverificar a mangueira\nreapertar as abraçadeiras");
+        fixture.item(21, 2, 1, QStringLiteral("S"), QVariant(), texto);
+        fixture.sql(QStringLiteral("UPDATE kelvo_fro.item_bis SET observacao = :1 WHERE sequencial_item_bis = 1"), {texto});
+        ui::MessageResponder responder;
+        abre(2, [&] {
+            QTabBar *abas = editor->pgItensOrdemServico->tabBar();
+            QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(page).center());
+            QCOMPARE(editor->pgItensOrdemServico->currentIndex(), page);
+            auto *grade = editor->findChild<ui::DataGrid *>(grid);
+            QVERIFY(grade);
+            const int coluna = grade->columnByName(field);
+            QTableView *view = grade->tableView();
+            const QModelIndex celula = view->model()->index(0, coluna);
+            QCOMPARE(celula.data().toString(), QStringLiteral("Trocar o filtro de óleo"));
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(celula).center());
+            ui::GridMemoPopup *popup = grade->memoPopup();
+            QVERIFY(!popup->isVisible());
+            if (byKey)
+                QTest::keyClick(view, Qt::Key_F2);
+            else
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, grade->memoButtonRect(0, coluna).center());
+            QTRY_VERIFY(popup->isVisible());
+            QCOMPARE(popup->text(), texto);
+            QTest::keyClicks(popup->editor(), QStringLiteral("abc"));
+            QTest::keyClick(popup->editor(), Qt::Key_Backspace);
+            QCOMPARE(popup->text(), texto);
+            QTest::keyClick(popup->editor(), Qt::Key_Escape);
+            QTRY_VERIFY(!popup->isVisible());
+            QVERIFY(editor->isVisible());
+            QCOMPARE(editor->Q_ServicosSolicitados->state(), db::Query::State::Browse);
+        });
+        QCOMPARE(responder.texts(), QStringList());
+        QCOMPARE(fixture.value(stored).toString(), texto);
     }
 
     // Internal service takes the equipment's reading when it stands in the yard.
