@@ -230,6 +230,7 @@ void TF_OrdemServicoDetalhe::changeEvent(QEvent *event)
 void TF_OrdemServicoDetalhe::retranslate()
 {
     setWindowTitle(tr("Ordem Serviço Detalhe"));
+    rgTipoServico->setCaptions({tr("Interno"), tr("Externo")});
     Adiciona1->setText(tr("&Adiciona"));
     Modifica1->setText(tr("&Modifica"));
     Exclui1->setText(tr("&Exclui"));

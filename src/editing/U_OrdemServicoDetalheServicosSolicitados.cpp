@@ -104,9 +104,11 @@ void TF_OrdemServicoDetalheServicosSolicitados::retranslate()
     m_conteudo->retranslateUi(contentArea()->findChild<QWidget *>(
         QStringLiteral("TF_OrdemServicoDetalheServicosSolicitados")));
     setWindowTitle(tr("Ordem Serviço Detalhe - Serviços Solicitados"));
-    const QStringList valores{QStringLiteral("P"), QStringLiteral("S")};
+    const QStringList tipos{tr("Plano Manutenção"), tr("Serviço  Solicitado")};
     if (rgTipoServicoSolicitado->captions().isEmpty())
-        rgTipoServicoSolicitado->setItems({tr("Plano Manutenção"), tr("Serviço  Solicitado")}, valores);
+        rgTipoServicoSolicitado->setItems(tipos, {QStringLiteral("P"), QStringLiteral("S")});
+    else
+        rgTipoServicoSolicitado->setCaptions(tipos);
 }
 
 bool TF_OrdemServicoDetalheServicosSolicitados::linhaEmEdicao() const

@@ -7,6 +7,7 @@
 #include "editing/U_OrdemServicoDetalheServicosSolicitados.h"
 #include "platform/ui/DataEditors.h"
 #include "platform/ui/GridMemoPopup.h"
+#include "platform/ui/LanguageDispatcher.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -602,6 +603,45 @@ private slots:
         });
         QCOMPARE(responder.texts(), QStringList());
         QCOMPARE(fixture.value(stored).toString(), texto);
+    }
+
+    // The editor and its dialog follow the language chosen while they exist.
+    void textsByLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("Spanish") << 2
+                                 << QStringList{"Orden de Servicio Detalle", "Externo", "Descripción Servicio",
+                                                "Boletín de Servicios", "Observaciones",
+                                                "Orden de Servicio Detalle - Servicios Solicitados", "Servicio  Solicitado",
+                                                "Km/Horómetro Actual"};
+        QTest::newRow("English") << 3
+                                 << QStringList{"Service Order Detail", "External", "Service Description",
+                                                "Service Bulletins", "Remarks", "Service Order Detail - Requested Services",
+                                                "Requested  Service", "Current Km/Hour Meter"};
+    }
+
+    void textsByLanguage()
+    {
+        QFETCH(int, language);
+        QFETCH(QStringList, texts);
+        ui::LanguageDispatcher idiomas(QStringLiteral(":/i18n/ordemservico"));
+        idiomas.setActiveLanguage(language);
+        ui::MessageResponder responder;
+        QStringList seen;
+        const auto titulo = [](ui::DataGrid *grade, const char *campo) {
+            return grade->tableView()->model()->headerData(grade->columnByName(QLatin1String(campo)), Qt::Horizontal).toString();
+        };
+        abre(1, [&] {
+            seen << editor->windowTitle() << editor->rgTipoServico->button(1)->text()
+                 << titulo(editor->cxGridServicosSolicitadosDBTV, "DESCRICAO_SERVICO")
+                 << editor->pgItensOrdemServico->tabText(1) << titulo(editor->cxGridBoletimServicoDBTV, "OBSERVACAO");
+            dialogo(editor->B_AdicionaServico, [&](TF_OrdemServicoDetalheServicosSolicitados *d) {
+                seen << d->windowTitle() << d->rgTipoServicoSolicitado->button(1)->text()
+                     << d->findChild<QLabel *>(QStringLiteral("lblKmHorimetroAtual"))->text();
+            });
+        });
+        QCOMPARE(seen, texts);
     }
 
     // Internal service takes the equipment's reading when it stands in the yard.
