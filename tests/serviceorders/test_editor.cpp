@@ -346,12 +346,59 @@ private slots:
                 digita(d->edtPlanoManutencao, QStringLiteral("901"));
                 QVERIFY(d->edtPlanoManutencao->hasFocus());
                 QCOMPARE(d->txtPlanoManutencao->text(), QString());
-                // The refused code keeps the dialog until it is corrected or erased.
+                // Erased, the code is no longer refused.
                 digita(d->edtPlanoManutencao, QString());
             });
         });
         QCOMPARE(responder.texts().value(0), QStringLiteral("ATENÇÃO! Plano Manutenção não Localizado. Por favor verifique."));
         QCOMPARE(fixture.items(1), QStringList{"11:1"});
+    }
+
+    // Leaving the dialog with a plan code the check refuses discards the code with the unsaved row:
+    // the dialog closes without asking to save, and nothing is written.
+    void refusedPlanCodeDoesNotHoldTheDialog_data()
+    {
+        QTest::addColumn<bool>("novo");
+        QTest::addColumn<bool>("saiDoCampo");
+        QTest::addColumn<bool>("porEsc");
+        QTest::addColumn<QStringList>("mensagens");
+        const QStringList recusa{QStringLiteral("ATENÇÃO! Plano Manutenção não Localizado. Por favor verifique.")};
+        QTest::newRow("new item, code refused on leaving, Esc") << true << true << true << recusa;
+        QTest::newRow("new item, code typed, Sair") << true << false << false << QStringList();
+        QTest::newRow("changed item, code typed, Esc") << false << false << true << QStringList();
+        QTest::newRow("changed item, code refused on leaving, Sair") << false << true << false << recusa;
+    }
+
+    void refusedPlanCodeDoesNotHoldTheDialog()
+    {
+        QFETCH(bool, novo);
+        QFETCH(bool, saiDoCampo);
+        QFETCH(bool, porEsc);
+        QFETCH(QStringList, mensagens);
+        fixture.item(11, 1, 1, QStringLiteral("P"), 901);
+        ui::MessageResponder responder;
+        abre(1, [&] {
+            if (!novo) clicaLinha(editor->cxGridServicosSolicitadosDBTV, 0);
+            dialogo(novo ? editor->B_AdicionaServico : editor->B_AlteraServico,
+                    [&](TF_OrdemServicoDetalheServicosSolicitados *d) {
+                        d->edtPlanoManutencao->setFocus();
+                        QTest::keyClick(d->edtPlanoManutencao, Qt::Key_A, Qt::ControlModifier);
+                        QTest::keyClicks(d->edtPlanoManutencao, QStringLiteral("999"));
+                        if (saiDoCampo) QTest::keyClick(d->edtPlanoManutencao, Qt::Key_Tab);
+                        QVERIFY(d->edtPlanoManutencao->hasFocus());
+                        if (porEsc)
+                            QTest::keyClick(d->edtPlanoManutencao, Qt::Key_Escape);
+                        else
+                            QTest::mouseClick(d->findChild<QToolButton *>(QStringLiteral("B_Sair")), Qt::LeftButton);
+                        QVERIFY(!d->isVisible());
+                    });
+            QCOMPARE(editor->Q_ServicosSolicitados->state(), db::Query::State::Browse);
+            QCOMPARE(editor->Q_ServicosSolicitados->rowCount(), 1);
+        });
+        QCOMPARE(responder.texts(), mensagens);
+        QCOMPARE(fixture.items(1), QStringList{"11:1"});
+        QCOMPARE(fixture.value(QStringLiteral("SELECT codigo_preventiva FROM kelvo_fro.item_ordem_servico "
+                                              "WHERE id_item_ordem_servico = 11")).toInt(), 901);
     }
 
     // F3 in the plan field lists the equipment's plans that no other item of the order holds; the
