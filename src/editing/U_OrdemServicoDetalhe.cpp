@@ -251,10 +251,10 @@ void TF_OrdemServicoDetalhe::retranslate()
     });
     cxGridBoletimServicoDBTV->setColumns({
         coluna("SEQUENCIAL_BIS", tr("BIS"), 60),
-        coluna("DATA_BIS", tr("Data"), 80),
+        coluna("DATA_BIS", tr("Data"), 140),
         coluna("CODIGO_FUNCIONARIO", tr("Funcionário"), 80),
         coluna("NOME", tr("Nome"), 180),
-        coluna("HORAS_TRABALHADAS", tr("Horas Trabalhadas"), 110),
+        coluna("HORAS_TRABALHADAS", tr("Horas Trabalhadas"), 125),
         coluna("HORAS_PARADAS", tr("Horas Paradas"), 90),
         coluna("MOTIVO_PARADA", tr("Motivo Parada"), 140),
         coluna("SERVICO_EXECUTADO", tr("Serviço Executado"), 160),
