@@ -97,15 +97,15 @@
     </message>
     <message>
         <source>&amp;Adiciona</source>
-        <translation>&amp;Add</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>&amp;Modifica</source>
-        <translation>&amp;Modify</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>&amp;Exclui</source>
-        <translation>&amp;Delete</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Ordem</source>

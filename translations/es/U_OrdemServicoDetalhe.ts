@@ -97,15 +97,15 @@
     </message>
     <message>
         <source>&amp;Adiciona</source>
-        <translation>&amp;Agrega</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>&amp;Modifica</source>
-        <translation>&amp;Modifica</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>&amp;Exclui</source>
-        <translation>&amp;Excluye</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Ordem</source>
