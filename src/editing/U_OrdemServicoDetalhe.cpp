@@ -67,6 +67,14 @@ ui::GridColumn coluna(const char *campo, const QString &titulo, int largura = -1
     return c;
 }
 
+// Read-only long text: the first line in the cell, the whole text in a popup.
+ui::GridColumn memo(const char *campo, const QString &titulo, int largura)
+{
+    ui::GridColumn c = coluna(campo, titulo, largura);
+    c.popupMemo = true;
+    return c;
+}
+
 ui::GridColumn escondida(const char *campo)
 {
     ui::GridColumn c = coluna(campo, QString());
@@ -222,6 +230,7 @@ void TF_OrdemServicoDetalhe::changeEvent(QEvent *event)
 void TF_OrdemServicoDetalhe::retranslate()
 {
     setWindowTitle(tr("Ordem Serviço Detalhe"));
+    rgTipoServico->setCaptions({tr("Interno"), tr("Externo")});
     Adiciona1->setText(tr("&Adiciona"));
     Modifica1->setText(tr("&Modifica"));
     Exclui1->setText(tr("&Exclui"));
@@ -230,7 +239,7 @@ void TF_OrdemServicoDetalhe::retranslate()
     cxGridServicosSolicitadosDBTV->setColumns({
         ordem,
         coluna("TIPO_SERVICO", tr("Tipo Serviço"), 130),
-        coluna("DESCRICAO_SERVICO", tr("Descrição Serviço"), 420),
+        memo("DESCRICAO_SERVICO", tr("Descrição Serviço"), 420),
         escondida("ID_ITEM_ORDEM_SERVICO"),
         escondida("SEQUENCIAL_ORDEM_SERVICO"),
         escondida("SERVICO"),
@@ -242,14 +251,14 @@ void TF_OrdemServicoDetalhe::retranslate()
     });
     cxGridBoletimServicoDBTV->setColumns({
         coluna("SEQUENCIAL_BIS", tr("BIS"), 60),
-        coluna("DATA_BIS", tr("Data"), 80),
+        coluna("DATA_BIS", tr("Data"), 140),
         coluna("CODIGO_FUNCIONARIO", tr("Funcionário"), 80),
         coluna("NOME", tr("Nome"), 180),
-        coluna("HORAS_TRABALHADAS", tr("Horas Trabalhadas"), 110),
+        coluna("HORAS_TRABALHADAS", tr("Horas Trabalhadas"), 125),
         coluna("HORAS_PARADAS", tr("Horas Paradas"), 90),
         coluna("MOTIVO_PARADA", tr("Motivo Parada"), 140),
         coluna("SERVICO_EXECUTADO", tr("Serviço Executado"), 160),
-        coluna("OBSERVACAO", tr("Observações"), 200),
+        memo("OBSERVACAO", tr("Observações"), 200),
     });
     cxGridMateriaisUtilizadosDBTV->setColumns({
         coluna("CODIGO_MATERIAL", tr("Código"), 70),

@@ -104,9 +104,11 @@ void TF_OrdemServicoDetalheServicosSolicitados::retranslate()
     m_conteudo->retranslateUi(contentArea()->findChild<QWidget *>(
         QStringLiteral("TF_OrdemServicoDetalheServicosSolicitados")));
     setWindowTitle(tr("Ordem Serviço Detalhe - Serviços Solicitados"));
-    const QStringList valores{QStringLiteral("P"), QStringLiteral("S")};
+    const QStringList tipos{tr("Plano Manutenção"), tr("Serviço  Solicitado")};
     if (rgTipoServicoSolicitado->captions().isEmpty())
-        rgTipoServicoSolicitado->setItems({tr("Plano Manutenção"), tr("Serviço  Solicitado")}, valores);
+        rgTipoServicoSolicitado->setItems(tipos, {QStringLiteral("P"), QStringLiteral("S")});
+    else
+        rgTipoServicoSolicitado->setCaptions(tipos);
 }
 
 bool TF_OrdemServicoDetalheServicosSolicitados::linhaEmEdicao() const
@@ -206,16 +208,7 @@ void TF_OrdemServicoDetalheServicosSolicitados::edtPlanoManutencaoExit()
         descricao.clear();
         return;
     }
-    const db::Field &plano = q.fieldByName(kPlano);
-    const auto registro = BuscaRegistro(
-        QStringLiteral("KELVO_FRO.PREVENTIVA_TIPO"),
-        QStringLiteral("DESCRICAO, DECODE(GATILHO, 1, NVL(GATILHO_AUTOMATICO, 0), 1) APONTAMENTO"),
-        QStringLiteral("CODIGO_PREVENTIVA"),
-        condicaoPlanoDaOrdem(QString::number(plano.asInteger()),
-                             OrdemServico->fieldByName(QStringLiteral("CODIGO_EQUIPAMENTO")).asInteger(),
-                             OrdemServico->fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).asInteger(),
-                             q.fieldByName(QStringLiteral("ID_ITEM_ORDEM_SERVICO")).asInteger()),
-        plano.value());
+    const auto registro = buscaPlano(q.fieldByName(kPlano).asInteger());
     if (!registro) {
         ui::warning(QStringLiteral("ATENÇÃO! Plano Manutenção não Localizado. Por favor verifique."));
         descricao.clear();
@@ -223,4 +216,32 @@ void TF_OrdemServicoDetalheServicosSolicitados::edtPlanoManutencaoExit()
     }
     descricao.setValue((*registro)[0].value());
     exibeKmHorimetroAtual(q.fieldByName(kTipo).asString(), int((*registro)[1].value().toDouble()));
+}
+
+std::unique_ptr<db::Params> TF_OrdemServicoDetalheServicosSolicitados::buscaPlano(qint64 plano) const
+{
+    return BuscaRegistro(QStringLiteral("KELVO_FRO.PREVENTIVA_TIPO"),
+                         QStringLiteral("DESCRICAO, DECODE(GATILHO, 1, NVL(GATILHO_AUTOMATICO, 0), 1) APONTAMENTO"),
+                         QStringLiteral("CODIGO_PREVENTIVA"),
+                         condicaoPlanoDaOrdem(QString::number(plano),
+                                              OrdemServico->fieldByName(QStringLiteral("CODIGO_EQUIPAMENTO")).asInteger(),
+                                              OrdemServico->fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).asInteger(),
+                                              m_servicos->fieldByName(QStringLiteral("ID_ITEM_ORDEM_SERVICO")).asInteger()),
+                         plano);
+}
+
+bool TF_OrdemServicoDetalheServicosSolicitados::FormClose()
+{
+    // A plan code that the plan check refuses can never be saved: leaving the dialog discards it
+    // with the unsaved row, rather than holding the user in the field until the code is corrected.
+    if (m_servicos && OrdemServico && linhaEmEdicao() && m_servicos->fieldByName(kTipo).asString() == QLatin1String("P")) {
+        const QString texto = edtPlanoManutencao->text().trimmed();
+        bool numero = false;
+        const qint64 plano = texto.toLongLong(&numero);
+        if (!texto.isEmpty() && (!numero || !buscaPlano(plano))) {
+            Cancela();
+            return true;
+        }
+    }
+    return TF_DetailGrid5::FormClose();
 }

@@ -8,6 +8,9 @@
 class QLabel;
 class QToolButton;
 
+namespace db {
+class Params;
+}
 namespace ui {
 class DBEdit;
 class DBLabel;
@@ -53,12 +56,16 @@ public:
     void exibeKmHorimetroAtual(const QString &tipo, int apontamento);
 
 protected:
+    bool FormClose() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
     void retranslate();
     bool linhaEmEdicao() const;
+    // The plan's description and APONTAMENTO when it serves the order's equipment and stands on no
+    // other item of the order; null otherwise.
+    std::unique_ptr<db::Params> buscaPlano(qint64 plano) const;
 
     std::unique_ptr<Ui::TF_OrdemServicoDetalheServicosSolicitados> m_conteudo;
     QPointer<db::Query> m_servicos; // Not owned.

@@ -6,11 +6,15 @@
 #include "editing/U_OrdemServicoDetalhe.h"
 #include "editing/U_OrdemServicoDetalheServicosSolicitados.h"
 #include "platform/ui/DataEditors.h"
+#include "platform/ui/GridMemoPopup.h"
+#include "platform/ui/LanguageDispatcher.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 
 namespace {
@@ -342,12 +346,59 @@ private slots:
                 digita(d->edtPlanoManutencao, QStringLiteral("901"));
                 QVERIFY(d->edtPlanoManutencao->hasFocus());
                 QCOMPARE(d->txtPlanoManutencao->text(), QString());
-                // The refused code keeps the dialog until it is corrected or erased.
+                // Erased, the code is no longer refused.
                 digita(d->edtPlanoManutencao, QString());
             });
         });
         QCOMPARE(responder.texts().value(0), QStringLiteral("ATENÇÃO! Plano Manutenção não Localizado. Por favor verifique."));
         QCOMPARE(fixture.items(1), QStringList{"11:1"});
+    }
+
+    // Leaving the dialog with a plan code the check refuses discards the code with the unsaved row:
+    // the dialog closes without asking to save, and nothing is written.
+    void refusedPlanCodeDoesNotHoldTheDialog_data()
+    {
+        QTest::addColumn<bool>("novo");
+        QTest::addColumn<bool>("saiDoCampo");
+        QTest::addColumn<bool>("porEsc");
+        QTest::addColumn<QStringList>("mensagens");
+        const QStringList recusa{QStringLiteral("ATENÇÃO! Plano Manutenção não Localizado. Por favor verifique.")};
+        QTest::newRow("new item, code refused on leaving, Esc") << true << true << true << recusa;
+        QTest::newRow("new item, code typed, Sair") << true << false << false << QStringList();
+        QTest::newRow("changed item, code typed, Esc") << false << false << true << QStringList();
+        QTest::newRow("changed item, code refused on leaving, Sair") << false << true << false << recusa;
+    }
+
+    void refusedPlanCodeDoesNotHoldTheDialog()
+    {
+        QFETCH(bool, novo);
+        QFETCH(bool, saiDoCampo);
+        QFETCH(bool, porEsc);
+        QFETCH(QStringList, mensagens);
+        fixture.item(11, 1, 1, QStringLiteral("P"), 901);
+        ui::MessageResponder responder;
+        abre(1, [&] {
+            if (!novo) clicaLinha(editor->cxGridServicosSolicitadosDBTV, 0);
+            dialogo(novo ? editor->B_AdicionaServico : editor->B_AlteraServico,
+                    [&](TF_OrdemServicoDetalheServicosSolicitados *d) {
+                        d->edtPlanoManutencao->setFocus();
+                        QTest::keyClick(d->edtPlanoManutencao, Qt::Key_A, Qt::ControlModifier);
+                        QTest::keyClicks(d->edtPlanoManutencao, QStringLiteral("999"));
+                        if (saiDoCampo) QTest::keyClick(d->edtPlanoManutencao, Qt::Key_Tab);
+                        QVERIFY(d->edtPlanoManutencao->hasFocus());
+                        if (porEsc)
+                            QTest::keyClick(d->edtPlanoManutencao, Qt::Key_Escape);
+                        else
+                            QTest::mouseClick(d->findChild<QToolButton *>(QStringLiteral("B_Sair")), Qt::LeftButton);
+                        QVERIFY(!d->isVisible());
+                    });
+            QCOMPARE(editor->Q_ServicosSolicitados->state(), db::Query::State::Browse);
+            QCOMPARE(editor->Q_ServicosSolicitados->rowCount(), 1);
+        });
+        QCOMPARE(responder.texts(), mensagens);
+        QCOMPARE(fixture.items(1), QStringList{"11:1"});
+        QCOMPARE(fixture.value(QStringLiteral("SELECT codigo_preventiva FROM kelvo_fro.item_ordem_servico "
+                                              "WHERE id_item_ordem_servico = 11")).toInt(), 901);
     }
 
     // F3 in the plan field lists the equipment's plans that no other item of the order holds; the
@@ -541,6 +592,103 @@ private slots:
             QCOMPARE(m.fieldByName(QStringLiteral("TIPO")).asString(), QStringLiteral("Requisição"));
             QCOMPARE(m.fieldByName(QStringLiteral("DOCUMENTO")).asString(), QStringLiteral("2026/7"));
         });
+    }
+
+    // The long texts of the lists show their first line; the whole text opens in a popup that
+    // changes nothing, and Esc closes the popup, not the editor.
+    void longTextsOpenInAPopup_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("requested service, its button") << 0 << "cxGridServicosSolicitadosDBTV" << "DESCRICAO_SERVICO"
+                                                       << "SELECT servico FROM kelvo_fro.item_ordem_servico WHERE id_item_ordem_servico = 21"
+                                                       << false;
+        QTest::newRow("bulletin, F2") << 1 << "cxGridBoletimServicoDBTV" << "OBSERVACAO"
+                                      << "SELECT observacao FROM kelvo_fro.item_bis WHERE sequencial_item_bis = 1" << true;
+    }
+
+    void longTextsOpenInAPopup()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, grid);
+        QFETCH(QString, field);
+        QFETCH(QString, stored);
+        QFETCH(bool, byKey);
+        const QString texto = QStringLiteral("Trocar o filtro de óleo\nverificar a mangueira\nreapertar as abraçadeiras");
+        fixture.item(21, 2, 1, QStringLiteral("S"), QVariant(), texto);
+        fixture.sql(QStringLiteral("UPDATE kelvo_fro.item_bis SET observacao = :1 WHERE sequencial_item_bis = 1"), {texto});
+        ui::MessageResponder responder;
+        abre(2, [&] {
+            QTabBar *abas = editor->pgItensOrdemServico->tabBar();
+            QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(page).center());
+            QCOMPARE(editor->pgItensOrdemServico->currentIndex(), page);
+            auto *grade = editor->findChild<ui::DataGrid *>(grid);
+            QVERIFY(grade);
+            const int coluna = grade->columnByName(field);
+            QTableView *view = grade->tableView();
+            const QModelIndex celula = view->model()->index(0, coluna);
+            QCOMPARE(celula.data().toString(), QStringLiteral("Trocar o filtro de óleo"));
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(celula).center());
+            ui::GridMemoPopup *popup = grade->memoPopup();
+            QVERIFY(!popup->isVisible());
+            if (byKey)
+                QTest::keyClick(view, Qt::Key_F2);
+            else
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, grade->memoButtonRect(0, coluna).center());
+            QTRY_VERIFY(popup->isVisible());
+            QCOMPARE(popup->text(), texto);
+            QTest::keyClicks(popup->editor(), QStringLiteral("abc"));
+            QTest::keyClick(popup->editor(), Qt::Key_Backspace);
+            QCOMPARE(popup->text(), texto);
+            QTest::keyClick(popup->editor(), Qt::Key_Escape);
+            QTRY_VERIFY(!popup->isVisible());
+            QVERIFY(editor->isVisible());
+            QCOMPARE(editor->Q_ServicosSolicitados->state(), db::Query::State::Browse);
+        });
+        QCOMPARE(responder.texts(), QStringList());
+        QCOMPARE(fixture.value(stored).toString(), texto);
+    }
+
+    // The editor and its dialog follow the language chosen while they exist.
+    void textsByLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("Spanish") << 2
+                                 << QStringList{"Orden de Servicio Detalle", "Externo", "Descripción Servicio",
+                                                "Boletín de Servicios", "Observaciones",
+                                                "Orden de Servicio Detalle - Servicios Solicitados", "Servicio  Solicitado",
+                                                "Km/Horómetro Actual"};
+        QTest::newRow("English") << 3
+                                 << QStringList{"Service Order Detail", "External", "Service Description",
+                                                "Service Bulletins", "Remarks", "Service Order Detail - Requested Services",
+                                                "Requested  Service", "Current Km/Hour Meter"};
+    }
+
+    void textsByLanguage()
+    {
+        QFETCH(int, language);
+        QFETCH(QStringList, texts);
+        ui::LanguageDispatcher idiomas(QStringLiteral(":/i18n/ordemservico"));
+        idiomas.setActiveLanguage(language);
+        ui::MessageResponder responder;
+        QStringList seen;
+        const auto titulo = [](ui::DataGrid *grade, const char *campo) {
+            return grade->tableView()->model()->headerData(grade->columnByName(QLatin1String(campo)), Qt::Horizontal).toString();
+        };
+        abre(1, [&] {
+            seen << editor->windowTitle() << editor->rgTipoServico->button(1)->text()
+                 << titulo(editor->cxGridServicosSolicitadosDBTV, "DESCRICAO_SERVICO")
+                 << editor->pgItensOrdemServico->tabText(1) << titulo(editor->cxGridBoletimServicoDBTV, "OBSERVACAO");
+            dialogo(editor->B_AdicionaServico, [&](TF_OrdemServicoDetalheServicosSolicitados *d) {
+                seen << d->windowTitle() << d->rgTipoServicoSolicitado->button(1)->text()
+                     << d->findChild<QLabel *>(QStringLiteral("lblKmHorimetroAtual"))->text();
+            });
+        });
+        QCOMPARE(seen, texts);
     }
 
     // Internal service takes the equipment's reading when it stands in the yard.

@@ -8,9 +8,11 @@
 #include "platform/ui/BuiltInTexts.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/GridFilterPopup.h"
+#include "platform/ui/GridMemoPopup.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QListView>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -565,6 +567,96 @@ private slots:
         QCOMPARE(grid.tableView()->horizontalHeader()->sectionSize(2), 222);
         QCOMPARE(grid.shownRowCount(), 5);
         QCOMPARE(grid.tableView()->currentIndex().row(), 0);
+    }
+
+    // A popup-memo column: the cell shows the first line, the popup the whole text, read-only.
+    void memoPopupShowsTheWholeText_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("button") << "button";
+        QTest::newRow("F2") << "F2";
+        QTest::newRow("Alt+Down") << "Alt+Down";
+        QTest::newRow("Enter") << "Enter";
+    }
+
+    void memoPopupShowsTheWholeText()
+    {
+        QFETCH(QString, way);
+        const QString whole = QStringLiteral("Ana\r\nsegunda linha\nterceira linha");
+        Screen s;
+        {
+            sqlite3 *raw = nullptr;
+            QCOMPARE(sqlite3_open(s.path.toUtf8().constData(), &raw), SQLITE_OK);
+            sqlite3_stmt *update = nullptr;
+            sqlite3_prepare_v2(raw, "UPDATE kelvo_fro__pedido SET cliente = ?1 WHERE numero = 2", -1, &update,
+                               nullptr);
+            const QByteArray text = whole.toUtf8();
+            sqlite3_bind_text(update, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            QCOMPARE(sqlite3_step(update), SQLITE_DONE);
+            sqlite3_finalize(update);
+            sqlite3_close(raw);
+        }
+        QVector<GridColumn> columns;
+        for (int c = 0; c < s.grid->columnCount(); ++c)
+            columns << s.grid->column(c);
+        columns[Cliente].popupMemo = true;
+        s.grid->setColumns(columns);
+        s.query->close();
+        s.query->open();
+
+        const QAbstractItemModel *model = s.view()->model();
+        QCOMPARE(model->index(1, Cliente).data().toString(), QStringLiteral("Ana"));
+        QCOMPARE(model->index(0, Cliente).data().toString(), QStringLiteral("Bruno"));
+        QVERIFY(!(model->index(1, Cliente).flags() & Qt::ItemIsEditable));
+
+        // A click on the text selects the row; the button shows on the focused row only.
+        s.click(1, Cliente);
+        QCOMPARE(s.query->currentRow(), 1);
+        ui::GridMemoPopup *popup = s.grid->memoPopup();
+        QVERIFY(!popup->isVisible());
+        QVERIFY(s.grid->memoButtonRect(0, Cliente).isEmpty());
+        QVERIFY(s.grid->memoButtonRect(1, Numero).isEmpty());
+        const QRect button = s.grid->memoButtonRect(1, Cliente);
+        QVERIFY(!button.isEmpty());
+        QVERIFY(s.view()->visualRect(model->index(1, Cliente)).contains(button));
+
+        // Keys of the memo do nothing on another column.
+        s.grid->setFocusedColumn(Numero);
+        QTest::keyClick(s.view(), Qt::Key_F2);
+        QVERIFY(!popup->isVisible());
+        s.grid->setFocusedColumn(Cliente);
+
+        if (way == QLatin1String("button"))
+            QTest::mouseClick(s.viewport(), Qt::LeftButton, {}, button.center());
+        else if (way == QLatin1String("F2"))
+            QTest::keyClick(s.view(), Qt::Key_F2);
+        else if (way == QLatin1String("Alt+Down"))
+            QTest::keyClick(s.view(), Qt::Key_Down, Qt::AltModifier);
+        else
+            QTest::keyClick(s.view(), Qt::Key_Return);
+        QTRY_VERIFY(popup->isVisible());
+        QCOMPARE(s.query->currentRow(), 1); // Alt+Down opens, it does not move down
+        QCOMPARE(popup->text(), QStringLiteral("Ana\nsegunda linha\nterceira linha"));
+        QVERIFY(popup->editor()->isReadOnly());
+        QTest::keyClicks(popup->editor(), QStringLiteral("x"));
+        QTest::keyClick(popup->editor(), Qt::Key_Delete);
+        QCOMPARE(popup->text(), QStringLiteral("Ana\nsegunda linha\nterceira linha"));
+        QTest::keyClick(popup->editor(), Qt::Key_Escape);
+        QTRY_VERIFY(!popup->isVisible());
+
+        // Opened again on another row it shows that row's text; a click outside closes it.
+        s.click(3, Cliente);
+        QTest::keyClick(s.view(), Qt::Key_F2);
+        QTRY_VERIFY(popup->isVisible());
+        QCOMPARE(popup->text(), QStringLiteral("Carla"));
+        // Through the window, as the system delivers it: the open popup sees the click first.
+        QTest::mouseClick(s.window.windowHandle(), Qt::LeftButton, {}, s.edit->geometry().center());
+        QTRY_VERIFY(!popup->isVisible());
+
+        QCOMPARE(s.text(1, "CLIENTE"), whole);
+        QCOMPARE(s.query->state(), db::Query::State::Browse);
+        QCOMPARE(s.beforePost, 0);
+        QVERIFY(s.errors.isEmpty());
     }
 
     void doubleClickNamesTheCell()

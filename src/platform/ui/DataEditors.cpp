@@ -5,6 +5,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Handlers.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -329,6 +330,12 @@ int DBRadioGroup::itemIndex() const
     for (int i = 0; i < m_buttons.size(); ++i)
         if (m_buttons[i]->isChecked()) return i;
     return -1;
+}
+
+void DBRadioGroup::setCaptions(const QStringList &captions)
+{
+    for (int i = 0; i < std::min(int(captions.size()), int(m_buttons.size())); ++i)
+        m_buttons[i]->setText(captions[i]);
 }
 
 QRadioButton *DBRadioGroup::button(int index) const

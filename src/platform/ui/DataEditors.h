@@ -137,6 +137,7 @@ public:
     // One button per caption. Without values the captions are the values.
     void setItems(const QStringList &captions, const QStringList &values = {});
     QStringList captions() const;
+    void setCaptions(const QStringList &captions); // the same buttons in another language
     QStringList values() const { return m_values; }
     int itemIndex() const; // the checked button, -1 for none
     QRadioButton *button(int index) const;

@@ -6,6 +6,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/BuiltInTexts.h"
 #include "platform/ui/GridFilterPopup.h"
+#include "platform/ui/GridMemoPopup.h"
 #include "platform/ui/GridParts.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -38,7 +39,7 @@ QString builtInText(const char *key, const QString &defaultText)
 DataGrid::DataGrid(QWidget *parent)
     : QWidget(parent), m_model(new QueryModel(this)), m_proxy(new GridFilterModel(m_model, this)),
       m_view(new GridView(this)), m_header(new GridHeader(this)), m_footer(new GridFooter(this)),
-      m_filterPopup(new GridFilterPopup(this))
+      m_filterPopup(new GridFilterPopup(this)), m_memoPopup(new GridMemoPopup(this))
 {
     m_view->setObjectName(QStringLiteral("tableView"));
     m_view->setHorizontalHeader(m_header);
@@ -119,7 +120,9 @@ DataGrid::DataGrid(QWidget *parent)
     layout->addWidget(m_footer);
     m_footer->hide();
     m_filterPopup->hide();
+    m_memoPopup->hide();
     setFocusProxy(m_view);
+    m_view->installEventFilter(this);
     m_view->viewport()->installEventFilter(this);
     applyPalette();
     updateRowHeight();
@@ -357,6 +360,11 @@ void DataGrid::updateRowHeight()
 bool DataGrid::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_view->viewport() && event->type() == QEvent::Paint) emit aboutToPaint();
+    if (watched == m_view && event->type() == QEvent::KeyPress &&
+        opensMemo(static_cast<QKeyEvent *>(event))) {
+        showMemoPopup(focusedColumn());
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -551,6 +559,43 @@ void DataGrid::showFilterPopup(int column)
     const int x = m_header->sectionViewportPosition(column);
     const QPoint anchor = m_header->viewport()->mapToGlobal(QPoint(x, m_header->height()));
     m_filterPopup->open(column, values, columnFilter(column), texts, anchor, m_header->sectionSize(column));
+}
+
+// ---------------------------------------------------------------- popup memos
+
+bool DataGrid::opensMemo(const QKeyEvent *event) const
+{
+    if (!m_model->isPopupMemo(focusedColumn()) || !m_view->currentIndex().isValid()) return false;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    switch (event->key()) {
+    case Qt::Key_F2:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return modifiers == Qt::NoModifier;
+    case Qt::Key_Down:
+        return modifiers == Qt::AltModifier;
+    default:
+        return false;
+    }
+}
+
+QRect DataGrid::memoButtonRect(int shownRow, int column) const
+{
+    if (!m_model->isPopupMemo(column) || shownRow < 0 || shownRow != m_view->currentIndex().row() ||
+        m_header->isSectionHidden(column))
+        return {};
+    return memoButtonRectIn(m_view->visualRect(m_proxy->index(shownRow, column)));
+}
+
+void DataGrid::showMemoPopup(int column)
+{
+    const QModelIndex current = m_view->currentIndex();
+    if (!current.isValid() || !m_model->isPopupMemo(column) || m_header->isSectionHidden(column)) return;
+    const QModelIndex cell = m_proxy->index(current.row(), column);
+    m_view->scrollTo(cell);
+    const QRect rect = m_view->visualRect(cell);
+    const QPoint anchor = m_view->viewport()->mapToGlobal(rect.bottomLeft() + QPoint(0, 1));
+    m_memoPopup->open(m_model->fullText(queryRowForShownRow(current.row()), column), anchor, rect.width());
 }
 
 // ---------------------------------------------------------------- current row

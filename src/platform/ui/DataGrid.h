@@ -12,11 +12,13 @@
 
 class QTableView;
 class QHeaderView;
+class QKeyEvent;
 
 namespace ui {
 
 class GridFilterPopup;
 class GridFooter;
+class GridMemoPopup;
 class GridHeader;
 class GridView;
 
@@ -104,6 +106,12 @@ public:
     GridFilterPopup *filterPopup() const { return m_filterPopup; }
     QRect filterButtonRect(int column) const; // in header coordinates; empty when not filterable
 
+    // Popup memos: the cell's button on the focused row, F2, Alt+Down and Enter open the whole
+    // text of the focused row's cell, read-only.
+    void showMemoPopup(int column);
+    GridMemoPopup *memoPopup() const { return m_memoPopup; }
+    QRect memoButtonRect(int shownRow, int column) const; // in viewport coordinates; empty when none
+
     // The focused cell.
     int focusedColumn() const;
     QString focusedFieldName() const;
@@ -152,6 +160,7 @@ private:
     int viewportOffset() const; // where the cells' viewport starts, in footer coordinates
     bool isFilterable(int column) const;
     void toggleCheck(const QModelIndex &proxyIndex);
+    bool opensMemo(const QKeyEvent *event) const;
 
     QueryModel *m_model;
     GridFilterModel *m_proxy;
@@ -159,6 +168,7 @@ private:
     GridHeader *m_header;
     GridFooter *m_footer;
     GridFilterPopup *m_filterPopup;
+    GridMemoPopup *m_memoPopup;
     QVector<GridColumn> m_columns;
     QMap<int, Summary> m_summaries;
     mutable QMap<int, QString> m_footerTexts; // formatted summaries, dropped when rows change

@@ -13,6 +13,17 @@ constexpr int FixedEntries = 3; // all, blanks, non-blanks
 constexpr int VisibleEntries = 16;
 } // namespace
 
+QRect dropDownGeometry(const QPoint &anchor, const QSize &size)
+{
+    QRect geometry(anchor, size);
+    if (const QScreen *screen = QGuiApplication::screenAt(anchor)) {
+        const QRect available = screen->availableGeometry();
+        if (geometry.bottom() > available.bottom()) geometry.moveBottom(anchor.y());
+        if (geometry.right() > available.right()) geometry.moveRight(available.right());
+    }
+    return geometry;
+}
+
 GridFilterPopup::GridFilterPopup(QWidget *parent)
     : QFrame(parent, Qt::Popup), m_list(new QListView(this)), m_model(new QStringListModel(this))
 {
@@ -64,13 +75,7 @@ void GridFilterPopup::open(int column, const QStringList &values, const GridFilt
     int width = minimumWidth;
     for (int i = 0; i < std::min(int(all.size()), 200); ++i)
         width = std::max(width, m_list->fontMetrics().horizontalAdvance(all[i]) + 32);
-    QRect geometry(anchor, QSize(std::min(width, 400), shown * rowHeight + 4));
-    if (const QScreen *screen = QGuiApplication::screenAt(anchor)) {
-        const QRect available = screen->availableGeometry();
-        if (geometry.bottom() > available.bottom()) geometry.moveBottom(anchor.y());
-        if (geometry.right() > available.right()) geometry.moveRight(available.right());
-    }
-    setGeometry(geometry);
+    setGeometry(dropDownGeometry(anchor, QSize(std::min(width, 400), shown * rowHeight + 4)));
     show();
     m_list->setFocus();
     m_list->scrollTo(m_list->currentIndex());

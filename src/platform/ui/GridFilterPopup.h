@@ -9,6 +9,10 @@ class QStringListModel;
 
 namespace ui {
 
+// Where a grid's drop-down goes: below its anchor (global coordinates), above it when the screen
+// ends below, moved left when it ends on the right.
+QRect dropDownGeometry(const QPoint &anchor, const QSize &size);
+
 // The drop-down list of a column filter: the three fixed entries, then the column's values.
 class GridFilterPopup : public QFrame
 {

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOption>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -16,6 +17,12 @@ namespace ui {
 
 inline constexpr int FilterButtonWidth = 15;
 inline constexpr int MinimumWidthForFilterButton = 2 * FilterButtonWidth;
+
+// The button at the right end of a popup-memo cell.
+inline QRect memoButtonRectIn(const QRect &cell)
+{
+    return QRect(cell.right() - FilterButtonWidth, cell.top() + 1, FilterButtonWidth, cell.height() - 2);
+}
 
 // The table itself: one selected row, which is always the current one.
 class GridView : public QTableView
@@ -56,10 +63,25 @@ protected:
         }
     }
 
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (!isMemo(index) || !(option.state & QStyle::State_Selected)) return;
+        // The focused row's memo cells carry the button that opens the whole text.
+        QStyleOptionButton button;
+        button.rect = memoButtonRectIn(option.rect);
+        button.state = QStyle::State_Enabled | QStyle::State_Raised;
+        button.palette = m_grid->palette();
+        button.text = QStringLiteral("…");
+        const QWidget *widget = m_grid->tableView();
+        widget->style()->drawControl(QStyle::CE_PushButton, &button, painter, widget);
+    }
+
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override
     {
         Q_UNUSED(model);
+        if (isMemo(index)) return memoEvent(event, option, index);
         if (!(index.flags() & Qt::ItemIsUserCheckable)) return false;
         switch (event->type()) {
         case QEvent::MouseButtonPress: {
@@ -96,6 +118,24 @@ protected:
         default:
             return false;
         }
+    }
+
+    bool isMemo(const QModelIndex &index) const
+    {
+        return m_grid->m_model->isPopupMemo(index.column());
+    }
+
+    // A click on the button of the focused row's cell opens the popup; the press selects the row
+    // first, so a click on another row's cell button opens it too.
+    bool memoEvent(QEvent *event, const QStyleOptionViewItem &option, const QModelIndex &index)
+    {
+        if (event->type() != QEvent::MouseButtonRelease) return false;
+        const auto *e = static_cast<QMouseEvent *>(event);
+        if (e->button() != Qt::LeftButton || index.row() != m_grid->tableView()->currentIndex().row() ||
+            !memoButtonRectIn(option.rect).contains(e->position().toPoint()))
+            return false;
+        m_grid->showMemoPopup(index.column());
+        return true;
     }
 
 private:

@@ -5,6 +5,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 
+#include <algorithm>
 #include <optional>
 #include <QCollator>
 #include <QDateTime>
@@ -248,7 +249,23 @@ QVariant QueryModel::rawValue(int queryRow, int column) const
     return m_query->value(queryRow, index);
 }
 
+bool QueryModel::isPopupMemo(int column) const
+{
+    return column >= 0 && column < m_columns.size() && m_columns[column].popupMemo;
+}
+
 QString QueryModel::displayText(int queryRow, int column) const
+{
+    QString text = fullText(queryRow, column);
+    if (isPopupMemo(column)) {
+        const auto end = std::find_if(text.cbegin(), text.cend(),
+                                      [](QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\r'); });
+        text.truncate(end - text.cbegin());
+    }
+    return text;
+}
+
+QString QueryModel::fullText(int queryRow, int column) const
 {
     const db::Field *f = field(column);
     if (!f) return {};

@@ -24,6 +24,9 @@ struct GridColumn
     bool readOnly = true;
     bool visible = true;
     bool checkBox = false;
+    // A long text, read-only: the cell shows its first line and a button that opens the whole
+    // text in a popup.
+    bool popupMemo = false;
     QVariant checkedValue;
     QVariant uncheckedValue;
     bool filterable = true;
@@ -77,7 +80,9 @@ public:
     CellStyle cellStyle(int queryRow, int column, int modelRow) const;
 
     QVariant rawValue(int queryRow, int column) const;
-    QString displayText(int queryRow, int column) const;
+    QString displayText(int queryRow, int column) const; // a popup memo's first line
+    QString fullText(int queryRow, int column) const;    // the same, of a popup memo every line
+    bool isPopupMemo(int column) const;
     bool isChecked(int queryRow, int column) const;
     bool isCheckable(int column) const;
     // Puts the query on the row, writes the other of the checked/unchecked values and posts at
