@@ -2,9 +2,7 @@
 # Builds every test with AddressSanitizer and UndefinedBehaviorSanitizer in its own folder and runs
 # them there: a memory error, a leak or undefined behaviour fails the run. CI runs it after
 # scripts/test.sh (which installs what the build needs).
-#
-# -O1 with line tables only: the reports keep function, file and line, and the build takes far less
-# time than the usual -O2 with full debug information. Benchmarks are not built here.
+# Benchmarks are not built here (ctest does not run them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${SANITIZER_BUILD_DIR:-build-asan}
@@ -13,7 +11,6 @@ if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENABLE_SANITIZERS=ON -DBUILD_BENCHMARKS=OFF \
-    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
     "${launcher[@]}" >/dev/null
 cmake --build "$BUILD_DIR" -j2
 # Leaks inside system libraries that the tests cannot free would be listed in .ci/lsan.supp, each with
