@@ -10,6 +10,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
 #include "platform/db/Format.h"
+#include "platform/db/Unfreed.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/LanguageDispatcher.h"
 #include "platform/ui/Messages.h"
@@ -62,7 +63,7 @@ enum class LoadState { NotLoaded, Loaded, Failed };
 LoadState loadState = LoadState::NotLoaded;
 QString &loadFailure()
 {
-    static auto *failure = new QString;
+    static db::Unfreed<QString> failure;
     return *failure;
 }
 

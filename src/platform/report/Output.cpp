@@ -2,6 +2,7 @@
 
 #include "platform/report/Producer.h"
 #include "platform/report/Report.h"
+#include "platform/db/Unfreed.h"
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -32,7 +33,7 @@ QPageLayout layoutFor(const Page &page)
 // Never destroyed: the plug-in's unload routine clears it after the image's static objects are gone.
 std::function<void(Report &, QWidget *)> &previewHandler()
 {
-    static auto *handler = new std::function<void(Report &, QWidget *)>;
+    static db::Unfreed<std::function<void(Report &, QWidget *)>> handler;
     return *handler;
 }
 

@@ -1,10 +1,12 @@
 #include "platform/db/sqlite/SqliteSession.h"
 
 #include "platform/db/Error.h"
+#include "platform/db/Unfreed.h"
 
 #include <QFileInfo>
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <sqlite3.h>
@@ -56,11 +58,26 @@ struct Cache
     std::unordered_map<sqlite3 *, Session *> sessions;
 };
 
+// Never destroyed: a connection held by a static object closes after the image's statics are gone.
+// It holds nothing on the heap once the last connection it knows has closed, so a plug-in's copy
+// leaves nothing behind when it is unloaded.
 Cache &cache()
 {
-    static auto *instance = new Cache; // never destroyed, for the same reason as the sentinel's name
+    static Unfreed<Cache> instance;
     return *instance;
 }
+
+// The name of the function whose destruction tells this copy that a connection closed; unique per
+// copy of the code. Plain characters, for the same reason as the cache.
+struct SentinelName
+{
+    explicit SentinelName(const Cache &c)
+    {
+        std::snprintf(text, sizeof text, "ora__session_cache_%llx",
+                      static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(&c)));
+    }
+    char text[48];
+};
 
 struct Sentinel
 {
@@ -73,6 +90,9 @@ void dropCached(void *sentinel)
     Cache &c = cache();
     std::lock_guard lock(c.mutex);
     c.sessions.erase(owned->connection);
+    // Erasing keeps the buckets; the last entry gives them back.
+    if (c.sessions.empty())
+        std::unordered_map<sqlite3 *, Session *>().swap(c.sessions);
 }
 
 void noResult(sqlite3_context *context, int, sqlite3_value **)
@@ -125,11 +145,9 @@ Session &session(sqlite3 *connection)
                         .arg(QString::fromUtf8(sqlite3_errmsg(connection))),
                     {}, Error::Kind::Connection);
     // Outside the lock: registering may destroy an earlier sentinel, which takes the lock.
-    // Never destroyed: a connection held by a static object closes after the image's statics are gone.
-    static const QByteArray *sentinelName =
-        new QByteArray("ora__session_cache_" + QByteArray::number(reinterpret_cast<quintptr>(&c), 16));
+    static const SentinelName sentinelName(c);
     // Owned by the connection as the session is; without it the look-up is simply not cached.
-    if (sqlite3_create_function_v2(connection, sentinelName->constData(), 0, SQLITE_UTF8 | SQLITE_DIRECTONLY,
+    if (sqlite3_create_function_v2(connection, sentinelName.text, 0, SQLITE_UTF8 | SQLITE_DIRECTONLY,
                                    new Sentinel{connection}, noResult, nullptr, nullptr, dropCached) == SQLITE_OK) {
         std::lock_guard lock(c.mutex);
         c.sessions[connection] = shared;
