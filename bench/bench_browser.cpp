@@ -1,12 +1,14 @@
-// The service order list on a large file: the browser's refresh through the library (the list
-// statement opened with its parameters through db::Query, every row read through the grid's model)
+// The service order list on a large file: the browser's refresh through the library (its one list
+// query closed and opened again with the case's parameters, every row read through the grid's model)
 // against the raw engine running the same rewritten SQL on the same warm connection and copying
 // every column into a C++ value of its type.
 //   bench_browser FILE [--repeat N] [--case day|month|all]... [--sql STATEMENT_FILE] [--explain]
 // --explain prints the rewritten statement and the engine's plan for it instead.
 // FILE is a suite database (suitedb create --path FILE --orders 1000000). Cases, for company 1:
 // day (the latest opening date), month (the calendar month before it), all (no period). Prints
-//   CASE library_ms=… raw_ms=… ratio=…   (medians), and for all also first_screen_ms= and peak_mb=.
+//   CASE library_ms=… raw_ms=… ratio=…   (medians of wall time, library and raw runs taking turns),
+// and for all also first_screen_ms= and peak_mb=. On stderr, the medians of the thread's CPU time,
+// which a machine shared with other work disturbs less.
 
 #include "platform/db/Database.h"
 #include "platform/db/DayCount.h"
@@ -24,6 +26,7 @@
 #include <string>
 #include <vector>
 #include <sqlite3.h>
+#include <ctime>
 
 namespace {
 
@@ -47,6 +50,13 @@ QVariant parameterValue(const Case &c, const QString &name)
     if (n == QLatin1String("DATA_FINAL")) return QDateTime(c.to, QTime(0, 0));
     if (n == QLatin1String("CODIGO_EQUIPAMENTO")) return 0.0;
     return 1.0; // the four status flags
+}
+
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 double median(std::vector<double> values)
@@ -75,25 +85,24 @@ void resetPeak()
 struct LibraryRun
 {
     double ms = 0;
+    double cpuMs = 0;
     double firstScreenMs = 0;
     qint64 rows = 0;
     qint64 characters = 0;
 };
 
-// What the grid does on a refresh: open the list, then ask its model for the text of every cell,
-// the first screen first; a model that fetches as the view scrolls is asked for more at the end.
-LibraryRun runLibrary(const QString &sql, const Case &c)
+// What the browser does on a refresh: close its list, set the parameters, open it again, then the
+// grid asks its model for the text of every cell, the first screen first; a model that fetches as
+// the view scrolls is asked for more at the end.
+LibraryRun runLibrary(db::Query &query, ui::QueryModel &model, const Case &c)
 {
     LibraryRun run;
+    const double cpuStart = cpuMs();
     QElapsedTimer timer;
     timer.start();
-    db::Query query;
-    query.setSql(sql);
-    query.setFetchOnDemand(true); // as the browser reads its list
+    query.close();
     for (db::Param &param : query.params())
         param.setValue(parameterValue(c, param.name()));
-    ui::QueryModel model;
-    model.setQuery(&query);
     query.open();
     const int columns = model.columnCount();
     for (int row = 0;; ++row) {
@@ -107,6 +116,7 @@ LibraryRun runLibrary(const QString &sql, const Case &c)
     }
     if (run.rows < kScreenRows) run.firstScreenMs = timer.nsecsElapsed() / 1e6;
     run.ms = timer.nsecsElapsed() / 1e6;
+    run.cpuMs = cpuMs() - cpuStart;
     return run;
 }
 
@@ -118,7 +128,13 @@ struct Cell
 };
 
 // The same rewritten statement, prepared once, every column copied into a value of its type.
-double runRaw(sqlite3 *handle, const db::EngineStatement &statement, const Case &c, qint64 *rows)
+struct RawRun
+{
+    double ms = 0;
+    double cpuMs = 0;
+};
+
+RawRun runRaw(sqlite3 *handle, const db::EngineStatement &statement, const Case &c, qint64 *rows)
 {
     static sqlite3_stmt *stmt = nullptr;
     if (!stmt) {
@@ -129,6 +145,7 @@ double runRaw(sqlite3 *handle, const db::EngineStatement &statement, const Case 
             std::exit(1);
         }
     }
+    const double cpuStart = cpuMs();
     QElapsedTimer timer;
     timer.start();
     sqlite3_reset(stmt);
@@ -165,7 +182,10 @@ double runRaw(sqlite3 *handle, const db::EngineStatement &statement, const Case 
         std::fprintf(stderr, "%s\n", sqlite3_errmsg(handle));
         std::exit(1);
     }
-    return timer.nsecsElapsed() / 1e6;
+    RawRun run;
+    run.ms = timer.nsecsElapsed() / 1e6;
+    run.cpuMs = cpuMs() - cpuStart;
+    return run;
 }
 
 // The engine's plan for the rewritten statement, so a slow case can be told from a slow layer.
@@ -245,22 +265,36 @@ int main(int argc, char **argv)
         {"all", false, {}, {}},
     };
 
+    // The browser's list: made once, refreshed by every run.
+    db::Query query;
+    query.setSql(sql);
+    query.setFetchOnDemand(true);
+    ui::QueryModel model;
+    model.setQuery(&query);
+
     for (const Case &c : cases) {
         if (!only.isEmpty() && !only.contains(QString::fromLatin1(c.name))) continue;
         qint64 rawRows = 0;
         runRaw(handle, translation.statements.front(), c, &rawRows); // warm the caches
-        std::vector<double> raw, library, firstScreen;
-        for (int i = 0; i < repeat; ++i)
-            raw.push_back(runRaw(handle, translation.statements.front(), c, &rawRows));
-        runLibrary(sql, c);
+        runLibrary(query, model, c);
+        std::vector<double> raw, library, rawCpu, libraryCpu, firstScreen;
         const bool all = !c.period;
         if (all) resetPeak();
         qint64 libraryRows = 0;
-        for (int i = 0; i < repeat; ++i) {
-            const LibraryRun run = runLibrary(sql, c);
-            library.push_back(run.ms);
-            firstScreen.push_back(run.firstScreenMs);
-            libraryRows = run.rows;
+        // Turns, each side first every other time, so that a change of the machine's load falls
+        // on both alike.
+        for (int i = 0; i < 2 * repeat; ++i) {
+            if ((i + i / 2) % 2 == 0) {
+                const RawRun run = runRaw(handle, translation.statements.front(), c, &rawRows);
+                raw.push_back(run.ms);
+                rawCpu.push_back(run.cpuMs);
+            } else {
+                const LibraryRun run = runLibrary(query, model, c);
+                library.push_back(run.ms);
+                libraryCpu.push_back(run.cpuMs);
+                firstScreen.push_back(run.firstScreenMs);
+                libraryRows = run.rows;
+            }
         }
         if (libraryRows != rawRows) {
             std::fprintf(stderr, "%s: the library read %lld rows, the raw loop %lld\n", c.name,
@@ -271,7 +305,9 @@ int main(int argc, char **argv)
         std::printf("%s library_ms=%.1f raw_ms=%.1f ratio=%.2f", c.name, l, r, l / r);
         if (all) std::printf(" first_screen_ms=%.1f peak_mb=%.0f", median(firstScreen), peakMb());
         std::printf("\n");
-        std::fprintf(stderr, "%s: %lld rows\n", c.name, static_cast<long long>(rawRows));
+        std::fprintf(stderr, "%s: %lld rows; CPU time library_ms=%.1f raw_ms=%.1f ratio=%.2f\n", c.name,
+                     static_cast<long long>(rawRows), median(libraryCpu), median(rawCpu),
+                     median(libraryCpu) / median(rawCpu));
         std::fflush(stdout);
     }
     return 0;

@@ -1,4 +1,5 @@
 #include "platform/db/DayCount.h"
+#include "platform/db/Format.h"
 
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -26,6 +27,9 @@ TEST(DayCount, SameLocalDateTimesAsTheCLibraryAcrossClockChanges)
             ASSERT_EQ(actual.time(), expected.time()) << qPrintable(day.toString()) << " " << minute;
             ASSERT_EQ(actual.toMSecsSinceEpoch(), expected.toMSecsSinceEpoch())
                 << qPrintable(day.toString()) << " " << minute;
+            // A grid shows the day count without building the date-time: the same text.
+            ASSERT_EQ(db::dayCountToText(count), db::dateTimeToText(actual))
+                << qPrintable(day.toString()) << " " << minute;
             if (expected.isValid()) { // a time the clocks skip is no local date-time
                 ASSERT_DOUBLE_EQ(db::toDayCount(actual), count);
             }
@@ -46,6 +50,8 @@ TEST(DayCount, FractionsRoundToTheMillisecond)
         {-1.25, QDateTime(QDate(1899, 12, 28), QTime(18, 0))},
         {2958465.5, QDateTime(QDate(9999, 12, 31), QTime(12, 0))},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(db::fromDayCount(c.days), c.expected) << c.days;
+        EXPECT_EQ(db::dayCountToText(c.days), db::dateTimeToText(c.expected)) << c.days;
+    }
 }

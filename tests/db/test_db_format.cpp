@@ -1,4 +1,5 @@
 #include "platform/db/Format.h"
+#include "platform/db/PackedRow.h"
 
 #include <gtest/gtest.h>
 
@@ -55,4 +56,31 @@ TEST(Format, DatesAndPlainTexts)
     EXPECT_EQ(db::textToDateTime(QStringLiteral("15/12/2026 10:30:00"), s),
               QDateTime(QDate(2026, 12, 15), QTime(10, 30)));
     EXPECT_FALSE(db::textToDateTime(QStringLiteral("31/02/2026"), s).isValid());
+}
+
+// A grid reads the text of a cell straight from the row as the engine gave it: for every kind of
+// value under every column type, the same text as the value read and then shown.
+TEST(Format, TextOfAPackedValueIsTheTextOfItsValue)
+{
+    db::PackedRow::Builder builder(9);
+    builder.addNull();
+    builder.addInteger(3);
+    builder.addReal(2.5);
+    builder.addReal(46371.5); // a day count with a time
+    builder.addInteger(46371);
+    builder.addText("12.5", 4);
+    builder.addText("Odômetro", int(qstrlen("Odômetro")));
+    builder.addBytes("xy", 2);
+    builder.addReal(-0.000001);
+    const db::PackedRow row = builder.finish();
+    const db::ColumnType types[] = {db::ColumnType::Unknown, db::ColumnType::String, db::ColumnType::Float,
+                                    db::ColumnType::DateTime, db::ColumnType::Blob, db::ColumnType::Memo};
+    for (db::ColumnType type : types)
+        for (int column = 0; column < row.count(); ++column)
+            EXPECT_EQ(row.text(column, type), db::plainText(row.value(column, type), type))
+                << "type " << int(type) << " column " << column;
+    EXPECT_EQ(row.text(3, db::ColumnType::DateTime), QStringLiteral("15/12/2026 12:00:00"));
+    EXPECT_EQ(row.text(4, db::ColumnType::DateTime), QStringLiteral("15/12/2026"));
+    EXPECT_EQ(row.text(6, db::ColumnType::String), QStringLiteral("Odômetro"));
+    EXPECT_EQ(row.text(0, db::ColumnType::String), QString());
 }

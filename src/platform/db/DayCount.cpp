@@ -47,25 +47,40 @@ public:
     // From a wall-clock time counted as if it were UTC to the date-time it is in the local zone.
     QDateTime dateTime(const QDate &date, const QTime &time) const
     {
-        const qint64 wall = (date.toJulianDay() - kUnixEpochJulianDay) * kDay + time.msecsSinceStartOfDay();
-        if (!m_valid || wall < m_from + kDay || wall > m_to - kDay)
-            return QDateTime(date, time);
-        // At most one change of offset lies within a day of any instant.
-        const qint64 before = offsetAt(wall - kDay), after = offsetAt(wall + kDay);
-        const qint64 early = wall - std::max(before, after), late = wall - std::min(before, after);
         qint64 instant;
-        if (offsetAt(early) == wall - early)
-            instant = early; // also the earlier of a repeated hour
-        else if (offsetAt(late) == wall - late)
-            instant = late;
-        else
+        if (!instantOf(date, time, &instant))
             return QDateTime(date, time); // a skipped hour: whatever Qt makes of it, as before
         return QDateTime::fromMSecsSinceEpoch(instant, Qt::OffsetFromUTC, int(offsetAt(instant) / 1000));
+    }
+
+    // Whether the local zone shows this wall-clock time as it is (not in an hour the clocks skip),
+    // as far as the resolved offsets tell.
+    bool shows(const QDate &date, const QTime &time) const
+    {
+        qint64 instant;
+        return instantOf(date, time, &instant);
     }
 
 private:
     static constexpr qint64 kDay = 86400000;
     static constexpr qint64 kUnixEpochJulianDay = 2440588;
+
+    bool instantOf(const QDate &date, const QTime &time, qint64 *instant) const
+    {
+        const qint64 wall = (date.toJulianDay() - kUnixEpochJulianDay) * kDay + time.msecsSinceStartOfDay();
+        if (!m_valid || wall < m_from + kDay || wall > m_to - kDay)
+            return false;
+        // At most one change of offset lies within a day of any instant.
+        const qint64 before = offsetAt(wall - kDay), after = offsetAt(wall + kDay);
+        const qint64 early = wall - std::max(before, after), late = wall - std::min(before, after);
+        if (offsetAt(early) == wall - early)
+            *instant = early; // also the earlier of a repeated hour
+        else if (offsetAt(late) == wall - late)
+            *instant = late;
+        else
+            return false;
+        return true;
+    }
 
     qint64 offsetAt(qint64 utc) const
     {
@@ -107,7 +122,8 @@ double toDayCount(const QDateTime &dateTime)
     return double(kEpoch.daysTo(dateTime.date())) + dateTime.time().msecsSinceStartOfDay() / kMsPerDay;
 }
 
-QDateTime fromDayCount(double days)
+namespace {
+void split(double days, QDate *date, QTime *time)
 {
     double whole = std::floor(days);
     qint64 ms = std::llround((days - whole) * kMsPerDay);
@@ -116,7 +132,23 @@ QDateTime fromDayCount(double days)
         ++day;
         ms -= qint64(kMsPerDay);
     }
-    return localOffsets().dateTime(kEpoch.addDays(day), QTime::fromMSecsSinceStartOfDay(int(ms)));
+    *date = kEpoch.addDays(day);
+    *time = QTime::fromMSecsSinceStartOfDay(int(ms));
+}
+} // namespace
+
+QDateTime fromDayCount(double days)
+{
+    QDate date;
+    QTime time;
+    split(days, &date, &time);
+    return localOffsets().dateTime(date, time);
+}
+
+bool wallClockOfDayCount(double days, QDate *date, QTime *time)
+{
+    split(days, date, time);
+    return localOffsets().shows(*date, *time);
 }
 
 QDateTime ServerClock::now()

@@ -9,6 +9,10 @@ namespace db {
 double toDayCount(const QDateTime &dateTime);
 double toDayCount(const QDate &date);
 QDateTime fromDayCount(double days);
+// The date and time of a day count without building a local date-time: true when they are what
+// fromDayCount(days).date() and .time() give (false in an hour the local clocks skip, or where the
+// zone could not be resolved: then ask fromDayCount).
+bool wallClockOfDayCount(double days, QDate *date, QTime *time);
 
 // The database server's clock. Tests fix it; otherwise it is the machine's local time.
 class ServerClock

@@ -1,5 +1,7 @@
 #include "platform/db/Format.h"
 
+#include "platform/db/DayCount.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
@@ -273,41 +275,66 @@ QString floatToText(double value, const FormatSettings &settings)
     return text;
 }
 
+namespace {
+bool defaultDateTimeFormats(const FormatSettings &settings)
+{
+    static const QString defaultDate = QStringLiteral("dd/mm/yyyy"), defaultTime = QStringLiteral("hh:nn:ss");
+    return settings.shortDateFormat == defaultDate && settings.longTimeFormat == defaultTime;
+}
+
+// The formats every grid cell of a date shows, without reading the masks.
+QString defaultDateTimeText(const QDate &date, const QTime &time)
+{
+    char16_t text[19];
+    auto two = [&text](int at, int v) {
+        text[at] = char16_t(u'0' + v / 10);
+        text[at + 1] = char16_t(u'0' + v % 10);
+    };
+    int year, month, day;
+    date.getDate(&year, &month, &day);
+    two(0, day);
+    text[2] = u'/';
+    two(3, month);
+    text[5] = u'/';
+    two(6, year / 100);
+    two(8, year % 100);
+    if (time == QTime(0, 0))
+        return QString(reinterpret_cast<const QChar *>(text), 10);
+    text[10] = u' ';
+    two(11, time.hour());
+    text[13] = u':';
+    two(14, time.minute());
+    text[16] = u':';
+    two(17, time.second());
+    return QString(reinterpret_cast<const QChar *>(text), 19);
+}
+
+bool fourDigitYear(const QDate &date)
+{
+    return date.year() >= 0 && date.year() <= 9999;
+}
+} // namespace
+
 QString dateTimeToText(const QDateTime &value, const FormatSettings &settings)
 {
     if (!value.isValid())
         return {};
     const QDate date = value.date();
-    const QTime time = value.time();
-    static const QString defaultDate = QStringLiteral("dd/mm/yyyy"), defaultTime = QStringLiteral("hh:nn:ss");
-    if (settings.shortDateFormat == defaultDate && settings.longTimeFormat == defaultTime && date.year() >= 0 &&
-        date.year() <= 9999) {
-        // The formats every grid cell of a date shows, without reading the masks.
-        char16_t text[19];
-        auto two = [&text](int at, int v) {
-            text[at] = char16_t(u'0' + v / 10);
-            text[at + 1] = char16_t(u'0' + v % 10);
-        };
-        two(0, date.day());
-        text[2] = u'/';
-        two(3, date.month());
-        text[5] = u'/';
-        two(6, date.year() / 100);
-        two(8, date.year() % 100);
-        if (time == QTime(0, 0))
-            return QString(reinterpret_cast<const QChar *>(text), 10);
-        text[10] = u' ';
-        two(11, time.hour());
-        text[13] = u':';
-        two(14, time.minute());
-        text[16] = u':';
-        two(17, time.second());
-        return QString(reinterpret_cast<const QChar *>(text), 19);
-    }
+    if (defaultDateTimeFormats(settings) && fourDigitYear(date))
+        return defaultDateTimeText(date, value.time());
     QString text = formatDateTime(value, settings.shortDateFormat, settings);
     if (value.time() != QTime(0, 0))
         text += QLatin1Char(' ') + formatDateTime(value, settings.longTimeFormat, settings);
     return text;
+}
+
+QString dayCountToText(double days, const FormatSettings &settings)
+{
+    QDate date;
+    QTime time;
+    if (defaultDateTimeFormats(settings) && wallClockOfDayCount(days, &date, &time) && fourDigitYear(date))
+        return defaultDateTimeText(date, time);
+    return dateTimeToText(fromDayCount(days), settings);
 }
 
 double textToFloat(const QString &text, bool *ok, const FormatSettings &settings)

@@ -31,6 +31,8 @@ QString formatDateTime(const QDateTime &value, const QString &mask,
 // without decimals); date-times as short date plus time, the time left out at midnight.
 QString floatToText(double value, const FormatSettings &settings = FormatSettings::global());
 QString dateTimeToText(const QDateTime &value, const FormatSettings &settings = FormatSettings::global());
+// dateTimeToText(fromDayCount(days)), without building the local date-time where it need not.
+QString dayCountToText(double days, const FormatSettings &settings = FormatSettings::global());
 // Reads a number typed with the decimal separator (a dot is accepted too); ok false when it is none.
 double textToFloat(const QString &text, bool *ok, const FormatSettings &settings = FormatSettings::global());
 // Reads a date in the short date format, optionally followed by a time.

@@ -1,6 +1,7 @@
 #include "platform/db/PackedRow.h"
 
 #include "platform/db/DayCount.h"
+#include "platform/db/Format.h"
 
 #include <cstring>
 
@@ -112,6 +113,57 @@ QVariant PackedRow::value(int column, ColumnType type) const
         return QByteArray(p, bytes);
     }
     return {};
+}
+
+QString PackedRow::text(int column, ColumnType type) const
+{
+    int bytes;
+    const char *p = entry(column, &bytes);
+    if (!p)
+        return {};
+    const Tag t = Tag(*p++);
+    switch (t) {
+    case Null:
+        return {};
+    case Integer:
+    case Real:
+        switch (type) {
+        case ColumnType::Float:
+            return floatToText(numberOf(t, p));
+        case ColumnType::DateTime:
+            return dayCountToText(numberOf(t, p));
+        case ColumnType::String:
+        case ColumnType::Memo:
+            return numberText(t, p);
+        default:
+            break;
+        }
+        break;
+    case Text:
+        if (type != ColumnType::Float)
+            return QString::fromUtf8(p, bytes);
+        break;
+    case Bytes:
+        return QString::fromUtf8(p, bytes);
+    }
+    return plainText(value(column, type), type);
+}
+
+QString plainText(const QVariant &value, ColumnType type)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (type) {
+    case ColumnType::Float:
+        return value.typeId() == QMetaType::Double ? floatToText(value.toDouble()) : value.toString();
+    case ColumnType::DateTime:
+        return value.typeId() == QMetaType::QDateTime ? dateTimeToText(value.toDateTime()) : value.toString();
+    case ColumnType::Blob:
+    case ColumnType::Memo:
+        return value.typeId() == QMetaType::QByteArray ? QString::fromUtf8(value.toByteArray()) : value.toString();
+    default:
+        return value.toString();
+    }
 }
 
 QVector<QVariant> PackedRow::values(const QVector<ColumnType> &types) const

@@ -24,6 +24,9 @@ public:
     // text, texts of a number column as numbers where they read as one).
     QVariant value(int column, ColumnType type) const;
     QVector<QVariant> values(const QVector<ColumnType> &types) const;
+    // plainText(value(column, type), type), straight from the packed bytes: a grid asks this of
+    // every cell it shows.
+    QString text(int column, ColumnType type) const;
     int textBytes(int column) const; // UTF-8 length of a text value, 0 for any other
 
     // Appends values in column order, then finish() seals the row. One builder serves row after
@@ -52,5 +55,9 @@ private:
     const char *entry(int column, int *bytes) const;
     QByteArray m_data;
 };
+
+// A value as a field of `type` shows it without a display format: numbers with the decimal
+// separator, dates as short date and time, null as empty.
+QString plainText(const QVariant &value, ColumnType type);
 
 } // namespace db

@@ -298,6 +298,16 @@ QVariant Query::value(int row, int column) const
     return r.packed.isNull() ? r.values.value(column) : r.packed.value(column, m_types.value(column));
 }
 
+QString Query::plainText(int row, int column) const
+{
+    if (row >= 0 && row < rowCount() && !(row == m_current && (m_state == State::Edit || m_state == State::Insert))) {
+        const Row &r = m_rows[size_t(row)];
+        if (!r.packed.isNull())
+            return r.packed.text(column, m_types.value(column));
+    }
+    return db::plainText(value(row, column), m_types.value(column));
+}
+
 void Query::setCurrentValue(Field *field, const QVariant &raw)
 {
     if (m_state != State::Edit && m_state != State::Insert)

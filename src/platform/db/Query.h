@@ -87,6 +87,8 @@ public:
     bool locate(const QString &fieldName, const QVariant &value);
     // Values of any row without moving (for grids); the current row shows the edit buffer.
     QVariant value(int row, int column) const;
+    // plainText(value(row, column), type of the column), from the row as read where it is.
+    QString plainText(int row, int column) const;
 
     State state() const { return m_state; }
     void insert(); // before the current row

@@ -269,26 +269,17 @@ QString QueryModel::fullText(int queryRow, int column) const
 {
     const db::Field *f = field(column);
     if (!f) return {};
-    const QVariant v = m_query->value(queryRow, f->index());
-    if (isNull(v)) return {};
-    const QString &ownFormat = column < m_columns.size() ? m_columns[column].displayFormat : QString();
-    const QString format = ownFormat.isEmpty() ? f->displayFormat() : ownFormat;
-    switch (f->type()) {
-    case db::ColumnType::Float:
-        if (v.typeId() == QMetaType::Double)
-            return format.isEmpty() ? db::floatToText(v.toDouble()) : db::formatFloat(v.toDouble(), format);
-        return v.toString();
-    case db::ColumnType::DateTime:
-        if (v.typeId() == QMetaType::QDateTime)
-            return format.isEmpty() ? db::dateTimeToText(v.toDateTime())
-                                    : db::formatDateTime(v.toDateTime(), format);
-        return v.toString();
-    case db::ColumnType::Blob:
-    case db::ColumnType::Memo:
-        return v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();
-    default:
-        return v.toString();
+    QString format = column < m_columns.size() ? m_columns[column].displayFormat : QString();
+    if (format.isEmpty()) format = f->displayFormat();
+    if (!format.isEmpty()) {
+        const QVariant v = m_query->value(queryRow, f->index());
+        if (isNull(v)) return {};
+        if (f->type() == db::ColumnType::Float && v.typeId() == QMetaType::Double)
+            return db::formatFloat(v.toDouble(), format);
+        if (f->type() == db::ColumnType::DateTime && v.typeId() == QMetaType::QDateTime)
+            return db::formatDateTime(v.toDateTime(), format);
     }
+    return m_query->plainText(queryRow, f->index());
 }
 
 bool QueryModel::isChecked(int queryRow, int column) const
@@ -367,6 +358,13 @@ int QueryModel::columnCount(const QModelIndex &parent) const
 
 QVariant QueryModel::data(const QModelIndex &index, int role) const
 {
+    // The text of a cell, asked for every cell the grid paints, goes the short way.
+    if (role == Qt::DisplayRole && checkIndex(index, CheckIndexOption::IndexIsValid) &&
+        !(index.column() < m_columns.size() && m_columns[index.column()].checkBox)) {
+        const int queryRow = queryRowOf(index.row());
+        if (!m_query || !m_query->isActive() || queryRow < 0 || queryRow >= m_query->rowCount()) return {};
+        return displayText(queryRow, index.column());
+    }
     QModelRoleData roleData(role);
     multiData(index, QModelRoleDataSpan(roleData));
     return roleData.data();
