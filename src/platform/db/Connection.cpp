@@ -5,6 +5,8 @@
 #include "platform/db/postgres/PgConnection.h"
 #include "platform/db/sqlite/SqliteConnection.h"
 
+#include <QRegularExpression>
+
 // Chooses the engine by the server name or the host session's engine; the engines themselves know
 // nothing of each other.
 
@@ -24,6 +26,23 @@ std::unique_ptr<Connection> openConnection(const ConnectionOptions &options)
     if (server.isEmpty())
         throw ConnectionLost(QStringLiteral("Banco de dados não informado (parâmetro SERVER NAME)."));
     return sqlite::SqliteConnection::open(server, options.user);
+}
+
+bool isPostgresServer(const QString &name)
+{
+    static const QRegularExpression conninfo(QStringLiteral(R"(^\s*[A-Za-z_]+\s*=)"));
+    const QString trimmed = name.trimmed();
+    return trimmed.startsWith(QLatin1String("postgresql:"), Qt::CaseInsensitive) ||
+           trimmed.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive) || conninfo.match(trimmed).hasMatch();
+}
+
+QString postgresServerName(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.startsWith(QLatin1String("postgresql:"), Qt::CaseInsensitive) ||
+        trimmed.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive))
+        return trimmed;
+    return QStringLiteral("postgresql:") + trimmed;
 }
 
 std::unique_ptr<Connection> adoptConnection(const HostSession &session)
