@@ -161,6 +161,8 @@ TEST_P(BridgeEngines, BoundValuesBlocksAndSequences)
     EXPECT_EQ(run("SELECT :a || :b FROM DUAL", {{"A", QString()}, {"B", QStringLiteral("x")}}), "t:x");
     EXPECT_EQ(run("SELECT :a || :b FROM DUAL", {{"A", QString()}}), "null");
     EXPECT_EQ(run("SELECT :n + 1 FROM DUAL", {{"N", 2.5}}), "n:3.5");
+    // a date range not yet given: no rows, as on Oracle, though a NULL tells the server no type
+    EXPECT_EQ(run("SELECT COUNT(*) FROM KELVO_FRO.TIPO_FROTA WHERE SYSDATE BETWEEN :ini AND :fim + 0.99999"), "n:0");
     EXPECT_EQ(run("SELECT TO_CHAR(:d + 1, 'DD/MM/YYYY HH24:MI') FROM DUAL",
                   {{"D", QDateTime(QDate(2024, 2, 28), QTime(10, 0))}}),
               "t:29/02/2024 10:00");

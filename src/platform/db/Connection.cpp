@@ -16,11 +16,9 @@ std::unique_ptr<Connection> openConnection(const ConnectionOptions &options)
 {
     QString server = options.server.trimmed();
     // "postgresql://..." is a libpq URI as it stands; "postgresql:CONNINFO" carries a connection string.
-    if (server.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
+    if (server.startsWith(QLatin1String("postgresql:"), Qt::CaseInsensitive) ||
         server.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive))
-        return postgres::PgConnection::open(server, options.user);
-    if (server.startsWith(QLatin1String("postgresql:"), Qt::CaseInsensitive))
-        return postgres::PgConnection::open(server.mid(11), options.user);
+        return postgres::PgConnection::open(postgresConninfo(server), options.user);
     if (server.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive))
         server = server.mid(7);
     if (server.isEmpty())
@@ -34,6 +32,15 @@ bool isPostgresServer(const QString &name)
     const QString trimmed = name.trimmed();
     return trimmed.startsWith(QLatin1String("postgresql:"), Qt::CaseInsensitive) ||
            trimmed.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive) || conninfo.match(trimmed).hasMatch();
+}
+
+QString postgresConninfo(const QString &name)
+{
+    const QString server = postgresServerName(name);
+    if (server.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
+        server.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive))
+        return server;
+    return server.mid(int(qstrlen("postgresql:")));
 }
 
 QString postgresServerName(const QString &name)
