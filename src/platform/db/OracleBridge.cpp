@@ -128,12 +128,13 @@ Tokens trimmedTrivia(const Tokens &tokens)
     return Tokens(tokens.begin() + from, tokens.begin() + to);
 }
 
-// Pairs every parenthesis once and notes the last FROM directly inside each, so that each TRIM
-// is rewritten in one pass over its own tokens, however deeply they nest.
-class TrimFromRewriter
+// A rewrite of one call form over a token list: every parenthesis is paired once (and the last
+// FROM directly inside each noted), so that each call is rewritten in one pass over its own tokens,
+// however deeply they nest.
+class CallRewriter
 {
 public:
-    explicit TrimFromRewriter(const Tokens &in) : m_in(in), m_close(in.size(), -1), m_from(in.size(), -1)
+    explicit CallRewriter(const Tokens &in) : m_in(in), m_close(in.size(), -1), m_from(in.size(), -1)
     {
         std::vector<int> open;
         for (int j = 0; j < int(in.size()); ++j) {
@@ -149,8 +150,9 @@ public:
             }
         }
     }
+    virtual ~CallRewriter() = default;
 
-    Tokens run()
+    Tokens run() const
     {
         Tokens out;
         out.reserve(m_in.size());
@@ -158,9 +160,23 @@ public:
         return out;
     }
 
+protected:
+    virtual void copyRange(int begin, int end, Tokens &out) const = 0;
+
+    const Tokens &m_in;
+    std::vector<int> m_close; // by left parenthesis: its partner, or -1
+    std::vector<int> m_from;  // by left parenthesis: the last FROM directly inside, or -1
+};
+
+// TRIM([LEADING|TRAILING|BOTH] [c] FROM s) -> ltrim/rtrim/trim(s, c)
+class TrimFromRewriter final : public CallRewriter
+{
+public:
+    using CallRewriter::CallRewriter;
+
 private:
     // Recurses once per nested TRIM: the nesting was bounded before.
-    void copyRange(int begin, int end, Tokens &out) const
+    void copyRange(int begin, int end, Tokens &out) const override
     {
         for (int i = begin; i < end; ++i) {
             const Token &token = m_in[size_t(i)];
@@ -199,10 +215,6 @@ private:
             i = close;
         }
     }
-
-    const Tokens &m_in;
-    std::vector<int> m_close; // by left parenthesis: its partner, or -1
-    std::vector<int> m_from;  // by left parenthesis: the last FROM directly inside, or -1
 };
 
 Tokens rewriteTrimFrom(const Tokens &in)
@@ -212,29 +224,10 @@ Tokens rewriteTrimFrom(const Tokens &in)
 
 // DECODE(e, s1, r1, ..., [default]) as a CASE, for PostgreSQL: orafce's DECODE wants all searches and
 // all results of one type and at most eight arguments. NULL matches NULL, as in Oracle.
-class DecodeRewriter
+class DecodeRewriter final : public CallRewriter
 {
 public:
-    explicit DecodeRewriter(const Tokens &in) : m_in(in), m_close(in.size(), -1)
-    {
-        std::vector<int> open;
-        for (int j = 0; j < int(in.size()); ++j) {
-            if (in[size_t(j)].type == Type::LeftParen) {
-                open.push_back(j);
-            } else if (in[size_t(j)].type == Type::RightParen && !open.empty()) {
-                m_close[size_t(open.back())] = j;
-                open.pop_back();
-            }
-        }
-    }
-
-    Tokens run()
-    {
-        Tokens out;
-        out.reserve(m_in.size());
-        copyRange(0, int(m_in.size()), out);
-        return out;
-    }
+    using CallRewriter::CallRewriter;
 
 private:
     void word(Tokens &out, const char *text, int position) const
@@ -251,7 +244,7 @@ private:
     }
 
     // Recurses once per nested DECODE: the nesting was bounded before.
-    void copyRange(int begin, int end, Tokens &out) const
+    void copyRange(int begin, int end, Tokens &out) const override
     {
         for (int i = begin; i < end; ++i) {
             const Token &token = m_in[size_t(i)];
@@ -303,9 +296,6 @@ private:
             i = close;
         }
     }
-
-    const Tokens &m_in;
-    std::vector<int> m_close;
 };
 
 // Oracle puts nulls last in an ascending order and first in a descending one; SQLite does the
