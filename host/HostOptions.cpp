@@ -7,7 +7,7 @@ std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QStrin
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Abre a tela de Ordem Serviço como um programa da suíte."));
     parser.addHelpOption();
-    const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("Arquivo do banco de dados (criado com dados de demonstração quando não existe)."), QStringLiteral("FILE"),
+    const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("Arquivo do banco de dados (criado com dados de demonstração quando não existe), ou um servidor PostgreSQL: postgresql://... ou uma conexão \"host=... dbname=...\"."), QStringLiteral("FILE"),
                                 QStringLiteral("demo.db"));
     const QCommandLineOption language(QStringLiteral("language"), QStringLiteral("Idioma: 1 português, 2 espanhol, 3 inglês."),
                                       QStringLiteral("1|2|3"), QStringLiteral("1"));

@@ -6,9 +6,11 @@
 #include "library/Library.h"
 #include "platform/report/Output.h"
 #include "printing/U_RelatorioOrdemServico.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
 #include "platform/db/HostSession.h"
+#include "platform/db/postgres/PgConnection.h"
 #include "platform/db/sqlite/SqliteSession.h"
 #include "suitedb/Routines.h"
 #include "suitedb/SuiteDb.h"
@@ -42,7 +44,9 @@ bool hasDisplay()
 void leaveSessionParameters(db::Database &database, const HostOptions &options)
 {
     const QList<QPair<QString, QString>> parameters = {
-        {QStringLiteral("SERVER NAME"), QStringLiteral("sqlite:") + QFileInfo(options.database).absoluteFilePath()},
+        {QStringLiteral("SERVER NAME"), db::isPostgresServer(options.database)
+                                            ? db::postgresServerName(options.database)
+                                            : QStringLiteral("sqlite:") + QFileInfo(options.database).absoluteFilePath()},
         {QStringLiteral("USER NAME"), options.user},
         {QStringLiteral("NET PROTOCOL"), QStringLiteral("TNS")},
         {QStringLiteral("OPEN MODE"), QStringLiteral("READ/WRITE")},
@@ -140,17 +144,27 @@ int main(int argc, char **argv)
     try {
         // Every connection of this process gets the suite's routines, the library's own included.
         suitedb::installRoutines();
-        if (options->printing() && !QFileInfo::exists(options->database)) {
+        // A server holds the suite already (suitedb create --pg); a file is created with the demo when missing.
+        const bool server = db::isPostgresServer(options->database);
+        if (!server && options->printing() && !QFileInfo::exists(options->database)) {
             say(QStringLiteral("Banco de dados não encontrado: %1").arg(options->database));
             return 1;
         }
-        if (!QFileInfo::exists(options->database)) {
+        if (!server && !QFileInfo::exists(options->database)) {
             say(QStringLiteral("Criando banco de demonstração em %1 ...").arg(options->database));
             suitedb::create(options->database, suitedb::DemoOptions{}, false);
         }
-        suitedb::Handle handle = suitedb::open(options->database);
-        db::sqlite::session(handle.get()).user = options->user.toUpper();
-        HostSession session{"sqlite", handle.get()};
+        suitedb::Handle handle;
+        std::unique_ptr<db::postgres::PgConnection> serverConnection;
+        HostSession session{};
+        if (server) {
+            serverConnection = db::postgres::PgConnection::open(db::postgresConninfo(options->database), options->user);
+            session = HostSession{"postgresql", serverConnection->nativeHandle()};
+        } else {
+            handle = suitedb::open(options->database);
+            db::sqlite::session(handle.get()).user = options->user.toUpper();
+            session = HostSession{"sqlite", handle.get()};
+        }
         {
             db::Database hostDatabase(QStringLiteral("Host"));
             hostDatabase.attach(session);

@@ -4,6 +4,7 @@
 #include "suitedb/Routines.h"
 #include "suitedb/SuiteDb.h"
 
+#include "platform/db/Connection.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
 #include "platform/db/Format.h"
@@ -51,7 +52,7 @@ QVariant typedValue(const QString &text)
 
 int sql(const QStringList &arguments)
 {
-    QString path, user = QStringLiteral("DEMO"), company, statement;
+    QString path, server, user = QStringLiteral("DEMO"), company, statement;
     QHash<QString, QVariant> params;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &arg = arguments[i];
@@ -65,6 +66,9 @@ int sql(const QStringList &arguments)
         if (arg == QLatin1String("--path")) {
             if (!next(path))
                 return printError(QStringLiteral("--path precisa de um arquivo.")), 2;
+        } else if (arg == QLatin1String("--pg")) {
+            if (!next(server))
+                return printError(QStringLiteral("--pg precisa de uma conexão (postgresql://... ou CONEXÃO).")), 2;
         } else if (arg == QLatin1String("--user")) {
             if (!next(user))
                 return printError(QStringLiteral("--user precisa de um nome.")), 2;
@@ -84,17 +88,20 @@ int sql(const QStringList &arguments)
             return printError(QStringLiteral("Informe uma única instrução (entre aspas).")), 2;
         }
     }
-    if (path.isEmpty() || statement.isEmpty())
-        return printError(QStringLiteral("Uso: suitedb sql --path ARQUIVO [--user NOME] [--company N] "
+    if (path.isEmpty() == server.isEmpty() || statement.isEmpty())
+        return printError(QStringLiteral("Uso: suitedb sql (--path ARQUIVO | --pg CONEXÃO) [--user NOME] [--company N] "
                                          "[--param NOME=VALOR]... INSTRUÇÃO")),
                2;
     try {
         // The same checks and messages as `check` and the host: a folder, an empty or a foreign
         // file is named for what it is before any statement runs.
-        suitedb::open(path);
-        installRoutines();
+        if (server.isEmpty()) {
+            suitedb::open(path);
+            installRoutines();
+        }
         db::Database database(QStringLiteral("Data_Base"));
-        database.setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=") + user});
+        database.setParams({QStringLiteral("SERVER NAME=") + (server.isEmpty() ? path : db::postgresServerName(server)),
+                            QStringLiteral("USER NAME=") + user});
         if (!company.isEmpty()) {
             bool ok = false;
             const double code = company.toDouble(&ok);

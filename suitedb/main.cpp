@@ -13,7 +13,7 @@ static const Command kCommands[] = {
      "check --path ARQUIVO                                        confere um banco e mostra o que ele contém",
      suitedb::cli::check},
     {"sql",
-     "sql --path ARQUIVO [--user NOME] [--company N] [--param NOME=VALOR]... INSTRUÇÃO\n"
+     "sql (--path ARQUIVO | --pg CONEXÃO) [--user NOME] [--company N] [--param NOME=VALOR]... INSTRUÇÃO\n"
      "                                                              executa uma instrução no dialeto Oracle",
      suitedb::cli::sql},
 };

@@ -236,7 +236,17 @@ void InsereClausulaIn(qint32 chave, const QVariant &valor)
     q.setSql(QStringList{QStringLiteral("INSERT INTO KELVO.CLAUSULA_IN ( CHAVE , "), coluna,
                          QStringLiteral("VALUES ( :CHAVE , :DADOS )")});
     q.param(QStringLiteral("CHAVE")).setAsInteger(chave);
-    q.param(QStringLiteral("DADOS")).setAsString(textOf(valor));
+    // Bound with its own type: a number as text ("1,5" with the decimal comma) is no number to a
+    // server that types the parameter from its column.
+    db::Param &dados = q.param(QStringLiteral("DADOS"));
+    if (coluna.startsWith(QLatin1String("NUMERO")))
+        dados.setAsFloat(valor.toDouble());
+    else if (valor.typeId() == QMetaType::QDate)
+        dados.setAsDateTime(QDateTime(valor.toDate(), QTime(0, 0)));
+    else if (coluna.startsWith(QLatin1String("DATA")))
+        dados.setAsDateTime(valor.toDateTime());
+    else
+        dados.setAsString(textOf(valor));
     q.execSql();
 }
 

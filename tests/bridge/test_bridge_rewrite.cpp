@@ -381,7 +381,8 @@ TEST(BridgeRewrite, UnreadableTextRaisesWithTheStatement)
             EXPECT_EQ(e.statement().toStdString(), sql);
         }
     }
-    EXPECT_THROW(translate(QStringLiteral("SELECT 1 FROM DUAL"), Dialect::PostgreSQL), db::Error);
+    // PostgreSQL's own placeholders would take a named parameter's place
+    EXPECT_THROW(translate(QStringLiteral("SELECT $1 FROM DUAL"), Dialect::PostgreSQL), db::Error);
 }
 
 TEST(BridgeRewrite, OracleNullRules)
@@ -492,4 +493,62 @@ TEST(BridgeRewrite, LongAndDeepStatements)
     EXPECT_NO_THROW(translate(QStringLiteral("SELECT ") + repeated("(", 1000) + QStringLiteral("1") +
                                   repeated(")", 1000),
                               Dialect::SQLite));
+}
+
+TEST(BridgeRewrite, PostgreSQLStatements)
+{
+    const std::vector<RewriteCase> cases = {
+        // schemas stay, parameters become $n (a repeated name binds once), '' is NULL
+        {"SELECT os.* FROM KELVO_FRO.ORDEM_SERVICO os WHERE os.A = :a AND os.B = :B OR os.A <> :A AND os.C = ''",
+         "SELECT os.* FROM KELVO_FRO.ORDEM_SERVICO os WHERE os.A = $1 AND os.B = $2 OR os.A <> $1 AND os.C = NULL",
+         Kind::Select,
+         {"A", "B"}},
+        // package functions, with and without arguments; sequences; SYSDATE and USER
+        {"SELECT KELVO.PKG_KELVO.GET_EMPRESA, kelvo_fro.descricao_equipamento(1), SYSDATE, USER FROM DUAL",
+         "SELECT kelvo.pkg_kelvo__get_empresa(), kelvo_fro.descricao_equipamento(1), compat.ora_sysdate(), "
+         "compat.ora_user()",
+         Kind::Select,
+         {}},
+        {"INSERT INTO KELVO_FRO.T (A) VALUES (KELVO_FRO.SQ_T.NEXTVAL)",
+         "INSERT INTO KELVO_FRO.T (A) VALUES (nextval('kelvo_fro.sq_t'))", Kind::Dml, {}},
+        {"DELETE KELVO_FRO.T WHERE A = 1", "DELETE FROM KELVO_FRO.T WHERE A = 1", Kind::Dml, {}},
+        {"UPDATE KELVO_FRO.T t SET t.A = NVL(:a, 0)", "UPDATE KELVO_FRO.T AS t SET A = coalesce($1, 0)", Kind::Dml,
+         {"A"}},
+        // concatenation drops NULL parts; a bare parameter is read as text
+        {"SELECT 'OS ' || os.NUMERO || :s FROM t os",
+         "SELECT pg_catalog.concat('OS ' , os.NUMERO , CAST($1 AS text)) FROM t os", Kind::Select, {"S"}},
+        {"SELECT a || b FROM t", "SELECT nullif(pg_catalog.concat(a , b), '') FROM t", Kind::Select, {}},
+        // DATE literals are timestamps; MINUS is EXCEPT; NULL ordering and TRIM are PostgreSQL's own
+        {"SELECT DATE '2024-03-15' FROM DUAL MINUS SELECT d FROM t ORDER BY 1",
+         "SELECT CAST('2024-03-15' AS timestamp(0)) EXCEPT SELECT d FROM t ORDER BY 1", Kind::Select, {}},
+        {"SELECT TRIM(LEADING '0' FROM x) FROM t", "SELECT TRIM(LEADING '0' FROM x) FROM t", Kind::Select, {}},
+        {"TRUNCATE TABLE KELVO.CLAUSULA_IN", "DELETE FROM KELVO.CLAUSULA_IN", Kind::Dml, {}},
+        {"CREATE SEQUENCE KELVO_FRO.SQ_T START WITH 5 NOCACHE NOCYCLE",
+         "CREATE SEQUENCE KELVO_FRO.SQ_T START WITH 5", Kind::Ddl, {}},
+    };
+    for (const RewriteCase &c : cases) {
+        const db::Translation t = translate(QString::fromUtf8(c.oracle), Dialect::PostgreSQL);
+        ASSERT_EQ(t.statements.size(), 1) << c.oracle;
+        EXPECT_EQ(t.statements[0].sql.toStdString(), c.sqlite) << c.oracle;
+        EXPECT_EQ(t.statements[0].kind, c.kind) << c.oracle;
+        EXPECT_EQ(t.statements[0].parameters, c.parameters) << c.oracle;
+    }
+
+    // a block: a procedure call as SELECT, then DML
+    const db::Translation block = translate(
+        QStringLiteral("BEGIN KELVO.PKG_KELVO.SET_EMPRESA(:e); DELETE KELVO.T WHERE A = :e; COMMIT; END;"),
+        Dialect::PostgreSQL);
+    ASSERT_EQ(block.statements.size(), 3);
+    EXPECT_EQ(block.statements[0].sql, QStringLiteral("SELECT kelvo.pkg_kelvo__set_empresa($1)"));
+    EXPECT_EQ(block.statements[0].kind, Kind::Call);
+    EXPECT_EQ(block.statements[1].sql, QStringLiteral("DELETE FROM KELVO.T WHERE A = $1"));
+    EXPECT_EQ(block.statements[2].kind, Kind::Commit);
+
+    // SET ROLE: the password is bound, never written into the statement
+    const db::EngineStatement role =
+        translate(QStringLiteral("SET ROLE KELVO_USER IDENTIFIED BY segredo"), Dialect::PostgreSQL).statements[0];
+    EXPECT_FALSE(role.sql.contains(QLatin1String("segredo")));
+    EXPECT_EQ(role.sql, QStringLiteral("SELECT compat.ora_set_role('KELVO_USER', CAST($1 AS text))"));
+    ASSERT_EQ(role.parameters.size(), 1);
+    EXPECT_EQ(role.fixedValues.value(role.parameters[0]).toString(), QStringLiteral("segredo"));
 }

@@ -1,4 +1,5 @@
 #include "data/U_Rotinas.h"
+#include "pg_suite.h"
 
 #include "platform/db/Database.h"
 #include "platform/db/DayCount.h"
@@ -244,4 +245,40 @@ TEST(Iif, ChoosesByTheVariantsTruth)
         EXPECT_EQ(Iif(c.condition, QStringLiteral("DESC"), QStringLiteral("ASC")).toString(),
                   c.expected ? QStringLiteral("DESC") : QStringLiteral("ASC"))
             << c.condition.toString().toStdString();
+}
+
+// On a server the values go with their types: a number with decimals is no text to a numeric column
+// there, and two sessions printing at once each keep their own rows.
+TEST(RotinasOnServer, ClausulaInPerSessionWithTypedValues)
+{
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    testsupport::PgSuite suite(0);
+    if (!suite.available()) {
+        if (!test::PgTestServer::installed()) GTEST_SKIP() << suite.reason().toStdString();
+        FAIL() << suite.reason().toStdString();
+    }
+    const std::unique_ptr<db::Database> other = suite.openSession(QStringLiteral("Outra_Estacao"));
+    other->execute(QStringLiteral("INSERT INTO KELVO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 99)"));
+
+    InsereClausulaIn(1, 3.5);
+    InsereClausulaIn(1, 42);
+    InsereClausulaIn(1, QDateTime(QDate(2026, 12, 15), QTime(8, 15, 30)));
+    InsereClausulaIn(1, QStringLiteral("texto"));
+    db::Database &database = suite.database();
+    auto count = [](db::Database &session, const char *sql) {
+        return int(session.execute(QString::fromUtf8(sql)).rows.at(0).at(0).toDouble());
+    };
+    EXPECT_EQ(count(database, "SELECT COUNT(*) FROM kelvo.clausula_in WHERE chave = 1 AND numero = 3.5"), 1);
+    EXPECT_EQ(count(database, "SELECT COUNT(*) FROM kelvo.clausula_in WHERE chave = 1 AND numero = 42"), 1);
+    EXPECT_EQ(database.execute(QStringLiteral("SELECT data FROM kelvo.clausula_in WHERE data IS NOT NULL"))
+                  .rows.at(0)
+                  .at(0)
+                  .toDateTime(),
+              QDateTime(QDate(2026, 12, 15), QTime(8, 15, 30)));
+    EXPECT_EQ(count(database, "SELECT COUNT(*) FROM kelvo.clausula_in"), 4) << "the other session's row is not seen";
+
+    LimpaClausulaIn(1);
+    EXPECT_EQ(count(database, "SELECT COUNT(*) FROM kelvo.clausula_in"), 0);
+    EXPECT_EQ(count(*other, "SELECT COUNT(*) FROM kelvo.clausula_in WHERE numero = 99"), 1)
+        << "emptying key 1 left the other session's rows alone";
 }

@@ -4,6 +4,7 @@
 // condition (the text does not begin a statement) is tried after WHERE, and a %N slot, which the code
 // fills with a number or a column of its own, is tried as NULL.
 
+#include "pg_suite.h"
 #include "suite_database.h"
 
 #include "platform/db/Connection.h"
@@ -12,7 +13,9 @@
 #include "platform/db/Statements.h"
 
 #include <QRegularExpression>
+#include <libpq-fe.h>
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -26,19 +29,55 @@ namespace {
 struct Engine
 {
     std::string name;
-    std::function<db::Database &()> database;
+    // Null where the engine cannot be started on this machine (the reason is in `unavailable`).
+    std::function<db::Database *()> database;
+    std::function<std::string()> unavailable = [] { return std::string(); };
 };
+
+testsupport::PgSuite &pgSuite()
+{
+    static testsupport::PgSuite suite(5, QStringLiteral("Data_Base_PG"));
+    return suite;
+}
 
 const std::vector<Engine> &engines()
 {
     static const std::vector<Engine> list{
         {"SQLite",
-         [] () -> db::Database & {
+         [] () -> db::Database * {
              static testsupport::SuiteDatabase suite;
-             return suite.database();
+             return &suite.database();
          }},
+        {"PostgreSQL",
+         [] () -> db::Database * { return pgSuite().available() ? &pgSuite().database() : nullptr; },
+         [] { return pgSuite().reason().toStdString(); }},
     };
     return list;
+}
+
+// The forms bind dates to their DATA_ parameters. The server types a parameter from its first use,
+// so ":data_final + 0.99999" would read as a number unless the type is given, as binding gives it.
+bool isDateParameter(const QString &name)
+{
+    return name.startsWith(QLatin1String("DATA"));
+}
+
+bool hasDateParameter(const db::EngineStatement &statement)
+{
+    return std::any_of(statement.parameters.begin(), statement.parameters.end(), isDateParameter);
+}
+
+void prepareWithDates(db::Connection &connection, const db::EngineStatement &statement)
+{
+    constexpr Oid kTimestamp = 1114;
+    std::vector<Oid> types;
+    for (const QString &name : statement.parameters)
+        types.push_back(isDateParameter(name) ? kTimestamp : 0);
+    auto *handle = static_cast<PGconn *>(connection.nativeHandle());
+    std::unique_ptr<PGresult, decltype(&PQclear)> result(
+        PQprepare(handle, "", statement.sql.toUtf8().constData(), int(types.size()), types.data()), &PQclear);
+    if (PQresultStatus(result.get()) != PGRES_COMMAND_OK)
+        throw db::Error(QString::fromUtf8(PQresultErrorMessage(result.get())).trimmed(), statement.sql);
 }
 
 std::vector<QString> names()
@@ -62,11 +101,21 @@ TEST_P(StatementTest, PreparesOnEveryEngine)
     if (!statementStart.match(text).hasMatch()) text = QStringLiteral("select 1 from dual where ") + text;
     for (const Engine &engine : engines()) {
         SCOPED_TRACE(engine.name);
+        db::Database *database = engine.database();
+        if (!database) {
+            if (test::PgTestServer::installed())
+                ADD_FAILURE() << engine.name << " could not be started: " << engine.unavailable();
+            continue;
+        }
         try {
-            db::Connection &connection = engine.database().connection();
+            db::Connection &connection = database->connection();
             const db::Translation translation = db::translate(text, connection.dialect());
-            for (const db::EngineStatement &statement : translation.statements)
-                connection.prepare(statement);
+            for (const db::EngineStatement &statement : translation.statements) {
+                if (connection.dialect() == db::Dialect::PostgreSQL && hasDateParameter(statement))
+                    prepareWithDates(connection, statement);
+                else
+                    connection.prepare(statement);
+            }
         } catch (const db::Error &error) {
             ADD_FAILURE() << name.toStdString() << " on " << engine.name << ": " << error.message().toStdString()
                           << "\n" << error.statement().toStdString();

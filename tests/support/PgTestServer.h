@@ -69,6 +69,8 @@ public:
     }
 
     bool available() const { return m_running; }
+    // Whether PostgreSQL is installed here at all (tests are skipped only where it is not).
+    static bool installed() { return !binFolder().isEmpty(); }
     const QString &reason() const { return m_reason; }
 
     // libpq connection string for a database of this server.

@@ -5,6 +5,8 @@
 #include "platform/db/postgres/PgConnection.h"
 #include "platform/db/sqlite/SqliteConnection.h"
 
+#include <QRegularExpression>
+
 // Chooses the engine by the server name or the host session's engine; the engines themselves know
 // nothing of each other.
 
@@ -14,16 +16,40 @@ std::unique_ptr<Connection> openConnection(const ConnectionOptions &options)
 {
     QString server = options.server.trimmed();
     // "postgresql://..." is a libpq URI as it stands; "postgresql:CONNINFO" carries a connection string.
-    if (server.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
+    if (server.startsWith(QLatin1String("postgresql:"), Qt::CaseInsensitive) ||
         server.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive))
-        return postgres::PgConnection::open(server, options.user);
-    if (server.startsWith(QLatin1String("postgresql:"), Qt::CaseInsensitive))
-        return postgres::PgConnection::open(server.mid(11), options.user);
+        return postgres::PgConnection::open(postgresConninfo(server), options.user);
     if (server.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive))
         server = server.mid(7);
     if (server.isEmpty())
         throw ConnectionLost(QStringLiteral("Banco de dados não informado (parâmetro SERVER NAME)."));
     return sqlite::SqliteConnection::open(server, options.user);
+}
+
+bool isPostgresServer(const QString &name)
+{
+    static const QRegularExpression conninfo(QStringLiteral(R"(^\s*[A-Za-z_]+\s*=)"));
+    const QString trimmed = name.trimmed();
+    return trimmed.startsWith(QLatin1String("postgresql:"), Qt::CaseInsensitive) ||
+           trimmed.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive) || conninfo.match(trimmed).hasMatch();
+}
+
+QString postgresConninfo(const QString &name)
+{
+    const QString server = postgresServerName(name);
+    if (server.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
+        server.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive))
+        return server;
+    return server.mid(int(qstrlen("postgresql:")));
+}
+
+QString postgresServerName(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.startsWith(QLatin1String("postgresql:"), Qt::CaseInsensitive) ||
+        trimmed.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive))
+        return trimmed;
+    return QStringLiteral("postgresql:") + trimmed;
 }
 
 std::unique_ptr<Connection> adoptConnection(const HostSession &session)

@@ -87,12 +87,18 @@ protected:
 
 struct ConnectionOptions
 {
-    QString server;   // "sqlite:FILE", a plain file path (SQLite), or later "postgresql:CONNINFO"
+    QString server;   // "sqlite:FILE", a plain file path (SQLite), "postgresql://..." or "postgresql:CONNINFO"
     QString user;
     QString password; // never logged
 };
 
 std::unique_ptr<Connection> openConnection(const ConnectionOptions &options);
+// Whether a database named on a command line is a PostgreSQL server: a "postgresql://" URI, a
+// "postgresql:CONNINFO" or a bare libpq connection string ("host=... dbname=...").
+bool isPostgresServer(const QString &name);
+// The server name openConnection takes for such a name, and the libpq connection string (or URI).
+QString postgresServerName(const QString &name);
+QString postgresConninfo(const QString &name);
 // Wraps a host's session without taking ownership.
 std::unique_ptr<Connection> adoptConnection(const HostSession &session);
 

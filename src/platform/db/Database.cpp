@@ -184,6 +184,8 @@ void Database::atomically(const std::function<void()> &work)
     const QString name = QStringLiteral("unit_%1").arg(++m_savepointDepth);
     const bool ownTransaction = !c.inTransaction();
     const size_t hooksBefore = m_rollbackHooks.size();
+    // A savepoint outside a transaction starts one on SQLite only; PostgreSQL needs the BEGIN.
+    if (ownTransaction) c.begin();
     c.savepoint(name);
     try {
         work();
@@ -205,8 +207,10 @@ void Database::atomically(const std::function<void()> &work)
     }
     --m_savepointDepth;
     c.releaseSavepoint(name);
-    if (ownTransaction)
+    if (ownTransaction) {
+        if (c.inTransaction()) c.commit();
         finishTransaction(true);
+    }
 }
 
 const Translation &Database::translation(const QString &oracleSql)
@@ -227,6 +231,10 @@ QVector<QVariant> valuesFor(const EngineStatement &statement, const QString &ora
     QVector<QVariant> values;
     values.reserve(statement.parameters.size());
     for (const QString &name : statement.parameters) {
+        if (const auto fixed = statement.fixedValues.constFind(name); fixed != statement.fixedValues.cend()) {
+            values.push_back(*fixed);
+            continue;
+        }
         if (!params)
             throw Error(QStringLiteral("Parâmetro '%1' sem valor.").arg(name), oracleSql);
         values.push_back(params(name));

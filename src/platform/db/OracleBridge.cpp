@@ -64,6 +64,16 @@ QString sqliteFunction(const QString &upperName)
     return map.value(upperName);
 }
 
+// Oracle built-ins that PostgreSQL with orafce still reads otherwise. orafce's NVL wants both
+// arguments of one type (NVL(numeric column, 0) finds no function); COALESCE takes Oracle's rule.
+QString postgresFunction(const QString &upperName)
+{
+    static const QHash<QString, QString> map = {
+        {QStringLiteral("NVL"), QStringLiteral("coalesce")},
+    };
+    return map.value(upperName);
+}
+
 Kind kindOf(const Token &first)
 {
     if (first.type == Type::LeftParen || first.isAny({"SELECT", "WITH"})) return Kind::Select;
@@ -118,12 +128,13 @@ Tokens trimmedTrivia(const Tokens &tokens)
     return Tokens(tokens.begin() + from, tokens.begin() + to);
 }
 
-// Pairs every parenthesis once and notes the last FROM directly inside each, so that each TRIM
-// is rewritten in one pass over its own tokens, however deeply they nest.
-class TrimFromRewriter
+// A rewrite of one call form over a token list: every parenthesis is paired once (and the last
+// FROM directly inside each noted), so that each call is rewritten in one pass over its own tokens,
+// however deeply they nest.
+class CallRewriter
 {
 public:
-    explicit TrimFromRewriter(const Tokens &in) : m_in(in), m_close(in.size(), -1), m_from(in.size(), -1)
+    explicit CallRewriter(const Tokens &in) : m_in(in), m_close(in.size(), -1), m_from(in.size(), -1)
     {
         std::vector<int> open;
         for (int j = 0; j < int(in.size()); ++j) {
@@ -139,8 +150,9 @@ public:
             }
         }
     }
+    virtual ~CallRewriter() = default;
 
-    Tokens run()
+    Tokens run() const
     {
         Tokens out;
         out.reserve(m_in.size());
@@ -148,9 +160,23 @@ public:
         return out;
     }
 
+protected:
+    virtual void copyRange(int begin, int end, Tokens &out) const = 0;
+
+    const Tokens &m_in;
+    std::vector<int> m_close; // by left parenthesis: its partner, or -1
+    std::vector<int> m_from;  // by left parenthesis: the last FROM directly inside, or -1
+};
+
+// TRIM([LEADING|TRAILING|BOTH] [c] FROM s) -> ltrim/rtrim/trim(s, c)
+class TrimFromRewriter final : public CallRewriter
+{
+public:
+    using CallRewriter::CallRewriter;
+
 private:
     // Recurses once per nested TRIM: the nesting was bounded before.
-    void copyRange(int begin, int end, Tokens &out) const
+    void copyRange(int begin, int end, Tokens &out) const override
     {
         for (int i = begin; i < end; ++i) {
             const Token &token = m_in[size_t(i)];
@@ -189,16 +215,88 @@ private:
             i = close;
         }
     }
-
-    const Tokens &m_in;
-    std::vector<int> m_close; // by left parenthesis: its partner, or -1
-    std::vector<int> m_from;  // by left parenthesis: the last FROM directly inside, or -1
 };
 
 Tokens rewriteTrimFrom(const Tokens &in)
 {
     return TrimFromRewriter(in).run();
 }
+
+// DECODE(e, s1, r1, ..., [default]) as a CASE, for PostgreSQL: orafce's DECODE wants all searches and
+// all results of one type and at most eight arguments. NULL matches NULL, as in Oracle.
+class DecodeRewriter final : public CallRewriter
+{
+public:
+    using CallRewriter::CallRewriter;
+
+private:
+    void word(Tokens &out, const char *text, int position) const
+    {
+        out.push_back(Token{Type::Whitespace, QStringLiteral(" "), position});
+        out.push_back(Token{Type::Word, QString::fromLatin1(text), position});
+        out.push_back(Token{Type::Whitespace, QStringLiteral(" "), position});
+    }
+    void parenthesised(int from, int to, Tokens &out, int position) const
+    {
+        out.push_back(Token{Type::LeftParen, QStringLiteral("("), position});
+        copyRange(from, to, out);
+        out.push_back(Token{Type::RightParen, QStringLiteral(")"), position});
+    }
+
+    // Recurses once per nested DECODE: the nesting was bounded before.
+    void copyRange(int begin, int end, Tokens &out) const override
+    {
+        for (int i = begin; i < end; ++i) {
+            const Token &token = m_in[size_t(i)];
+            int open = i + 1;
+            while (open < end && m_in[size_t(open)].isTrivia())
+                ++open;
+            const bool call = token.is("DECODE") && open < end && m_in[size_t(open)].type == Type::LeftParen &&
+                               m_close[size_t(open)] > open && m_close[size_t(open)] < end &&
+                               !(i > 0 && m_in[size_t(i - 1)].type == Type::Dot);
+            if (!call) {
+                out.push_back(token);
+                continue;
+            }
+            const int close = m_close[size_t(open)];
+            std::vector<std::pair<int, int>> arguments;
+            int start = open + 1;
+            for (int j = open + 1; j < close; ++j) {
+                if (m_in[size_t(j)].type == Type::LeftParen && m_close[size_t(j)] > j)
+                    j = m_close[size_t(j)];
+                else if (m_in[size_t(j)].type == Type::Comma) {
+                    arguments.push_back(withoutTrivia(m_in, start, j));
+                    start = j + 1;
+                }
+            }
+            arguments.push_back(withoutTrivia(m_in, start, close));
+            if (arguments.size() < 3) {
+                // Oracle's own error: too few arguments
+                for (int j = i; j <= close; ++j)
+                    out.push_back(m_in[size_t(j)]);
+                i = close;
+                continue;
+            }
+            const int position = token.position;
+            out.push_back(Token{Type::Word, QStringLiteral("CASE"), position});
+            size_t a = 1;
+            for (; a + 1 < arguments.size(); a += 2) {
+                word(out, "WHEN", position);
+                parenthesised(arguments[0].first, arguments[0].second, out, position);
+                word(out, "IS NOT DISTINCT FROM", position);
+                parenthesised(arguments[a].first, arguments[a].second, out, position);
+                word(out, "THEN", position);
+                copyRange(arguments[a + 1].first, arguments[a + 1].second, out);
+            }
+            if (a < arguments.size()) {
+                word(out, "ELSE", position);
+                copyRange(arguments[a].first, arguments[a].second, out);
+            }
+            word(out, "END", position);
+            i = close;
+        }
+    }
+};
 
 // Oracle puts nulls last in an ascending order and first in a descending one; SQLite does the
 // opposite. Every ORDER BY item without its own NULLS gets Oracle's placement written out.
@@ -289,15 +387,20 @@ Tokens addOracleNullOrdering(const Tokens &in)
 }
 
 // ---------------------------------------------------------------------------------------------
-// The SQLite rewrite of one statement.
+// The rewrite of one statement for SQLite or PostgreSQL. The two differ where an engine has no
+// schemas (SQLite), in the placeholder form, in what stands for Oracle's built-ins and in how a
+// concatenation skips its NULL parts.
 
-class SqliteRewriter
+class Rewriter
 {
 public:
-    SqliteRewriter(const Tokens &tokens, const QString &statement) : m_statement(statement)
+    Rewriter(const Tokens &tokens, const QString &statement, Dialect dialect)
+        : m_statement(statement), m_dialect(dialect)
     {
-        for (Token &token : addOracleNullOrdering(rewriteTrimFrom(tokens)))
-            m_edits.push_back(Edit{std::move(token), {}, {}, {}, false});
+        // PostgreSQL reads TRIM(... FROM ...) and orders NULLs as Oracle does.
+        const Tokens source = sqlite() ? addOracleNullOrdering(rewriteTrimFrom(tokens)) : DecodeRewriter(tokens).run();
+        for (const Token &token : source)
+            m_edits.push_back(Edit{token, {}, {}, {}, false});
         for (int i = 0; i < int(m_edits.size()); ++i) {
             m_edits[size_t(i)].out = m_edits[size_t(i)].token.text;
             if (!m_edits[size_t(i)].token.isTrivia()) m_sig.push_back(i);
@@ -352,10 +455,18 @@ private:
             parts.append(at(k).text);
         return parts;
     }
-    // schema.object -> schema__object, in lower case, so that one SQLite file can hold every schema.
+    bool sqlite() const { return m_dialect == Dialect::SQLite; }
+    // SQLite: schema.object -> schema__object, in lower case, so that one file can hold every schema.
+    // PostgreSQL has schemas but no packages: schema.package.function -> schema.package__function.
     void mangle(int from, int to)
     {
-        edit(from).out = chainParts(from, to).join(QLatin1String("__")).toLower();
+        if (sqlite()) {
+            edit(from).out = chainParts(from, to).join(QLatin1String("__")).toLower();
+        } else {
+            if (to - from != 4) return;
+            const QStringList parts = chainParts(from, to);
+            edit(from).out = (parts[0] + QLatin1Char('.') + parts[1] + QLatin1String("__") + parts[2]).toLower();
+        }
         if (to > from) dropAfter(from, to);
     }
     bool outerJoinMarker(int k) const
@@ -408,6 +519,7 @@ private:
     }
 
     QString m_statement;
+    Dialect m_dialect;
     std::vector<Edit> m_edits;
     std::vector<int> m_sig;
     std::vector<int> m_partner; // by significant index: the other parenthesis, CASE or END; else -1
@@ -418,7 +530,7 @@ private:
     bool m_inSet = false; // in the SET list of an UPDATE
 };
 
-QString SqliteRewriter::output() const
+QString Rewriter::output() const
 {
     QString sql;
     for (const Edit &e : m_edits) {
@@ -431,7 +543,7 @@ QString SqliteRewriter::output() const
 // A statement ends at its first semicolon outside parentheses and BEGIN ... END (a trigger's body);
 // only further semicolons and the script terminator "/" may follow. SQLite would run the first of
 // several statements and drop the rest without a word.
-void SqliteRewriter::dropTerminator()
+void Rewriter::dropTerminator()
 {
     int depth = 0;
     for (int k = 0; k < count(); ++k) {
@@ -454,7 +566,7 @@ void SqliteRewriter::dropTerminator()
     }
 }
 
-void SqliteRewriter::pairBrackets()
+void Rewriter::pairBrackets()
 {
     m_partner.assign(m_sig.size(), -1);
     std::vector<int> parens;
@@ -496,13 +608,13 @@ const std::initializer_list<const char *> kExpressionKeywords = {
     "NULLS",  "FOR",   "CONNECT", "START",   "BEGIN",  "DEFAULT",  "CHECK",     "KEEP",   "CASE",
     "END"};
 
-bool SqliteRewriter::functionNameAt(int k) const
+bool Rewriter::functionNameAt(int k) const
 {
     return has(k) && (at(k).type == Type::QuotedIdentifier ||
                       (at(k).isWord() && !at(k).isAny(kExpressionKeywords)));
 }
 
-bool SqliteRewriter::endsOperand(int k) const
+bool Rewriter::endsOperand(int k) const
 {
     if (!has(k)) return false;
     switch (at(k).type) {
@@ -519,7 +631,7 @@ bool SqliteRewriter::endsOperand(int k) const
     }
 }
 
-int SqliteRewriter::chainStartAny(int k) const
+int Rewriter::chainStartAny(int k) const
 {
     while (typeAt(k - 1, Type::Dot) && has(k - 2) &&
            (at(k - 2).isWord() || at(k - 2).type == Type::QuotedIdentifier))
@@ -527,7 +639,7 @@ int SqliteRewriter::chainStartAny(int k) const
     return k;
 }
 
-int SqliteRewriter::chainEndAny(int k) const
+int Rewriter::chainEndAny(int k) const
 {
     while (typeAt(k + 1, Type::Dot) && has(k + 2) &&
            (at(k + 2).isWord() || at(k + 2).type == Type::QuotedIdentifier))
@@ -536,7 +648,7 @@ int SqliteRewriter::chainEndAny(int k) const
 }
 
 // The last significant index of the term that starts at `k`, or -1.
-int SqliteRewriter::operandEnd(int k) const
+int Rewriter::operandEnd(int k) const
 {
     if (has(k) && (at(k).isOperator("-") || at(k).isOperator("+"))) ++k;
     if (!has(k)) return -1;
@@ -568,7 +680,7 @@ int SqliteRewriter::operandEnd(int k) const
 }
 
 // The first significant index of the term that ends at `k`, or -1.
-int SqliteRewriter::operandStart(int k) const
+int Rewriter::operandStart(int k) const
 {
     if (!has(k)) return -1;
     int start = -1;
@@ -617,14 +729,14 @@ int SqliteRewriter::operandStart(int k) const
 }
 
 // A literal that can be neither NULL nor empty: a number or a string with characters.
-bool SqliteRewriter::neverNullOrEmpty(int from, int to) const
+bool Rewriter::neverNullOrEmpty(int from, int to) const
 {
     if (from + 1 == to && (at(from).isOperator("-") || at(from).isOperator("+"))) ++from;
     return from == to &&
            (at(from).type == Type::Number || (at(from).type == Type::String && at(from).text.size() > 2));
 }
 
-void SqliteRewriter::rewriteConcatenations(int from)
+void Rewriter::rewriteConcatenations(int from)
 {
     std::vector<bool> seen(size_t(count()), false);
     for (int k = from; k < count(); ++k) {
@@ -648,6 +760,22 @@ void SqliteRewriter::rewriteConcatenations(int from)
             return neverNullOrEmpty(part.first, part.second);
         });
         static const QString kClose = QStringLiteral(", '')");
+        if (!sqlite()) {
+            // concat() skips NULL arguments and takes any type; a bare parameter has no type of its
+            // own there, so it is read as text.
+            edit(start).prefix += mayBeEmpty ? QStringLiteral("nullif(pg_catalog.concat(")
+                                             : QStringLiteral("pg_catalog.concat(");
+            for (size_t i = 0; i < parts.size(); ++i) {
+                const auto [first, last] = parts[i];
+                if (i > 0) edit(first - 1).out = QStringLiteral(",");
+                if (first == last && at(first).type == Type::Parameter) {
+                    edit(first).prefix += QStringLiteral("CAST(");
+                    edit(last).suffix += QStringLiteral(" AS text)");
+                }
+            }
+            edit(parts.back().second).suffix += mayBeEmpty ? QStringLiteral(")") + kClose : QStringLiteral(")");
+            continue;
+        }
         if (mayBeEmpty) edit(start).prefix += QStringLiteral("nullif(");
         for (const auto &[first, last] : parts) {
             if (neverNullOrEmpty(first, last)) continue;
@@ -658,7 +786,7 @@ void SqliteRewriter::rewriteConcatenations(int from)
     }
 }
 
-EngineStatement SqliteRewriter::run()
+EngineStatement Rewriter::run()
 {
     if (count() == 0) fail(QStringLiteral("Instrução SQL vazia antes do ';'"));
     const Token &first = at(0);
@@ -693,7 +821,7 @@ EngineStatement SqliteRewriter::run()
     return statement;
 }
 
-EngineStatement SqliteRewriter::runCall(int chainStart)
+EngineStatement Rewriter::runCall(int chainStart)
 {
     const int end = chainEnd(chainStart);
     const bool withArguments = typeAt(end + 1, Type::LeftParen);
@@ -709,12 +837,11 @@ EngineStatement SqliteRewriter::runCall(int chainStart)
         ++after;
     }
     if (after < count())
-        fail(QStringLiteral("Statement in a block not supported by the embedded engine (only procedure calls "
-                            "and DML): ") +
+        fail(QStringLiteral("Statement in a block not supported by the bridge (only procedure calls and DML): ") +
              at(chainStart).text);
     mangle(chainStart, end);
     edit(chainStart).prefix = QStringLiteral("SELECT ");
-    if (!withArguments) edit(chainStart).out += QStringLiteral("()");
+    if (!withArguments) edit(edit(end).dropped ? chainStart : end).out += QStringLiteral("()");
     m_kind = Kind::Call;
     rewriteExpressions(end + 1);
     rewriteConcatenations(end + 1);
@@ -725,7 +852,7 @@ EngineStatement SqliteRewriter::runCall(int chainStart)
     return statement;
 }
 
-void SqliteRewriter::rewriteExpressions(int from)
+void Rewriter::rewriteExpressions(int from)
 {
     m_frames.assign(1, Frame{});
     for (int k = from; k < count(); ++k) {
@@ -744,7 +871,8 @@ void SqliteRewriter::rewriteExpressions(int from)
                 k = tableReference(k + 1, frame.query ? AliasMode::Select : AliasMode::None) - 1;
             break;
         case Type::Parameter:
-            edit(k).out = QLatin1Char('?') + QString::number(parameterIndex(at(k).parameterName()));
+            edit(k).out = (sqlite() ? QLatin1Char('?') : QLatin1Char('$')) +
+                          QString::number(parameterIndex(at(k).parameterName()));
             break;
         case Type::String:
             // Oracle has no empty string: '' is NULL, in comparisons as in values.
@@ -760,7 +888,7 @@ void SqliteRewriter::rewriteExpressions(int from)
 }
 
 // Handles the word at `k`; returns the last significant index it consumed.
-int SqliteRewriter::word(int k)
+int Rewriter::word(int k)
 {
     Frame &frame = m_frames.back();
     const Token &token = at(k);
@@ -817,7 +945,8 @@ int SqliteRewriter::word(int k)
     }
     if (!ddl && token.is("DATE") && typeAt(k + 1, Type::String)) {
         // ANSI date literal DATE 'YYYY-MM-DD'
-        edit(k).out = QStringLiteral("ora_to_date(") + at(k + 1).text + QStringLiteral(", 'YYYY-MM-DD')");
+        edit(k).out = sqlite() ? QStringLiteral("ora_to_date(") + at(k + 1).text + QStringLiteral(", 'YYYY-MM-DD')")
+                               : QStringLiteral("CAST(") + at(k + 1).text + QStringLiteral(" AS timestamp(0))");
         dropAfter(k, k + 1);
         return k + 1;
     }
@@ -829,7 +958,8 @@ int SqliteRewriter::word(int k)
     const Token &last = at(end);
     if (parts >= 2 && (last.is("NEXTVAL") || last.is("CURRVAL"))) {
         const QString sequence = chainParts(k, end - 2).join(QLatin1Char('.')).toLower();
-        edit(k).out = (last.is("NEXTVAL") ? QStringLiteral("ora_nextval(") : QStringLiteral("ora_currval(")) +
+        const QString function = sqlite() ? QStringLiteral("ora_") : QString();
+        edit(k).out = function + (last.is("NEXTVAL") ? QStringLiteral("nextval(") : QStringLiteral("currval(")) +
                       sqlQuote(sequence) + QLatin1Char(')');
         dropAfter(k, end);
         return end;
@@ -846,20 +976,31 @@ int SqliteRewriter::word(int k)
     }
     if (parts >= 2) return end; // alias.column
     if (call) {
-        const QString function = sqliteFunction(token.text.toUpper());
+        const QString function =
+            sqlite() ? sqliteFunction(token.text.toUpper()) : postgresFunction(token.text.toUpper());
         if (!function.isEmpty()) edit(k).out = function;
         return k;
     }
+    const QString schema = sqlite() ? QString() : QStringLiteral("compat.");
     if (token.is("SYSDATE"))
-        edit(k).out = QStringLiteral("ora_sysdate()");
+        edit(k).out = schema + QStringLiteral("ora_sysdate()");
     else if (token.is("USER"))
-        edit(k).out = QStringLiteral("ora_user()");
+        edit(k).out = schema + QStringLiteral("ora_user()");
     return k;
 }
 
 // A table name where one is expected. Returns the significant index after it.
-int SqliteRewriter::tableReference(int k, AliasMode mode)
+int Rewriter::tableReference(int k, AliasMode mode)
 {
+    if (!sqlite() && typeAt(k, Type::LeftParen) && m_partner[size_t(k)] > k) {
+        // PostgreSQL wants a name for a subquery in FROM; Oracle does not.
+        const int close = m_partner[size_t(k)];
+        const int next = close + 1;
+        const bool aliased = has(next) && (at(next).is("AS") || at(next).type == Type::QuotedIdentifier ||
+                                           (at(next).isWord() && !at(next).isAny(kNotAliasWords)));
+        if (!aliased) edit(close).suffix += QStringLiteral(" AS subconsulta_%1").arg(close);
+        return k;
+    }
     if (!has(k) || !at(k).isWord() || at(k).isAny({"LATERAL", "ONLY"})) return k;
     const int end = chainEnd(k);
     const int parts = (end - k) / 2 + 1;
@@ -876,7 +1017,7 @@ int SqliteRewriter::tableReference(int k, AliasMode mode)
     if (parts >= 2) mangle(k, end);
     if (mode == AliasMode::Dml && aliased && !at(next).is("AS"))
         edit(next).prefix = QStringLiteral("AS "); // SQLite's UPDATE/DELETE want AS before an alias
-    if (!aliased && parts >= 2 &&
+    if (sqlite() && !aliased && parts >= 2 &&
         (mode == AliasMode::Select || (mode == AliasMode::Dml && usedAsQualifier(at(end).text)))) {
         // Keep "table.column" references working: the mangled table answers to its Oracle name.
         const QString alias = at(end).text.toLower();
@@ -885,7 +1026,7 @@ int SqliteRewriter::tableReference(int k, AliasMode mode)
     return next;
 }
 
-bool SqliteRewriter::usedAsQualifier(const QString &name) const
+bool Rewriter::usedAsQualifier(const QString &name) const
 {
     for (int k = 0; k + 1 < count(); ++k) {
         if (at(k).isWord() && at(k).text.compare(name, Qt::CaseInsensitive) == 0 &&
@@ -896,7 +1037,7 @@ bool SqliteRewriter::usedAsQualifier(const QString &name) const
 }
 
 // Oracle accepts "SET alias.column = ...", SQLite only the bare column.
-int SqliteRewriter::setTarget(int k)
+int Rewriter::setTarget(int k)
 {
     if (has(k) && at(k).isWord() && chainEnd(k) == k + 2 && has(k + 3) && at(k + 3).isOperator("=")) {
         edit(k).dropped = true;
@@ -906,7 +1047,7 @@ int SqliteRewriter::setTarget(int k)
     return k - 1;
 }
 
-void SqliteRewriter::dropFromDual(int fromKeyword)
+void Rewriter::dropFromDual(int fromKeyword)
 {
     // Drop the blanks before FROM too, unless they end a "--" comment.
     int first = m_sig[fromKeyword];
@@ -918,11 +1059,18 @@ void SqliteRewriter::dropFromDual(int fromKeyword)
         m_edits[i].dropped = true;
 }
 
-EngineStatement SqliteRewriter::createSequence()
+EngineStatement Rewriter::createSequence()
 {
     if (!has(2) || !at(2).isWord()) fail(QStringLiteral("CREATE SEQUENCE without a name"));
     const int end = chainEnd(2);
     const QString name = chainParts(2, end).join(QLatin1Char('.')).toLower();
+    if (!sqlite()) {
+        // PostgreSQL has sequences; only Oracle's options it does not know (NOCACHE, ...) go.
+        for (int k = end + 1; k < count(); ++k)
+            if (at(k).isAny({"NOCACHE", "NOCYCLE", "NOORDER", "ORDER", "NOMAXVALUE", "NOMINVALUE"}))
+                edit(k).dropped = true;
+        return EngineStatement{Kind::Ddl, output(), {}, {}};
+    }
     qint64 start = 1;
     qint64 increment = 1;
     auto number = [&](int k, qint64 *value) {
@@ -956,17 +1104,18 @@ EngineStatement SqliteRewriter::createSequence()
     return statement;
 }
 
-EngineStatement SqliteRewriter::dropSequence()
+EngineStatement Rewriter::dropSequence()
 {
     if (!has(2) || !at(2).isWord()) fail(QStringLiteral("DROP SEQUENCE without a name"));
     const QString name = chainParts(2, chainEnd(2)).join(QLatin1Char('.')).toLower();
+    if (!sqlite()) return EngineStatement{Kind::Ddl, QStringLiteral("DROP SEQUENCE ") + name, {}, {}};
     EngineStatement statement;
     statement.kind = Kind::Ddl;
     statement.sql = QStringLiteral("DELETE FROM ora__sequences WHERE name = %1").arg(sqlQuote(name));
     return statement;
 }
 
-EngineStatement SqliteRewriter::setRole()
+EngineStatement Rewriter::setRole()
 {
     auto name = [&](int k) {
         if (!has(k) ||
@@ -980,17 +1129,25 @@ EngineStatement SqliteRewriter::setRole()
         return token.text;
     };
     const QString role = name(2);
-    QString password = QStringLiteral("NULL");
+    QVariant password;
     int k = 3;
     if (wordAt(3, "IDENTIFIED") && wordAt(4, "BY")) {
-        password = sqlQuote(name(5));
+        password = name(5);
         k = 6;
     }
-    if (has(k))
-        fail(QStringLiteral("SET ROLE: only one role with its password is supported by the embedded engine"));
+    if (has(k)) fail(QStringLiteral("SET ROLE: only one role with its password is supported"));
     EngineStatement statement;
     statement.kind = Kind::Call;
-    statement.sql = QStringLiteral("SELECT ora_set_role(%1, %2)").arg(sqlQuote(role), password);
+    if (sqlite()) {
+        statement.sql = QStringLiteral("SELECT ora_set_role(%1, %2)")
+                            .arg(sqlQuote(role), password.isNull() ? QStringLiteral("NULL")
+                                                                   : sqlQuote(password.toString()));
+    } else {
+        // The password travels bound, under a name that the SQL log masks.
+        statement.sql = QStringLiteral("SELECT compat.ora_set_role(%1, CAST($1 AS text))").arg(sqlQuote(role));
+        statement.parameters = {QString::fromLatin1(kRolePasswordParameter)};
+        statement.fixedValues.insert(statement.parameters.front(), password);
+    }
     return statement;
 }
 
@@ -1037,7 +1194,7 @@ bool isDmlWord(const Token &token)
     return token.isAny({"INSERT", "UPDATE", "DELETE", "MERGE"});
 }
 
-Translation translateBlockForSqlite(const Tokens &tokens, const QString &text)
+Translation translateBlock(const Tokens &tokens, const QString &text, Dialect dialect)
 {
     Translation translation;
     translation.block = true;
@@ -1055,7 +1212,7 @@ Translation translateBlockForSqlite(const Tokens &tokens, const QString &text)
             continue;
         }
         if (isDmlWord(first)) {
-            translation.statements.append(SqliteRewriter(part, text).run());
+            translation.statements.append(Rewriter(part, text, dialect).run());
             continue;
         }
         const bool callable =
@@ -1063,10 +1220,10 @@ Translation translateBlockForSqlite(const Tokens &tokens, const QString &text)
                                             "EXCEPTION", "RETURN", "RAISE", "EXECUTE", "OPEN", "FETCH",
                                             "CLOSE", "EXIT", "GOTO", "CASE", "SAVEPOINT", "SET"});
         if (!callable)
-            throw Error(QStringLiteral("%1 inside a block is not supported by the embedded engine")
+            throw Error(QStringLiteral("%1 inside a block is not supported by the bridge")
                             .arg(first.text.toUpper()),
                         text, Error::Kind::Syntax);
-        translation.statements.append(SqliteRewriter(part, text).runCall(0));
+        translation.statements.append(Rewriter(part, text, dialect).runCall(0));
     }
     return translation;
 }
@@ -1089,9 +1246,10 @@ void checkReadable(const Tokens &tokens, const QString &text, Dialect dialect)
         } else if (token.type == Type::RightParen) {
             --depth;
         } else if (token.isOperator("?") ||
-                   (dialect == Dialect::SQLite && (token.isOperator("@") || token.isOperator("$")) &&
+                   (((dialect == Dialect::SQLite && token.isOperator("@")) ||
+                     (dialect != Dialect::Oracle && token.isOperator("$"))) &&
                     i + 1 < tokens.size() && !tokens[i + 1].isTrivia())) {
-            // "@name" and "$name" are SQLite's own parameter forms: never bound, so always NULL
+            // "@name", "$name" and "$1" are the engines' own parameter forms: never bound here
             throw Error(QStringLiteral("Parâmetro sem nome (%1) na instrução SQL: use um parâmetro com nome, "
                                        "como :NOME")
                             .arg(token.text),
@@ -1102,9 +1260,6 @@ void checkReadable(const Tokens &tokens, const QString &text, Dialect dialect)
 
 Translation translateUncached(const QString &text, Dialect dialect)
 {
-    if (dialect == Dialect::PostgreSQL)
-        throw Error(QStringLiteral("PostgreSQL dialect not implemented yet"), text);
-
     const Tokens tokens = sql::tokenize(text);
     checkReadable(tokens, text, dialect);
     const std::vector<int> sig = significantIndexes(tokens);
@@ -1139,11 +1294,10 @@ Translation translateUncached(const QString &text, Dialect dialect)
     }
 
     if (first.is("DECLARE"))
-        throw Error(QStringLiteral("DECLARE blocks are not supported by the embedded engine"), text,
-                    Error::Kind::Syntax);
-    if (block) return translateBlockForSqlite(tokens, text);
+        throw Error(QStringLiteral("DECLARE blocks are not supported by the bridge"), text, Error::Kind::Syntax);
+    if (block) return translateBlock(tokens, text, dialect);
 
-    EngineStatement statement = SqliteRewriter(tokens, text).run();
+    EngineStatement statement = Rewriter(tokens, text, dialect).run();
     if (statement.kind == Kind::Select) statement.columnHints = sql::columnHints(tokens);
     translation.statements.append(statement);
     return translation;

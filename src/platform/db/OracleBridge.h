@@ -2,7 +2,9 @@
 
 #include "platform/db/Types.h"
 
+#include <QHash>
 #include <QString>
+#include <QVariant>
 #include <QStringList>
 #include <QVector>
 
@@ -30,7 +32,13 @@ struct EngineStatement
     QStringList parameters;
     // By result column position; may be shorter than the column list.
     QVector<ColumnHint> columnHints;
+    // Values the bridge took out of the Oracle text, by parameter name: bound like the others and
+    // never written into the engine's SQL (SET ROLE's password).
+    QHash<QString, QVariant> fixedValues = {};
 };
+
+// The parameter name under which SET ROLE's password is bound (the SQL log masks it).
+inline constexpr char kRolePasswordParameter[] = "ROLE_PASSWORD";
 
 // An Oracle statement rewritten for an engine. An anonymous block BEGIN ...; ...; END; becomes
 // its statements in order (block = true); a text made only of comments becomes no statement.

@@ -111,6 +111,54 @@ CREATE OR REPLACE FUNCTION kelvo.permissao_empresa(p_empresa numeric) RETURNS nu
                              WHERE upper(trim(USUARIO)) = compat.ora_user() AND CODIGO_EMPRESA = p_empresa)
                  END $$;
 
+-- KELVO.PKG_ERRO: the server's message of a broken rule as the user reads it; any other text unchanged.
+-- The server names a table without its schema; the constraint's own table gives the full name.
+CREATE OR REPLACE FUNCTION kelvo.pkg_erro__mensagem_erro(p_mensagem text) RETURNS text
+    LANGUAGE plpgsql STABLE STRICT
+    AS $$
+DECLARE
+    m text[];
+    tabela text;
+BEGIN
+    m := regexp_match(p_mensagem, 'unique constraint "([^"]+)".*Key \(([^)]+)\)=', 's');
+    IF m IS NOT NULL THEN
+        SELECT upper(n.nspname || '.' || c.relname) INTO tabela
+          FROM pg_catalog.pg_constraint k JOIN pg_catalog.pg_class c ON c.oid = k.conrelid
+          JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+         WHERE k.conname = m[1] LIMIT 1;
+        RETURN 'OPERAÇÃO NÃO PERMITIDA! Já existe um registro com o mesmo valor ('
+            || (SELECT string_agg(coalesce(tabela || '.', '') || upper(btrim(col)), ', ')
+                  FROM unnest(string_to_array(m[2], ',')) col)
+            || '). Por favor verifique.';
+    END IF;
+    m := regexp_match(p_mensagem, 'violates foreign key constraint "([^"]+)"(.*)', 's');
+    IF m IS NOT NULL THEN
+        SELECT upper(n.nspname || '.' || k.conname) INTO tabela
+          FROM pg_catalog.pg_constraint k JOIN pg_catalog.pg_namespace n ON n.oid = k.connamespace
+         WHERE k.conname = m[1] LIMIT 1;
+        IF m[2] LIKE '%is still referenced%' THEN
+            RETURN 'OPERAÇÃO NÃO PERMITIDA! O registro possui registros dependentes e não pode ser '
+                || 'excluído ou alterado (' || coalesce(tabela, upper(m[1])) || '). Por favor verifique.';
+        END IF;
+        RETURN 'OPERAÇÃO NÃO PERMITIDA! O registro relacionado não foi encontrado ('
+            || coalesce(tabela, upper(m[1])) || '). Por favor verifique.';
+    END IF;
+    m := regexp_match(p_mensagem, 'null value in column "([^"]+)" of relation "([^"]+)" violates not-null');
+    IF m IS NOT NULL THEN
+        SELECT upper(n.nspname || '.' || c.relname) INTO tabela
+          FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+         WHERE c.relname = m[2] AND n.nspname LIKE 'kelvo%' LIMIT 1;
+        RETURN 'ATENÇÃO! É necessário informar o campo ' || upper(m[1]) || ' ('
+            || coalesce(tabela, upper(m[2])) || '). Por favor verifique.';
+    END IF;
+    m := regexp_match(p_mensagem, 'violates check constraint "([^"]+)"');
+    IF m IS NOT NULL THEN
+        RETURN 'ATENÇÃO! Valor inválido: a regra ' || upper(m[1]) || ' não foi atendida. Por favor verifique.';
+    END IF;
+    RETURN p_mensagem;
+END
+$$;
+
 -- A duration in days as hours:minutes:seconds, the hours with at least three digits.
 CREATE OR REPLACE FUNCTION kelvo.converte_numero_em_horas(p_dias numeric) RETURNS text
     LANGUAGE plpgsql IMMUTABLE STRICT

@@ -1,5 +1,7 @@
 #include "platform/db/postgres/PgConnection.h"
 
+#include <algorithm>
+
 #include "platform/db/Error.h"
 #include "platform/db/SqlLog.h"
 
@@ -39,6 +41,12 @@ QString serverMessage(const PGconn *conn, const PGresult *result)
     const char *text = result ? PQresultErrorMessage(result) : nullptr;
     if (!text || !*text) text = PQerrorMessage(conn);
     return QString::fromUtf8(text).trimmed();
+}
+
+// A failed statement inside a transaction block leaves it unusable until it ends.
+bool inFailedTransaction(const PGconn *conn)
+{
+    return PQtransactionStatus(conn) == PQTRANS_INERROR;
 }
 
 [[noreturn]] void fail(PGconn *conn, const PGresult *result, const QString &sql)
@@ -277,7 +285,28 @@ ResultSet PgConnection::execute(const EngineStatement &statement, const QVector<
     Result result(PQexecParams(m_conn, sql.constData(), count, types.data(), data.data(), lengths.data(),
                                formats.data(), 0),
                   &PQclear);
-    const ExecStatusType status = PQresultStatus(result.get());
+    ExecStatusType status = PQresultStatus(result.get());
+    const bool untypedNull = std::any_of(bound.begin(), bound.end(), [](const Bound &b) { return b.null && b.type == 0; });
+    if (status == PGRES_FATAL_ERROR && untypedNull &&
+        QByteArray(PQresultErrorField(result.get(), PG_DIAG_SQLSTATE)) == "42883" && !inFailedTransaction(m_conn)) {
+        // A NULL has no type of its own: the server types it from where it stands, and ":data + 0.99999"
+        // then reads as a number that no date compares with. Arithmetic that finds no operator for a
+        // number takes a date, so each NULL is tried as a date-time in turn (only on this failure).
+        for (int i = 0; i < count; ++i) {
+            if (!bound[size_t(i)].null || bound[size_t(i)].type != 0) continue;
+            types[size_t(i)] = kTimestamp;
+            Result retried(PQexecParams(m_conn, sql.constData(), count, types.data(), data.data(), lengths.data(),
+                                        formats.data(), 0),
+                           &PQclear);
+            const ExecStatusType again = PQresultStatus(retried.get());
+            if (again == PGRES_TUPLES_OK || again == PGRES_COMMAND_OK) {
+                result = std::move(retried);
+                status = again;
+                break;
+            }
+            types[size_t(i)] = 0;
+        }
+    }
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) fail(m_conn, result.get(), statement.sql);
 
     ResultSet set;
