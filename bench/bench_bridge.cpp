@@ -6,10 +6,10 @@
 #include "platform/db/Error.h"
 #include "platform/db/OracleBridge.h"
 
-#include <QElapsedTimer>
-#include <QString>
 #include <cstdio>
 #include <functional>
+#include <QElapsedTimer>
+#include <QString>
 #include <sys/resource.h>
 
 namespace {
@@ -51,9 +51,13 @@ int main()
     };
     const Case cases[] = {
         {"SELECT 1+1+...+1 FROM dual, terms", 60000,
-         [](int n) { return QStringLiteral("SELECT 1") + repeated("+1", n - 1) + QStringLiteral(" FROM dual"); }},
+         [](int n) {
+             return QStringLiteral("SELECT 1") + repeated("+1", n - 1) + QStringLiteral(" FROM dual");
+         }},
         {"a || b || ..., terms", 30000,
-         [](int n) { return QStringLiteral("SELECT a") + repeated(" || a", n - 1) + QStringLiteral(" FROM t"); }},
+         [](int n) {
+             return QStringLiteral("SELECT a") + repeated(" || a", n - 1) + QStringLiteral(" FROM t");
+         }},
         {"ORDER BY items", 20000,
          [](int n) { return QStringLiteral("SELECT a FROM t ORDER BY a") + repeated(", a DESC", n - 1); }},
         {"nested TRIM(... FROM y), levels", 450,
@@ -63,7 +67,8 @@ int main()
          }},
         {"nested SELECT * FROM (...), levels", 450,
          [](int n) {
-             return repeated("SELECT * FROM (", n) + QStringLiteral("SELECT SYSDATE FROM dual") + repeated(")", n);
+             return repeated("SELECT * FROM (", n) + QStringLiteral("SELECT SYSDATE FROM dual") +
+                    repeated(")", n);
          }},
         {"nested TRIM, refused past the limit", 9000,
          [](int n) {
@@ -76,8 +81,8 @@ int main()
         bool refused = false;
         const double once = translateMs(c.make(c.size), &refused);
         const double twice = translateMs(c.make(2 * c.size), &refused);
-        std::printf("%-40s %8d %10.1f %10.1f %7.2f %12ld%s\n", c.name, c.size, once, twice, twice / once, peakKb(),
-                    refused ? "  (refused)" : "");
+        std::printf("%-40s %8d %10.1f %10.1f %7.2f %12ld%s\n", c.name, c.size, once, twice, twice / once,
+                    peakKb(), refused ? "  (refused)" : "");
     }
     return 0;
 }

@@ -18,15 +18,15 @@
 #include "platform/ui/QueryModel.h"
 #include "suitedb/Routines.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <algorithm>
-#include <cstdio>
+#include <sqlite3.h>
 #include <string>
 #include <vector>
-#include <sqlite3.h>
-#include <ctime>
 
 namespace {
 
@@ -151,8 +151,8 @@ RawRun runRaw(sqlite3 *handle, const db::EngineStatement &statement, const Case 
     sqlite3_reset(stmt);
     for (int i = 0; i < statement.parameters.size(); ++i) {
         const QVariant v = parameterValue(c, statement.parameters[i]);
-        sqlite3_bind_double(stmt, i + 1,
-                            v.typeId() == QMetaType::QDateTime ? db::toDayCount(v.toDateTime()) : v.toDouble());
+        sqlite3_bind_double(
+            stmt, i + 1, v.typeId() == QMetaType::QDateTime ? db::toDayCount(v.toDateTime()) : v.toDouble());
     }
     const int columns = sqlite3_column_count(stmt);
     std::vector<Cell> row(static_cast<size_t>(columns));
@@ -228,7 +228,8 @@ int main(int argc, char **argv)
             path = args[i];
     }
     if (path.isEmpty() || !QFile::exists(path)) {
-        std::fprintf(stderr, "usage: bench_browser FILE [--repeat N] [--case day|month|all]... [--sql STATEMENT_FILE] [--explain]\n"
+        std::fprintf(stderr, "usage: bench_browser FILE [--repeat N] [--case day|month|all]... [--sql "
+                             "STATEMENT_FILE] [--explain]\n"
                              "FILE: suitedb create --path FILE --orders 1000000\n");
         return 2;
     }
@@ -254,9 +255,10 @@ int main(int argc, char **argv)
     const db::ResultSet latest = database.execute(
         QStringLiteral("select max(data_abertura) from kelvo_fro.ordem_servico where codigo_empresa = 1"));
     const QVariant latestValue = latest.rows.value(0).value(0);
-    const QDate day = (latestValue.typeId() == QMetaType::QDateTime ? latestValue.toDateTime()
-                                                                    : db::fromDayCount(latestValue.toDouble()))
-                          .date();
+    const QDate day =
+        (latestValue.typeId() == QMetaType::QDateTime ? latestValue.toDateTime()
+                                                      : db::fromDayCount(latestValue.toDouble()))
+            .date();
     std::fprintf(stderr, "day %s\n", qPrintable(day.toString(Qt::ISODate)));
     const QDate monthStart = QDate(day.year(), day.month(), 1).addMonths(-1);
     const Case cases[] = {

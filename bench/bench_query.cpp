@@ -8,15 +8,16 @@
 #include "suitedb/Routines.h"
 #include "suitedb/SuiteDb.h"
 
+#include <cstdio>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <cstdio>
 #include <sqlite3.h>
 
 namespace {
 
-const char *kList = R"(SELECT os.sequencial_ordem_servico, os.codigo_empresa, os.data_abertura, os.data_digitacao,
+const char *kList =
+    R"(SELECT os.sequencial_ordem_servico, os.codigo_empresa, os.data_abertura, os.data_digitacao,
        os.data_pre_encerramento, os.data_encerramento, os.tipo_servico, os.codigo_solicitante,
        os.codigo_equipamento, os.codigo_tipo_manutencao, os.codigo_funcionario, os.codigo_motorista,
        os.ultimo_odometro_horimetro, e.razao_social razao_social_empresa, eq.numero_placa,
@@ -44,8 +45,7 @@ double rawMs(const QString &path, int *rows)
     *rows = 0;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-            if (sqlite3_column_type(stmt, c) == SQLITE_TEXT)
-                sqlite3_column_text(stmt, c);
+            if (sqlite3_column_type(stmt, c) == SQLITE_TEXT) sqlite3_column_text(stmt, c);
         ++*rows;
     }
     sqlite3_finalize(stmt);

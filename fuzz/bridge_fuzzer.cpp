@@ -18,8 +18,8 @@ namespace {
 
 [[noreturn]] void fail(const char *what, const QString &input, const QString &output)
 {
-    std::fprintf(stderr, "oracle bridge: %s\n  input  %s\n  output %s\n", what, input.left(400).toUtf8().constData(),
-                 output.left(400).toUtf8().constData());
+    std::fprintf(stderr, "oracle bridge: %s\n  input  %s\n  output %s\n", what,
+                 input.left(400).toUtf8().constData(), output.left(400).toUtf8().constData());
     std::abort();
 }
 
@@ -76,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (statement.sql != input) fail("the Oracle text was changed", input, statement.sql);
             checkParameters(statement, input);
             if (statement.parameters != names)
-                fail("parameters differ from parameterNames()", input, statement.parameters.join(QLatin1Char(',')));
+                fail("parameters differ from parameterNames()", input,
+                     statement.parameters.join(QLatin1Char(',')));
         }
     } catch (const db::Error &) {
     }

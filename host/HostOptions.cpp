@@ -5,27 +5,36 @@
 std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QString *message)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Abre a tela de Ordem Serviço como um programa da suíte."));
+    parser.setApplicationDescription(
+        QStringLiteral("Abre a tela de Ordem Serviço como um programa da suíte."));
     parser.addHelpOption();
-    const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("Arquivo do banco de dados (criado com dados de demonstração quando não existe), ou um servidor PostgreSQL: postgresql://... ou uma conexão \"host=... dbname=...\"."), QStringLiteral("FILE"),
-                                QStringLiteral("demo.db"));
-    const QCommandLineOption language(QStringLiteral("language"), QStringLiteral("Idioma: 1 português, 2 espanhol, 3 inglês."),
+    const QCommandLineOption db(
+        QStringLiteral("db"),
+        QStringLiteral("Arquivo do banco de dados (criado com dados de demonstração quando não existe), ou "
+                       "um servidor PostgreSQL: postgresql://... ou uma conexão \"host=... dbname=...\"."),
+        QStringLiteral("FILE"), QStringLiteral("demo.db"));
+    const QCommandLineOption language(QStringLiteral("language"),
+                                      QStringLiteral("Idioma: 1 português, 2 espanhol, 3 inglês."),
                                       QStringLiteral("1|2|3"), QStringLiteral("1"));
-    const QCommandLineOption company(QStringLiteral("company"), QStringLiteral("Empresa padrão."), QStringLiteral("N"),
-                                     QStringLiteral("1"));
-    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Usuário do banco de dados."), QStringLiteral("NAME"),
-                                  QStringLiteral("DEMO"));
-    const QCommandLineOption modeless(QStringLiteral("modeless"), QStringLiteral("Abre a tela sem esperar que seja fechada."));
-    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
-                                        QStringLiteral("Grava uma imagem PNG da tela quando ela aparece e a fecha."),
-                                        QStringLiteral("FILE"));
-    const QCommandLineOption plugin(QStringLiteral("plugin"), QStringLiteral("Caminho da biblioteca libordemservico.so."),
+    const QCommandLineOption company(QStringLiteral("company"), QStringLiteral("Empresa padrão."),
+                                     QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Usuário do banco de dados."),
+                                  QStringLiteral("NAME"), QStringLiteral("DEMO"));
+    const QCommandLineOption modeless(QStringLiteral("modeless"),
+                                      QStringLiteral("Abre a tela sem esperar que seja fechada."));
+    const QCommandLineOption screenshot(
+        QStringLiteral("screenshot"),
+        QStringLiteral("Grava uma imagem PNG da tela quando ela aparece e a fecha."), QStringLiteral("FILE"));
+    const QCommandLineOption plugin(QStringLiteral("plugin"),
+                                    QStringLiteral("Caminho da biblioteca libordemservico.so."),
                                     QStringLiteral("FILE"));
-    const QCommandLineOption printOrders(QStringLiteral("print-orders"),
-                                         QStringLiteral("Imprime estas Ordens de Serviço (números separados por vírgula) "
-                                                        "no arquivo PDF de --pdf, sem abrir a tela."),
-                                         QStringLiteral("N,N,..."));
-    const QCommandLineOption pdf(QStringLiteral("pdf"), QStringLiteral("Arquivo PDF da impressão de --print-orders."),
+    const QCommandLineOption printOrders(
+        QStringLiteral("print-orders"),
+        QStringLiteral("Imprime estas Ordens de Serviço (números separados por vírgula) "
+                       "no arquivo PDF de --pdf, sem abrir a tela."),
+        QStringLiteral("N,N,..."));
+    const QCommandLineOption pdf(QStringLiteral("pdf"),
+                                 QStringLiteral("Arquivo PDF da impressão de --print-orders."),
                                  QStringLiteral("FILE"));
     parser.addOptions({db, language, company, user, modeless, screenshot, plugin, printOrders, pdf});
     if (!parser.parse(arguments)) {

@@ -1,20 +1,20 @@
 #pragma once
 
-#include <QString>
-#include <QList>
-#include <QStringList>
 #include <optional>
+#include <QList>
+#include <QString>
+#include <QStringList>
 
 // What the suite executable was asked to do.
 struct HostOptions
 {
-    QString database;       // SQLite file; created with demo data when missing
-    int language = 1;       // 1 Portuguese, 2 Spanish, 3 English
+    QString database; // SQLite file; created with demo data when missing
+    int language = 1; // 1 Portuguese, 2 Spanish, 3 English
     int company = 1;
     QString user = QStringLiteral("DEMO");
     bool modeless = false;
-    QString screenshot;     // PNG of the screen once it is shown, then close
-    QString plugin;         // the library; beside the executable by default
+    QString screenshot;        // PNG of the screen once it is shown, then close
+    QString plugin;            // the library; beside the executable by default
     QList<qint64> printOrders; // print these orders to `pdf` instead of opening the screen
     QString pdf;
     bool printing() const { return !printOrders.isEmpty(); }

@@ -4,24 +4,24 @@
 
 #include "host/HostOptions.h"
 #include "library/Library.h"
-#include "platform/report/Output.h"
-#include "printing/U_RelatorioOrdemServico.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
 #include "platform/db/HostSession.h"
 #include "platform/db/postgres/PgConnection.h"
 #include "platform/db/sqlite/SqliteSession.h"
+#include "platform/report/Output.h"
+#include "printing/U_RelatorioOrdemServico.h"
 #include "suitedb/Routines.h"
 #include "suitedb/SuiteDb.h"
 
+#include <cstdio>
+#include <dlfcn.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTimer>
 #include <QWidget>
-#include <cstdio>
-#include <dlfcn.h>
 
 namespace {
 
@@ -44,9 +44,10 @@ bool hasDisplay()
 void leaveSessionParameters(db::Database &database, const HostOptions &options)
 {
     const QList<QPair<QString, QString>> parameters = {
-        {QStringLiteral("SERVER NAME"), db::isPostgresServer(options.database)
-                                            ? db::postgresServerName(options.database)
-                                            : QStringLiteral("sqlite:") + QFileInfo(options.database).absoluteFilePath()},
+        {QStringLiteral("SERVER NAME"),
+         db::isPostgresServer(options.database)
+             ? db::postgresServerName(options.database)
+             : QStringLiteral("sqlite:") + QFileInfo(options.database).absoluteFilePath()},
         {QStringLiteral("USER NAME"), options.user},
         {QStringLiteral("NET PROTOCOL"), QStringLiteral("TNS")},
         {QStringLiteral("OPEN MODE"), QStringLiteral("READ/WRITE")},
@@ -60,10 +61,8 @@ void leaveSessionParameters(db::Database &database, const HostOptions &options)
         database.execute(QStringLiteral("INSERT INTO kelvo.kelvo_session (name, c_value, n_value) "
                                         "VALUES (:name, :c_value, :n_value)"),
                          [&](const QString &param) -> QVariant {
-                             if (param == QLatin1String("NAME"))
-                                 return QStringLiteral("*BDE*") + name;
-                             if (param == QLatin1String("C_VALUE"))
-                                 return value;
+                             if (param == QLatin1String("NAME")) return QStringLiteral("*BDE*") + name;
+                             if (param == QLatin1String("C_VALUE")) return value;
                              return order;
                          });
     }
@@ -76,13 +75,11 @@ void scheduleScreenshot(const QString &file, const QElapsedTimer &started)
     timer->setInterval(50);
     QObject::connect(timer, &QTimer::timeout, [timer, file, &started] {
         for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->objectName() != QLatin1String("F_OrdemServico") || !w->isVisible())
-                continue;
+            if (w->objectName() != QLatin1String("F_OrdemServico") || !w->isVisible()) continue;
             timer->stop();
             say(QStringLiteral("Tela exibida em %1 ms").arg(started.elapsed()));
             QTimer::singleShot(300, w, [w, file] {
-                if (!w->grab().save(file, "PNG"))
-                    say(QStringLiteral("Não foi possível gravar %1").arg(file));
+                if (!w->grab().save(file, "PNG")) say(QStringLiteral("Não foi possível gravar %1").arg(file));
                 w->close();
             });
             timer->deleteLater();
@@ -100,7 +97,8 @@ int printOrders(const HostOptions &options, HostSession &session)
     DBSync(nullptr, &session, nullptr);
     int status = 0;
     try {
-        imprimeOrdensServicoPdf(QVector<qint64>(options.printOrders.begin(), options.printOrders.end()), options.pdf);
+        imprimeOrdensServicoPdf(QVector<qint64>(options.printOrders.begin(), options.printOrders.end()),
+                                options.pdf);
         say(QStringLiteral("Ordens de Serviço impressas em %1").arg(options.pdf));
     } catch (const report::Error &e) {
         say(e.message());
@@ -138,13 +136,15 @@ int main(int argc, char **argv)
     const auto options = parseHostOptions(app.arguments(), &message);
     if (!options) {
         say(message);
-        return message.contains(QLatin1String("--help")) && !message.contains(QStringLiteral("inválid")) ? 0 : 1;
+        return message.contains(QLatin1String("--help")) && !message.contains(QStringLiteral("inválid")) ? 0
+                                                                                                         : 1;
     }
 
     try {
         // Every connection of this process gets the suite's routines, the library's own included.
         suitedb::installRoutines();
-        // A server holds the suite already (suitedb create --pg); a file is created with the demo when missing.
+        // A server holds the suite already (suitedb create --pg); a file is created with the demo when
+        // missing.
         const bool server = db::isPostgresServer(options->database);
         if (!server && options->printing() && !QFileInfo::exists(options->database)) {
             say(QStringLiteral("Banco de dados não encontrado: %1").arg(options->database));
@@ -158,7 +158,8 @@ int main(int argc, char **argv)
         std::unique_ptr<db::postgres::PgConnection> serverConnection;
         HostSession session{};
         if (server) {
-            serverConnection = db::postgres::PgConnection::open(db::postgresConninfo(options->database), options->user);
+            serverConnection =
+                db::postgres::PgConnection::open(db::postgresConninfo(options->database), options->user);
             session = HostSession{"postgresql", serverConnection->nativeHandle()};
         } else {
             handle = suitedb::open(options->database);
@@ -179,7 +180,8 @@ int main(int argc, char **argv)
             pluginPath = QCoreApplication::applicationDirPath() + QStringLiteral("/libordemservico.so");
         void *library = dlopen(QFile::encodeName(pluginPath).constData(), RTLD_NOW | RTLD_LOCAL);
         if (!library) {
-            say(QStringLiteral("Não foi possível carregar a biblioteca: %1").arg(QString::fromLocal8Bit(dlerror())));
+            say(QStringLiteral("Não foi possível carregar a biblioteca: %1")
+                    .arg(QString::fromLocal8Bit(dlerror())));
             return 1;
         }
         auto dbSync = reinterpret_cast<DBSyncFn>(dlsym(library, "DBSync"));
@@ -192,11 +194,9 @@ int main(int argc, char **argv)
         }
 
         dbSync(nullptr, &session, nullptr);
-        if (!options->screenshot.isEmpty())
-            scheduleScreenshot(options->screenshot, started);
+        if (!options->screenshot.isEmpty()) scheduleScreenshot(options->screenshot, started);
         exFOrdemServico(nullptr, options->modeless ? 0 : 1);
-        if (options->modeless)
-            app.exec();
+        if (options->modeless) app.exec();
         libExit();
         dlclose(library);
         return 0;

@@ -112,8 +112,9 @@ int create(const QStringList &arguments)
     const QString path = options.value(QStringLiteral("--path"));
     const QString server = options.value(QStringLiteral("--pg"));
     if (path.isEmpty() == server.isEmpty()) {
-        printError(QStringLiteral("Informe o arquivo do banco de dados com --path ARQUIVO ou o servidor com --pg "
-                                  "\"CONEXÃO\"."));
+        printError(
+            QStringLiteral("Informe o arquivo do banco de dados com --path ARQUIVO ou o servidor com --pg "
+                           "\"CONEXÃO\"."));
         return 2;
     }
     DemoOptions demo;
@@ -130,9 +131,10 @@ int create(const QStringList &arguments)
         const DemoSummary summary =
             server.isEmpty() ? create(path, demo, force, &leftovers) : pg::create(server, demo, force);
         if (!leftovers.isEmpty())
-            printLine(QStringLiteral("Arquivos temporários de execuções interrompidas removidos da pasta %1: %2.")
-                          .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()),
-                               leftovers.join(QStringLiteral(", "))));
+            printLine(
+                QStringLiteral("Arquivos temporários de execuções interrompidas removidos da pasta %1: %2.")
+                    .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()),
+                         leftovers.join(QStringLiteral(", "))));
         printLine(QStringLiteral("Banco de dados criado em %1 (%2 s): %3.")
                       .arg(server.isEmpty() ? path : QStringLiteral("servidor PostgreSQL"))
                       .arg(double(timer.elapsed()) / 1000.0, 0, 'f', 1)

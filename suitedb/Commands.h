@@ -15,7 +15,8 @@ struct Command
 
 int create(const QStringList &arguments); // suitedb create --path FILE [--orders N] [--seed S] [--force]
 int check(const QStringList &arguments);  // suitedb check --path FILE
-int sql(const QStringList &arguments);    // suitedb sql --path FILE [--user N] [--company N] [--param N=V]... STATEMENT
+int sql(const QStringList
+            &arguments); // suitedb sql --path FILE [--user N] [--company N] [--param N=V]... STATEMENT
 
 // Helpers for subcommands written elsewhere.
 void printError(const QString &message);

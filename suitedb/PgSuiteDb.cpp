@@ -4,12 +4,12 @@
 #include "platform/db/Error.h"
 #include "suitedb/SuiteDb.h"
 
+#include <libpq-fe.h>
+#include <memory>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <libpq-fe.h>
-#include <memory>
 #include <sqlite3.h>
 
 namespace suitedb::pg {
@@ -42,7 +42,8 @@ QStringList statements(QString ddl)
 QString convertTypes(QString text)
 {
     static const QList<std::pair<QRegularExpression, QString>> rules = {
-        {QRegularExpression(QStringLiteral("\\b(kelvo(?:_fro|_fis|_rh|_mat)?)__(\\w+)")), QStringLiteral("\\1.\\2")},
+        {QRegularExpression(QStringLiteral("\\b(kelvo(?:_fro|_fis|_rh|_mat)?)__(\\w+)")),
+         QStringLiteral("\\1.\\2")},
         {QRegularExpression(QStringLiteral("\\bVARCHAR2\\b")), QStringLiteral("varchar")},
         {QRegularExpression(QStringLiteral("\\bNUMBER\\b")), QStringLiteral("numeric")},
         {QRegularExpression(QStringLiteral("\\bDATE\\b")), QStringLiteral("timestamp(0)")},
@@ -65,9 +66,9 @@ public:
     explicit Server(const QString &conninfo) : m_conn(PQconnectdb(conninfo.toUtf8().constData()), &PQfinish)
     {
         if (!m_conn || PQstatus(m_conn.get()) != CONNECTION_OK)
-            throw db::Error(QStringLiteral("Não foi possível conectar ao servidor PostgreSQL: %1")
-                                .arg(message()),
-                            {}, db::Error::Kind::Connection);
+            throw db::Error(
+                QStringLiteral("Não foi possível conectar ao servidor PostgreSQL: %1").arg(message()), {},
+                db::Error::Kind::Connection);
         run(QStringLiteral("SET client_min_messages = warning"));
     }
 
@@ -76,8 +77,7 @@ public:
         std::unique_ptr<PGresult, decltype(&PQclear)> result(PQexec(m_conn.get(), sql.toUtf8().constData()),
                                                              &PQclear);
         const ExecStatusType status = PQresultStatus(result.get());
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-            throw db::Error(message(), sql);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) throw db::Error(message(), sql);
     }
 
     bool exists(const QString &sql)
@@ -117,7 +117,8 @@ private:
     }
     QString message() const
     {
-        return m_conn ? QString::fromUtf8(PQerrorMessage(m_conn.get())).trimmed() : QStringLiteral("sem memória");
+        return m_conn ? QString::fromUtf8(PQerrorMessage(m_conn.get())).trimmed()
+                      : QStringLiteral("sem memória");
     }
 
     Connection m_conn;
@@ -154,11 +155,20 @@ void appendCopyValue(QByteArray &row, sqlite3_stmt *stmt, int column, bool isDat
         const int size = sqlite3_column_bytes(stmt, column);
         for (int i = 0; i < size; ++i) {
             switch (text[i]) {
-            case '\\': row += "\\\\"; break;
-            case '\t': row += "\\t"; break;
-            case '\n': row += "\\n"; break;
-            case '\r': row += "\\r"; break;
-            default: row += text[i];
+            case '\\':
+                row += "\\\\";
+                break;
+            case '\t':
+                row += "\\t";
+                break;
+            case '\n':
+                row += "\\n";
+                break;
+            case '\r':
+                row += "\\r";
+                break;
+            default:
+                row += text[i];
             }
         }
     }
@@ -200,17 +210,18 @@ void copyTable(sqlite3 *source, Server &server, const QString &table)
         }
     }
     Statement rows(source, QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QLatin1String(", ")), table));
-    server.copyIn(QStringLiteral("COPY %1 (%2) FROM STDIN").arg(pgName(table), columns.join(QLatin1String(", "))),
-                  [&](QByteArray &row) {
-                      if (!rows.step()) return false;
-                      row.clear();
-                      for (int c = 0; c < columns.size(); ++c) {
-                          if (c) row += '\t';
-                          appendCopyValue(row, rows.get(), c, dates[c]);
-                      }
-                      row += '\n';
-                      return true;
-                  });
+    server.copyIn(
+        QStringLiteral("COPY %1 (%2) FROM STDIN").arg(pgName(table), columns.join(QLatin1String(", "))),
+        [&](QByteArray &row) {
+            if (!rows.step()) return false;
+            row.clear();
+            for (int c = 0; c < columns.size(); ++c) {
+                if (c) row += '\t';
+                appendCopyValue(row, rows.get(), c, dates[c]);
+            }
+            row += '\n';
+            return true;
+        });
 }
 
 } // namespace
@@ -249,8 +260,9 @@ QStringList convertSchema(const QString &sqliteDdl)
 
 QStringList convertIndexes(const QString &sqliteDdl)
 {
-    static const QRegularExpression flatName(QStringLiteral("^(CREATE\\s+(?:UNIQUE\\s+)?INDEX\\s+IF\\s+NOT\\s+EXISTS\\s+)"
-                                                            "(kelvo\\w*)\\.(\\w+)"));
+    static const QRegularExpression flatName(
+        QStringLiteral("^(CREATE\\s+(?:UNIQUE\\s+)?INDEX\\s+IF\\s+NOT\\s+EXISTS\\s+)"
+                       "(kelvo\\w*)\\.(\\w+)"));
     QStringList list;
     for (const QString &statement : statements(sqliteDdl))
         list << convertTypes(statement).replace(flatName, QStringLiteral("\\1\\2__\\3"));
@@ -263,7 +275,8 @@ DemoSummary create(const QString &conninfo, const DemoOptions &options, bool ove
     // the same rows on both engines.
     QTemporaryDir folder;
     if (!folder.isValid())
-        throw db::Error(QStringLiteral("Não foi possível criar uma pasta temporária: %1").arg(folder.errorString()));
+        throw db::Error(
+            QStringLiteral("Não foi possível criar uma pasta temporária: %1").arg(folder.errorString()));
     const QString file = folder.filePath(QStringLiteral("demo.db"));
     const DemoSummary summary = suitedb::create(file, options, false);
     Handle source = suitedb::open(file);
@@ -289,28 +302,36 @@ DemoSummary create(const QString &conninfo, const DemoOptions &options, bool ove
     server.run(resourceText(QStringLiteral("pg/routines.sql")));
 
     // Tables in the order they were created, so every reference finds its row.
-    static const QRegularExpression tableName(QStringLiteral("^CREATE\\s+TABLE\\s+IF\\s+NOT\\s+EXISTS\\s+([\\w.]+)"));
+    static const QRegularExpression tableName(
+        QStringLiteral("^CREATE\\s+TABLE\\s+IF\\s+NOT\\s+EXISTS\\s+([\\w.]+)"));
     for (const QString &statement : tables) {
         const QRegularExpressionMatch match = tableName.match(statement);
-        if (match.hasMatch()) copyTable(source.get(), server, QString(match.captured(1)).replace(QLatin1Char('.'), QLatin1String("__")));
+        if (match.hasMatch())
+            copyTable(source.get(), server,
+                      QString(match.captured(1)).replace(QLatin1Char('.'), QLatin1String("__")));
     }
     {
-        Statement sequences(source.get(), QStringLiteral("SELECT name, last_value, increment FROM ora__sequences"));
+        Statement sequences(source.get(),
+                            QStringLiteral("SELECT name, last_value, increment FROM ora__sequences"));
         while (sequences.step())
-            server.run(QStringLiteral("CREATE SEQUENCE %1 INCREMENT BY %3 START WITH %2")
-                           .arg(sequences.text(0))
-                           .arg(sqlite3_column_int64(sequences.get(), 1) + sqlite3_column_int64(sequences.get(), 2))
-                           .arg(sqlite3_column_int64(sequences.get(), 2)));
+            server.run(
+                QStringLiteral("CREATE SEQUENCE %1 INCREMENT BY %3 START WITH %2")
+                    .arg(sequences.text(0))
+                    .arg(sqlite3_column_int64(sequences.get(), 1) + sqlite3_column_int64(sequences.get(), 2))
+                    .arg(sqlite3_column_int64(sequences.get(), 2)));
     }
     {
-        Statement roles(source.get(), QStringLiteral("SELECT ROLE_NAME, SALT, PASSWORD_HASH FROM ora__roles"));
+        Statement roles(source.get(),
+                        QStringLiteral("SELECT ROLE_NAME, SALT, PASSWORD_HASH FROM ora__roles"));
         while (roles.step()) {
             // Hex and upper-case names only: the values are written into the statement as they stand.
             static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]+$"));
             const QString role = roles.text(0), salt = roles.text(1), hash = roles.text(2);
-            if (!plain.match(role).hasMatch() || !plain.match(salt).hasMatch() || !plain.match(hash).hasMatch())
+            if (!plain.match(role).hasMatch() || !plain.match(salt).hasMatch() ||
+                !plain.match(hash).hasMatch())
                 throw db::Error(QStringLiteral("Função do banco de dados inválida: %1").arg(role));
-            server.run(QStringLiteral("INSERT INTO compat.ora_roles VALUES ('%1', '%2', '%3')").arg(role, salt, hash));
+            server.run(QStringLiteral("INSERT INTO compat.ora_roles VALUES ('%1', '%2', '%3')")
+                           .arg(role, salt, hash));
         }
     }
     for (const QString &statement : convertIndexes(resourceText(QStringLiteral("indexes.sql"))))

@@ -401,8 +401,7 @@ int registerOnOpen(sqlite3 *connection, char **error, const sqlite3_api_routines
     } catch (const std::exception &e) {
         // A file that is no database is for whoever opened it to report, in its own words.
         const int code = sqlite3_errcode(connection) & 0xff;
-        if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
-            return SQLITE_OK;
+        if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT) return SQLITE_OK;
         *error = sqlite3_mprintf("%s", e.what());
     } catch (...) {
         *error = sqlite3_mprintf("%s", "erro desconhecido");

@@ -9,8 +9,8 @@
 #include "platform/db/Error.h"
 #include "platform/db/Format.h"
 
-#include <QRegularExpression>
 #include <cstdio>
+#include <QRegularExpression>
 
 namespace suitedb::cli {
 
@@ -18,8 +18,7 @@ namespace {
 
 QString cell(const QVariant &value)
 {
-    if (!value.isValid() || value.isNull())
-        return {};
+    if (!value.isValid() || value.isNull()) return {};
     switch (value.typeId()) {
     case QMetaType::QDateTime:
         return db::formatDateTime(value.toDateTime(), QStringLiteral("dd/mm/yyyy hh:nn:ss"));
@@ -32,7 +31,9 @@ QString cell(const QVariant &value)
         return QStringLiteral("<%1 bytes>").arg(value.toByteArray().size());
     default:
         // One row per line: line breaks and tabs inside a text would break the columns.
-        return value.toString().replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return value.toString()
+            .replace(QLatin1Char('\t'), QLatin1Char(' '))
+            .replace(QLatin1Char('\n'), QLatin1Char(' '));
     }
 }
 
@@ -40,11 +41,9 @@ QString cell(const QVariant &value)
 QVariant typedValue(const QString &text)
 {
     const QDateTime date = db::textToDateTime(text);
-    if (date.isValid())
-        return date;
+    if (date.isValid()) return date;
     static const QRegularExpression number(QStringLiteral(R"(^[+-]?\d+(\.\d+)?$)"));
-    if (number.match(text).hasMatch())
-        return text.toDouble();
+    if (number.match(text).hasMatch()) return text.toDouble();
     return text;
 }
 
@@ -57,24 +56,22 @@ int sql(const QStringList &arguments)
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &arg = arguments[i];
         auto next = [&](QString &target) {
-            if (i + 1 >= arguments.size())
-                return false;
+            if (i + 1 >= arguments.size()) return false;
             target = arguments[++i];
             return true;
         };
         QString value;
         if (arg == QLatin1String("--path")) {
-            if (!next(path))
-                return printError(QStringLiteral("--path precisa de um arquivo.")), 2;
+            if (!next(path)) return printError(QStringLiteral("--path precisa de um arquivo.")), 2;
         } else if (arg == QLatin1String("--pg")) {
             if (!next(server))
-                return printError(QStringLiteral("--pg precisa de uma conexão (postgresql://... ou CONEXÃO).")), 2;
+                return printError(
+                           QStringLiteral("--pg precisa de uma conexão (postgresql://... ou CONEXÃO).")),
+                       2;
         } else if (arg == QLatin1String("--user")) {
-            if (!next(user))
-                return printError(QStringLiteral("--user precisa de um nome.")), 2;
+            if (!next(user)) return printError(QStringLiteral("--user precisa de um nome.")), 2;
         } else if (arg == QLatin1String("--company")) {
-            if (!next(company))
-                return printError(QStringLiteral("--company precisa de um número.")), 2;
+            if (!next(company)) return printError(QStringLiteral("--company precisa de um número.")), 2;
         } else if (arg == QLatin1String("--param")) {
             if (!next(value) || !value.contains(QLatin1Char('=')))
                 return printError(QStringLiteral("--param precisa de NOME=VALOR.")), 2;
@@ -89,8 +86,9 @@ int sql(const QStringList &arguments)
         }
     }
     if (path.isEmpty() == server.isEmpty() || statement.isEmpty())
-        return printError(QStringLiteral("Uso: suitedb sql (--path ARQUIVO | --pg CONEXÃO) [--user NOME] [--company N] "
-                                         "[--param NOME=VALOR]... INSTRUÇÃO")),
+        return printError(QStringLiteral(
+                   "Uso: suitedb sql (--path ARQUIVO | --pg CONEXÃO) [--user NOME] [--company N] "
+                   "[--param NOME=VALOR]... INSTRUÇÃO")),
                2;
     try {
         // The same checks and messages as `check` and the host: a folder, an empty or a foreign
@@ -100,13 +98,13 @@ int sql(const QStringList &arguments)
             installRoutines();
         }
         db::Database database(QStringLiteral("Data_Base"));
-        database.setParams({QStringLiteral("SERVER NAME=") + (server.isEmpty() ? path : db::postgresServerName(server)),
-                            QStringLiteral("USER NAME=") + user});
+        database.setParams(
+            {QStringLiteral("SERVER NAME=") + (server.isEmpty() ? path : db::postgresServerName(server)),
+             QStringLiteral("USER NAME=") + user});
         if (!company.isEmpty()) {
             bool ok = false;
             const double code = company.toDouble(&ok);
-            if (!ok)
-                return printError(QStringLiteral("Empresa inválida: %1").arg(company)), 2;
+            if (!ok) return printError(QStringLiteral("Empresa inválida: %1").arg(company)), 2;
             database.execute(QStringLiteral("BEGIN KELVO.PKG_KELVO.SET_EMPRESA(:empresa); END;"),
                              [code](const QString &) { return QVariant(code); });
         }
@@ -115,8 +113,7 @@ int sql(const QStringList &arguments)
                 throw db::Error(QStringLiteral("Parâmetro %1 sem valor (use --param %1=VALOR).").arg(name));
             return params.value(name);
         });
-        if (result.columns.isEmpty())
-            return 0;
+        if (result.columns.isEmpty()) return 0;
         QStringList names;
         for (const db::ResultColumn &column : result.columns)
             names << column.name;

@@ -8,12 +8,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <sys/file.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryFile>
 #include <sqlite3.h>
+#include <sys/file.h>
 
 namespace suitedb {
 
@@ -81,7 +81,8 @@ QStringList removeLeftovers(const QDir &folder, const QString &fileName)
 
 } // namespace
 
-DemoSummary create(const QString &path, const DemoOptions &options, bool overwrite, QStringList *removedLeftovers)
+DemoSummary create(const QString &path, const DemoOptions &options, bool overwrite,
+                   QStringList *removedLeftovers)
 {
     if (path.trimmed().isEmpty())
         throw fileError(QStringLiteral("Informe o caminho do arquivo do banco de dados."));
@@ -188,7 +189,8 @@ void checkIntegrity(sqlite3 *db, const QString &path)
     if (rc != SQLITE_DONE) problems << QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_finalize(stmt);
     if (problems.isEmpty()) return;
-    QString message = QStringLiteral("O arquivo %1 está danificado: %2").arg(path, problems.join(QStringLiteral("; ")));
+    QString message =
+        QStringLiteral("O arquivo %1 está danificado: %2").arg(path, problems.join(QStringLiteral("; ")));
     if (found > kShown) message += QStringLiteral(" (e mais %1 problemas)").arg(found - kShown);
     throw fileError(message + QLatin1Char('.'));
 }

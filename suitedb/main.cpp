@@ -7,7 +7,8 @@ using suitedb::cli::Command;
 // The subcommands, by name. A new one is a line here and a function beside the others.
 static const Command kCommands[] = {
     {"create",
-     "create (--path ARQUIVO | --pg CONEXÃO) [--orders N] [--seed S] [--force]   cria um banco com dados de demonstração",
+     "create (--path ARQUIVO | --pg CONEXÃO) [--orders N] [--seed S] [--force]   cria um banco com dados de "
+     "demonstração",
      suitedb::cli::create},
     {"check",
      "check --path ARQUIVO                                        confere um banco e mostra o que ele contém",

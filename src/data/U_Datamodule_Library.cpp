@@ -29,22 +29,21 @@ const QStringList kSilhuetas = [] {
         files << QStringLiteral(":/assets/silhuetas/tipo_frota_%1.svg").arg(tipo, 2, 10, QLatin1Char('0'));
     return files;
 }();
-const QStringList kPneus = {QStringLiteral(":/assets/pneu_montado.svg"), QStringLiteral(":/assets/pneu_vazio.svg")};
+const QStringList kPneus = {QStringLiteral(":/assets/pneu_montado.svg"),
+                            QStringLiteral(":/assets/pneu_vazio.svg")};
 
 } // namespace
 
 ImageList::ImageList(QSize size, const QStringList &files) : m_size(size), m_files(files)
 {
     for (const QString &file : files)
-        if (!QFile::exists(file))
-            throw db::Error(QStringLiteral("Figura não encontrada: %1.").arg(file));
+        if (!QFile::exists(file)) throw db::Error(QStringLiteral("Figura não encontrada: %1.").arg(file));
     m_images.resize(files.size());
 }
 
 QImage ImageList::image(int index) const
 {
-    if (index < 0 || index >= m_files.size())
-        return {};
+    if (index < 0 || index >= m_files.size()) return {};
     QImage &image = m_images[index];
     if (image.isNull()) {
         QSvgRenderer renderer(m_files[index]);
@@ -75,8 +74,7 @@ DeploymentSettings DeploymentSettings::load()
     }
     auto fromEnvironment = [](const char *name, QString &target) {
         const QString value = qEnvironmentVariable(name);
-        if (!value.isEmpty())
-            target = value;
+        if (!value.isEmpty()) target = value;
     };
     fromEnvironment("ORDEMSERVICO_SERVER_NAME", s.serverName);
     fromEnvironment("ORDEMSERVICO_USER_NAME", s.userName);
@@ -128,16 +126,14 @@ TDataModule_Library::TDataModule_Library(QObject *parent) : QObject(parent)
 
 TDataModule_Library::~TDataModule_Library()
 {
-    if (DataModule_Library == this)
-        DataModule_Library = nullptr;
+    if (DataModule_Library == this) DataModule_Library = nullptr;
 }
 
 void TDataModule_Library::DataModuleCreate()
 {
-    const QString path = QCoreApplication::applicationDirPath() + QLatin1Char('/') +
-                         QStringLiteral("traducaodevexpress.ini");
-    if (!QFileInfo::exists(path))
-        return; // the grid's built-in texts stay as they are
+    const QString path =
+        QCoreApplication::applicationDirPath() + QLatin1Char('/') + QStringLiteral("traducaodevexpress.ini");
+    if (!QFileInfo::exists(path)) return; // the grid's built-in texts stay as they are
     if (!ui::BuiltInTexts::load(path, 1))
         throw db::Error(QStringLiteral("Não foi possível ler o arquivo de tradução %1.").arg(path));
 }
@@ -149,7 +145,8 @@ void TDataModule_Library::Database1AfterConnect()
     // the suite gives it is accepted.
     static const QRegularExpression shape(QStringLiteral("^[A-Z0-9]{1,30}$"));
     if (rolePassword.isEmpty())
-        throw db::Error(QStringLiteral("A senha da função KELVO_USER não está configurada (KELVO_ROLE_PASSWORD)."));
+        throw db::Error(
+            QStringLiteral("A senha da função KELVO_USER não está configurada (KELVO_ROLE_PASSWORD)."));
     if (!shape.match(rolePassword).hasMatch())
         throw db::Error(QStringLiteral("A senha configurada para a função KELVO_USER é inválida."));
 
@@ -161,8 +158,7 @@ void TDataModule_Library::Database1AfterConnect()
     q.setSql(db::statementLines(QStringLiteral("U_Datamodule_Library/SetEmpresa")));
     bool ok = false;
     double empresa = db::textToFloat(Database1->param(QStringLiteral("DEFAULT COMPANY")), &ok);
-    if (!ok)
-        empresa = 1;
+    if (!ok) empresa = 1;
     q.param(QStringLiteral("empresa")).setAsFloat(empresa);
     q.execSql();
 }

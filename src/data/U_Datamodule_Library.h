@@ -1,9 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <QImage>
 #include <QObject>
 #include <QVector>
-#include <memory>
 
 namespace db {
 class Database;
@@ -28,7 +28,10 @@ public:
     // db::Error when a file cannot be drawn.
     QImage image(int index) const;
     // The drawing behind a picture, for output that keeps it as vectors (PDF); empty outside the list.
-    QString file(int index) const { return index >= 0 && index < m_files.size() ? m_files[index] : QString(); }
+    QString file(int index) const
+    {
+        return index >= 0 && index < m_files.size() ? m_files[index] : QString();
+    }
 
 private:
     QSize m_size;

@@ -14,8 +14,7 @@ namespace {
 // decimal separator, date-times as short date plus a time that is not midnight.
 QString textOf(const QVariant &value)
 {
-    if (!value.isValid() || value.isNull())
-        return {};
+    if (!value.isValid() || value.isNull()) return {};
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
@@ -37,8 +36,7 @@ QString asciiUpper(const QString &text)
 {
     QString out = text;
     for (QChar &ch : out)
-        if (ch >= QLatin1Char('a') && ch <= QLatin1Char('z'))
-            ch = QChar(ch.unicode() - 'a' + 'A');
+        if (ch >= QLatin1Char('a') && ch <= QLatin1Char('z')) ch = QChar(ch.unicode() - 'a' + 'A');
     return out;
 }
 
@@ -47,8 +45,7 @@ QStringList lookupStatement(const QString &tabela, const QString &selecao, const
 {
     QStringList lines{QStringLiteral("SELECT ") + selecao + QStringLiteral(" FROM ") + tabela +
                       QStringLiteral(" WHERE ") + campoChave + QStringLiteral(" = :1")};
-    if (!condicao.isEmpty())
-        lines << QStringLiteral("AND (") + condicao + QLatin1Char(')');
+    if (!condicao.isEmpty()) lines << QStringLiteral("AND (") + condicao + QLatin1Char(')');
     return lines;
 }
 
@@ -56,14 +53,12 @@ QStringList lookupStatement(const QString &tabela, const QString &selecao, const
 
 QString NomeEmpresa(double codigoEmpresa)
 {
-    if (codigoEmpresa <= 0)
-        return QStringLiteral("<Todas>");
+    if (codigoEmpresa <= 0) return QStringLiteral("<Todas>");
     db::Query q(nullptr, kDatabaseName);
     q.setSql(db::statementLines(QStringLiteral("U_Rotinas/NomeEmpresa")));
     q.param(QStringLiteral("empresa")).setAsFloat(codigoEmpresa);
     q.open();
-    if (q.isEmpty())
-        return {};
+    if (q.isEmpty()) return {};
     return asciiUpper(q.fieldByName(QStringLiteral("NOME")).asString());
 }
 
@@ -73,8 +68,7 @@ QImage LogotipoEmpresa()
         db::Query q(nullptr, kDatabaseName);
         q.setSql(db::statementLines(QStringLiteral("U_Rotinas/LogotipoEmpresa")));
         q.open();
-        if (q.isEmpty() || q.fieldByName(QStringLiteral("LOGOTIPO")).isNull())
-            return {};
+        if (q.isEmpty() || q.fieldByName(QStringLiteral("LOGOTIPO")).isNull()) return {};
         QByteArray bytes = q.fieldByName(QStringLiteral("LOGOTIPO")).value().toByteArray();
         // Pictures stored through an OLE container carry an 8-byte header before the bitmap file.
         if (bytes.size() > 8 && qFromLittleEndian<quint16>(bytes.constData()) == 1 &&
@@ -82,8 +76,7 @@ QImage LogotipoEmpresa()
             qFromLittleEndian<quint32>(bytes.constData() + 4) == quint32(bytes.size() - 8))
             bytes.remove(0, 8);
         QImage image;
-        if (!image.loadFromData(bytes, "BMP"))
-            return {};
+        if (!image.loadFromData(bytes, "BMP")) return {};
         return image;
     } catch (...) {
         // A company without a readable logo prints without one.
@@ -106,20 +99,19 @@ QVariant BuscaValor(const QString &tabela, const QString &expressao, const QStri
     q.setSql(lookupStatement(tabela, expressao, campoChave, condicao));
     q.param(QStringLiteral("1")).setAsString(textOf(valorChave));
     q.open();
-    if (q.isEmpty())
-        return {};
+    if (q.isEmpty()) return {};
     return q.field(0)->value();
 }
 
-std::unique_ptr<db::Params> BuscaRegistro(const QString &tabela, const QString &campos, const QString &campoChave,
-                                          const QString &condicao, const QVariant &valorChave)
+std::unique_ptr<db::Params> BuscaRegistro(const QString &tabela, const QString &campos,
+                                          const QString &campoChave, const QString &condicao,
+                                          const QVariant &valorChave)
 {
     db::Query q(nullptr, kDatabaseName);
     q.setSql(lookupStatement(tabela, campos, campoChave, condicao));
     q.param(QStringLiteral("1")).setValue(valorChave);
     q.open();
-    if (q.isEmpty())
-        return nullptr;
+    if (q.isEmpty()) return nullptr;
     auto result = std::make_unique<db::Params>();
     QStringList names;
     for (int i = 0; i < q.fieldCount(); ++i)
@@ -160,8 +152,8 @@ double ProximoCodigo(const QString &campo, const QString &tabela)
 {
     try {
         db::Query q(nullptr, kDatabaseName);
-        q.setSql(QStringLiteral("SELECT NVL(MAX(") + campo.trimmed() + QStringLiteral("),0)+1 SEQUENCIAL FROM ") +
-                 tabela.trimmed());
+        q.setSql(QStringLiteral("SELECT NVL(MAX(") + campo.trimmed() +
+                 QStringLiteral("),0)+1 SEQUENCIAL FROM ") + tabela.trimmed());
         q.open();
         return q.fieldByName(QStringLiteral("SEQUENCIAL")).asFloat();
     } catch (...) {
@@ -179,22 +171,18 @@ QDateTime DataHoraServidor()
 
 bool RegistroAlterado(const db::Query *query)
 {
-    if (!query || !query->isActive() || query->isEmpty())
-        return false;
+    if (!query || !query->isActive() || query->isEmpty()) return false;
     const auto state = query->state();
     for (int i = 0; i < query->fieldCount(); ++i) {
         const db::Field *f = query->field(i);
         if (f->isBlob()) {
-            if (f->isModified())
-                return true;
+            if (f->isModified()) return true;
             continue;
         }
         if (state == db::Query::State::Edit) {
-            if (textOf(f->value()) != textOf(f->oldValue()))
-                return true;
+            if (textOf(f->value()) != textOf(f->oldValue())) return true;
         } else if (state == db::Query::State::Insert) {
-            if (!f->isNull())
-                return true;
+            if (!f->isNull()) return true;
         }
     }
     return false;
@@ -259,7 +247,8 @@ QString LeParametrosSessao()
     for (q.first(); !q.eof(); q.next()) {
         QString name = q.fieldByName(QStringLiteral("NAME")).asString();
         name.remove(QStringLiteral("*BDE*"));
-        text += name + QLatin1Char('=') + q.fieldByName(QStringLiteral("C_VALUE")).asString() + QLatin1Char('\n');
+        text +=
+            name + QLatin1Char('=') + q.fieldByName(QStringLiteral("C_VALUE")).asString() + QLatin1Char('\n');
     }
     q.close();
     q.setSql(db::statementLines(QStringLiteral("U_Rotinas/ApagaParametrosSessao")));
@@ -280,8 +269,8 @@ QVariant Iif(const QVariant &condicao, const QVariant &seVerdadeiro, const QVari
         else if (condicao.toString().compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0)
             verdadeiro = true;
         else if (condicao.toString().compare(QStringLiteral("false"), Qt::CaseInsensitive) != 0)
-            throw db::ConversionError(
-                QStringLiteral("Não foi possível converter \"%1\" em valor lógico.").arg(condicao.toString()));
+            throw db::ConversionError(QStringLiteral("Não foi possível converter \"%1\" em valor lógico.")
+                                          .arg(condicao.toString()));
     } else
         verdadeiro = condicao.toDouble() != 0;
     return verdadeiro ? seVerdadeiro : seFalso;

@@ -2,11 +2,11 @@
 
 #include "platform/db/Params.h"
 
+#include <memory>
 #include <QDateTime>
 #include <QImage>
 #include <QString>
 #include <QVariant>
-#include <memory>
 
 namespace db {
 class Query;
@@ -24,8 +24,9 @@ QString UsuarioBanco();
 // value always travels bound.
 QVariant BuscaValor(const QString &tabela, const QString &expressao, const QString &campoChave,
                     const QString &condicao, const QVariant &valorChave);
-std::unique_ptr<db::Params> BuscaRegistro(const QString &tabela, const QString &campos, const QString &campoChave,
-                                          const QString &condicao, const QVariant &valorChave);
+std::unique_ptr<db::Params> BuscaRegistro(const QString &tabela, const QString &campos,
+                                          const QString &campoChave, const QString &condicao,
+                                          const QVariant &valorChave);
 QVariant EmpresaAtual();
 double ProximaSequence(const QString &nomeSequence);
 double ProximoCodigo(const QString &campo, const QString &tabela);

@@ -133,8 +133,10 @@ TF_OrdemServicoDetalhe::TF_OrdemServicoDetalhe(QWidget *parent)
     for (QToolButton *b : {btnSolicitante, btnEquipamento, btnTipoManutencao, btnResponsavelManutencao})
         b->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     const std::pair<QToolButton *, QStyle::StandardPixmap> botoes[] = {
-        {B_AdicionaServico, QStyle::SP_FileDialogNewFolder}, {B_AlteraServico, QStyle::SP_FileDialogDetailedView},
-        {B_ExcluiServico, QStyle::SP_TrashIcon},            {btnAdiantarOrdem, QStyle::SP_ArrowUp},
+        {B_AdicionaServico, QStyle::SP_FileDialogNewFolder},
+        {B_AlteraServico, QStyle::SP_FileDialogDetailedView},
+        {B_ExcluiServico, QStyle::SP_TrashIcon},
+        {btnAdiantarOrdem, QStyle::SP_ArrowUp},
         {btnRetardarOrdem, QStyle::SP_ArrowDown}};
     for (const auto &[botao, figura] : botoes)
         botao->setIcon(style()->standardIcon(figura));
@@ -166,7 +168,8 @@ TF_OrdemServicoDetalhe::TF_OrdemServicoDetalhe(QWidget *parent)
     Q_MateriaisUtilizados->setObjectName(QStringLiteral("Q_MateriaisUtilizados"));
     Q_MateriaisUtilizados->setSql(sql("Q_MateriaisUtilizados"));
 
-    for (ui::DataGrid *grade : {cxGridServicosSolicitadosDBTV, cxGridBoletimServicoDBTV, cxGridMateriaisUtilizadosDBTV})
+    for (ui::DataGrid *grade :
+         {cxGridServicosSolicitadosDBTV, cxGridBoletimServicoDBTV, cxGridMateriaisUtilizadosDBTV})
         preparaGrade(grade);
     cxGridServicosSolicitadosDBTV->setQuery(Q_ServicosSolicitados);
     cxGridBoletimServicoDBTV->setQuery(Q_BoletimServico);
@@ -183,7 +186,8 @@ TF_OrdemServicoDetalhe::TF_OrdemServicoDetalhe(QWidget *parent)
     ui::connectHandler(btnSolicitante, &QToolButton::clicked, this, &Self::btnSolicitanteClick);
     ui::connectHandler(btnEquipamento, &QToolButton::clicked, this, &Self::btnEquipamentoClick);
     ui::connectHandler(btnTipoManutencao, &QToolButton::clicked, this, &Self::btnTipoManutencaoClick);
-    ui::connectHandler(btnResponsavelManutencao, &QToolButton::clicked, this, &Self::btnResponsavelManutencaoClick);
+    ui::connectHandler(btnResponsavelManutencao, &QToolButton::clicked, this,
+                       &Self::btnResponsavelManutencaoClick);
     ui::connectHandler(B_AdicionaServico, &QToolButton::clicked, this, &Self::B_AdicionaServicoClick);
     ui::connectHandler(B_AlteraServico, &QToolButton::clicked, this, &Self::B_AlteraServicoClick);
     ui::connectHandler(B_ExcluiServico, &QToolButton::clicked, this, &Self::B_ExcluiServicoClick);
@@ -203,12 +207,15 @@ TF_OrdemServicoDetalhe::TF_OrdemServicoDetalhe(QWidget *parent)
     saida(edtResponsavelManutencao, &Self::edtResponsavelManutencaoExit);
     saida(edtUltimoOdometroHorimetro, &Self::edtUltimoOdometroHorimetroExit);
     saida(rgTipoServico, &Self::rgTipoServicoExit);
-    for (QWidget *w : {static_cast<QWidget *>(edtSolicitante), static_cast<QWidget *>(edtEquipamento),
-                       static_cast<QWidget *>(edtTipoManutencao), static_cast<QWidget *>(edtResponsavelManutencao)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(edtSolicitante), static_cast<QWidget *>(edtEquipamento),
+          static_cast<QWidget *>(edtTipoManutencao), static_cast<QWidget *>(edtResponsavelManutencao)})
         w->installEventFilter(this);
     // Entering a control: the choice of service type and the equipment remember what they held.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *antes, QWidget *agora) {
-        const auto dentro = [](QWidget *w, QWidget *controle) { return w && (w == controle || controle->isAncestorOf(w)); };
+        const auto dentro = [](QWidget *w, QWidget *controle) {
+            return w && (w == controle || controle->isAncestorOf(w));
+        };
         if (dentro(agora, rgTipoServico) && !dentro(antes, rgTipoServico))
             ui::runHandler(rgTipoServico, [this] { rgTipoServicoEnter(); });
         if (agora == edtEquipamento && antes != edtEquipamento)
@@ -221,7 +228,8 @@ TF_OrdemServicoDetalhe::~TF_OrdemServicoDetalhe() = default;
 void TF_OrdemServicoDetalhe::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange) {
-        m_conteudo->retranslateUi(contentArea()->findChild<QWidget *>(QStringLiteral("TF_OrdemServicoDetalhe")));
+        m_conteudo->retranslateUi(
+            contentArea()->findChild<QWidget *>(QStringLiteral("TF_OrdemServicoDetalhe")));
         retranslate();
     }
     TF_DetailGrid5::changeEvent(event);
@@ -348,13 +356,15 @@ void TF_OrdemServicoDetalhe::habilitaDesabilitaCampos(bool habilita)
     const bool equipamento = habilita && !(vAbrindoTelaConsole && *vAbrindoTelaConsole);
     edtEquipamento->setReadOnlyLook(!equipamento);
     btnEquipamento->setEnabled(equipamento);
-    for (QToolButton *botao : {B_AdicionaServico, B_AlteraServico, B_ExcluiServico, btnAdiantarOrdem, btnRetardarOrdem})
+    for (QToolButton *botao :
+         {B_AdicionaServico, B_AlteraServico, B_ExcluiServico, btnAdiantarOrdem, btnRetardarOrdem})
         botao->setEnabled(habilita);
     for (QAction *acao : {Adiciona1, Modifica1, Exclui1})
         acao->setEnabled(habilita);
     rgTipoServico->setEnabled(habilita);
     if (habilita) {
-        const bool interno = MainTable && MainTable->fieldByName(kTipoServico).asString() == QLatin1String("I");
+        const bool interno =
+            MainTable && MainTable->fieldByName(kTipoServico).asString() == QLatin1String("I");
         edtUltimoOdometroHorimetro->setEnabled(!interno);
         edtUltimoOdometroHorimetro->setReadOnlyLook(interno);
     } else {
@@ -395,12 +405,14 @@ void TF_OrdemServicoDetalhe::pesquisa(ui::DBEdit *edit, QToolButton *botao, cons
 
 void TF_OrdemServicoDetalhe::btnSolicitanteClick()
 {
-    pesquisa(edtSolicitante, btnSolicitante, "PesquisaSolicitante", &TF_OrdemServicoDetalhe::edtSolicitanteExit);
+    pesquisa(edtSolicitante, btnSolicitante, "PesquisaSolicitante",
+             &TF_OrdemServicoDetalhe::edtSolicitanteExit);
 }
 
 void TF_OrdemServicoDetalhe::btnEquipamentoClick()
 {
-    pesquisa(edtEquipamento, btnEquipamento, "PesquisaEquipamento", &TF_OrdemServicoDetalhe::edtEquipamentoExit);
+    pesquisa(edtEquipamento, btnEquipamento, "PesquisaEquipamento",
+             &TF_OrdemServicoDetalhe::edtEquipamentoExit);
 }
 
 void TF_OrdemServicoDetalhe::btnTipoManutencaoClick()
@@ -416,7 +428,8 @@ void TF_OrdemServicoDetalhe::btnResponsavelManutencaoClick()
 }
 
 void TF_OrdemServicoDetalhe::verificaCodigo(ui::DBEdit *edit, const QString &tabela, const QString &valor,
-                                            const QString &chave, const QString &campoNome, const QString &texto)
+                                            const QString &chave, const QString &campoNome,
+                                            const QString &texto)
 {
     if (!MainTable || !emEdicao(*MainTable)) return;
     db::Field &nome = MainTable->fieldByName(campoNome);
@@ -424,23 +437,23 @@ void TF_OrdemServicoDetalhe::verificaCodigo(ui::DBEdit *edit, const QString &tab
         nome.clear();
         return;
     }
-    nome.setValue(BuscaValor(tabela, valor, chave, QString(),
-                             MainTable->fieldByName(edit->dataField()).value()));
+    nome.setValue(
+        BuscaValor(tabela, valor, chave, QString(), MainTable->fieldByName(edit->dataField()).value()));
     if (nome.isNull()) ui::warning(texto);
 }
 
 void TF_OrdemServicoDetalhe::edtSolicitanteExit()
 {
     verificaCodigo(edtSolicitante, QStringLiteral("KELVO_RH.V_FUNCIONARIO_ATIVO"), QStringLiteral("NOME"),
-                   QStringLiteral("CODIGO_FUNCIONARIO"),
-                   QStringLiteral("NOME_SOLICITANTE"),
+                   QStringLiteral("CODIGO_FUNCIONARIO"), QStringLiteral("NOME_SOLICITANTE"),
                    QStringLiteral("ATENÇÃO! Solicitante não localizado. Por favor verifique."));
 }
 
 void TF_OrdemServicoDetalhe::edtTipoManutencaoExit()
 {
-    verificaCodigo(edtTipoManutencao, QStringLiteral("KELVO_FRO.TIPO_MANUTENCAO"), QStringLiteral("DESCRICAO"),
-                   QStringLiteral("CODIGO_TIPO_MANUTENCAO"), QStringLiteral("DESCRICAO_TIPO_MANUTENCAO"),
+    verificaCodigo(edtTipoManutencao, QStringLiteral("KELVO_FRO.TIPO_MANUTENCAO"),
+                   QStringLiteral("DESCRICAO"), QStringLiteral("CODIGO_TIPO_MANUTENCAO"),
+                   QStringLiteral("DESCRICAO_TIPO_MANUTENCAO"),
                    QStringLiteral("ATENÇÃO! Tipo Manutenção não localizado. Por favor verifique."));
 }
 
@@ -481,15 +494,16 @@ void TF_OrdemServicoDetalhe::edtEquipamentoExit()
     }
     if (informado) {
         if (equipamento.asFloat() != new_equipamento || descricao.asString().isEmpty()) {
-            const QVariant achado =
-                BuscaValor(QStringLiteral("KELVO_FRO.EQUIPAMENTO"),
-                           QStringLiteral("SUBSTR(KELVO_FRO.DESCRICAO_EQUIPAMENTO(CODIGO_EQUIPAMENTO),01,30)"),
-                           QStringLiteral("CODIGO_EQUIPAMENTO"),
-                           QStringLiteral("CONDICAO_EQUIPAMENTO = 'P' and DATA_BAIXA IS NULL"), equipamento.value());
+            const QVariant achado = BuscaValor(
+                QStringLiteral("KELVO_FRO.EQUIPAMENTO"),
+                QStringLiteral("SUBSTR(KELVO_FRO.DESCRICAO_EQUIPAMENTO(CODIGO_EQUIPAMENTO),01,30)"),
+                QStringLiteral("CODIGO_EQUIPAMENTO"),
+                QStringLiteral("CONDICAO_EQUIPAMENTO = 'P' and DATA_BAIXA IS NULL"), equipamento.value());
             if (!achado.isNull()) {
                 descricao.setValue(achado);
                 new_equipamento = equipamento.asFloat();
-                if (!buscarUltimaEntradaPortaria(equipamento.value(), ordem.fieldByName(kTipoServico).asString())) {
+                if (!buscarUltimaEntradaPortaria(equipamento.value(),
+                                                 ordem.fieldByName(kTipoServico).asString())) {
                     descricao.clear();
                     equipamento.clear();
                 }
@@ -551,19 +565,22 @@ bool TF_OrdemServicoDetalhe::buscarUltimaEntradaPortaria(const QVariant &codigoE
                         return passagem.fieldByName(QLatin1String(nome)).value();
                     };
                     ordem.fieldByName(QStringLiteral("ID_PORTARIA")).setValue(campo("ID_PORTARIA"));
-                    ordem.fieldByName(QStringLiteral("CODIGO_MOTORISTA")).setValue(campo("CODIGO_FUNCIONARIO"));
+                    ordem.fieldByName(QStringLiteral("CODIGO_MOTORISTA"))
+                        .setValue(campo("CODIGO_FUNCIONARIO"));
                     ordem.fieldByName(QStringLiteral("NOME_MOTORISTA")).setValue(campo("NOME"));
                     ordem.fieldByName(QStringLiteral("NUMERO_PLACA")).setValue(campo("NUMERO_PLACA"));
                     ordem.fieldByName(QStringLiteral("DESCRICAO_TIPO_SERVICO"))
                         .setAsString(interno ? QStringLiteral("Interno") : QStringLiteral("Externo"));
                     ordem.fieldByName(QStringLiteral("DESCRICAO_MOTORISTA"))
                         .setAsString(passagem.fieldByName(QStringLiteral("CODIGO_FUNCIONARIO")).asString() +
-                                     QStringLiteral(" - ") + passagem.fieldByName(QStringLiteral("NOME")).asString());
+                                     QStringLiteral(" - ") +
+                                     passagem.fieldByName(QStringLiteral("NOME")).asString());
                     // The reading of an internal service is the equipment's own: it is not typed.
                     if (interno) ordem.fieldByName(kLeitura).setValue(campo("LEITURA_KM"));
                     edtUltimoOdometroHorimetro->setEnabled(!interno);
                     edtUltimoOdometroHorimetro->setReadOnlyLook(interno);
-                    ordem.fieldByName(QStringLiteral("DESCRICAO_MEDIDOR")).setValue(campo("DESCRICAO_MEDIDOR"));
+                    ordem.fieldByName(QStringLiteral("DESCRICAO_MEDIDOR"))
+                        .setValue(campo("DESCRICAO_MEDIDOR"));
                 }
             } else {
                 resposta = false;
@@ -572,7 +589,8 @@ bool TF_OrdemServicoDetalhe::buscarUltimaEntradaPortaria(const QVariant &codigoE
                                         : QStringLiteral("Não foi encontrado passagem na portaria deste "
                                                          "equipamento, por favor verifique!"));
                     if (emEdicao(ordem)) ordem.fieldByName(kEquipamento).clear();
-                    if (edtEquipamento->isVisible() && edtEquipamento->isEnabled()) edtEquipamento->setFocus();
+                    if (edtEquipamento->isVisible() && edtEquipamento->isEnabled())
+                        edtEquipamento->setFocus();
                     alteraTipoServico = true;
                 }
             }
@@ -622,7 +640,8 @@ void TF_OrdemServicoDetalhe::edtUltimoOdometroHorimetroExit()
             final = QStringLiteral(" não pode ser inferior a penúltima passagem na portaria!");
     }
     if (final.isEmpty()) return;
-    ui::warning(QStringLiteral("O ") + ordem.fieldByName(QStringLiteral("DESCRICAO_MEDIDOR")).asString() + final);
+    ui::warning(QStringLiteral("O ") + ordem.fieldByName(QStringLiteral("DESCRICAO_MEDIDOR")).asString() +
+                final);
     if (edtUltimoOdometroHorimetro->isVisible()) edtUltimoOdometroHorimetro->setFocus();
 }
 
@@ -639,8 +658,9 @@ void TF_OrdemServicoDetalhe::Q_ServicosSolicitadosAfterInsert()
     q.fieldByName(kIdItem).setValue(ProximaSequence(QStringLiteral("KELVO_FRO.SQ_ITEM_ORDEM_SERVICO")));
     q.fieldByName(QStringLiteral("TIPO")).setAsString(QStringLiteral("P"));
     q.fieldByName(kNumeroItem)
-        .setValue(ProximoCodigo(kNumeroItem, QStringLiteral("KELVO_FRO.ITEM_ORDEM_SERVICO WHERE SEQUENCIAL_ORDEM_SERVICO = ") +
-                                                 QString::number(numeroOrdem().toLongLong())));
+        .setValue(ProximoCodigo(
+            kNumeroItem, QStringLiteral("KELVO_FRO.ITEM_ORDEM_SERVICO WHERE SEQUENCIAL_ORDEM_SERVICO = ") +
+                             QString::number(numeroOrdem().toLongLong())));
     q.fieldByName(kSequencial).setValue(numeroOrdem());
 }
 
@@ -651,16 +671,20 @@ void TF_OrdemServicoDetalhe::Q_ServicosSolicitadosBeforePost()
     const db::Field &plano = q.fieldByName(QStringLiteral("CODIGO_PREVENTIVA"));
     if (q.fieldByName(QStringLiteral("TIPO")).asString() == QLatin1String("P")) {
         if (plano.isNull())
-            aviso(QStringLiteral("ATENÇÃO! É necessário informar um Plano de Manutenção. Por favor verifique."));
-        const QVariant apontamento = BuscaValor(
-            QStringLiteral("KELVO_FRO.PREVENTIVA_TIPO"), QStringLiteral("DECODE(GATILHO, 1, NVL(GATILHO_AUTOMATICO, 0), 1) APONTAMENTO"),
-            QStringLiteral("CODIGO_PREVENTIVA"),
-            condicaoPlanoDaOrdem(QString::number(plano.asInteger()), equipamento, numeroOrdem().toLongLong(),
-                                 q.fieldByName(kIdItem).asInteger()),
-            plano.value());
-        if (apontamento.isNull()) aviso(QStringLiteral("ATENÇÃO! Plano Manutenção inválido. Por favor verifique."));
+            aviso(QStringLiteral(
+                "ATENÇÃO! É necessário informar um Plano de Manutenção. Por favor verifique."));
+        const QVariant apontamento =
+            BuscaValor(QStringLiteral("KELVO_FRO.PREVENTIVA_TIPO"),
+                       QStringLiteral("DECODE(GATILHO, 1, NVL(GATILHO_AUTOMATICO, 0), 1) APONTAMENTO"),
+                       QStringLiteral("CODIGO_PREVENTIVA"),
+                       condicaoPlanoDaOrdem(QString::number(plano.asInteger()), equipamento,
+                                            numeroOrdem().toLongLong(), q.fieldByName(kIdItem).asInteger()),
+                       plano.value());
+        if (apontamento.isNull())
+            aviso(QStringLiteral("ATENÇÃO! Plano Manutenção inválido. Por favor verifique."));
         if (apontamento.toInt() == 1 && q.fieldByName(QStringLiteral("KM_ATUAL")).asFloat() <= 0)
-            aviso(QStringLiteral("ATENÇÃO! É obrigatório informar o Km/Horímetro Atual . Por favor verifique."));
+            aviso(QStringLiteral(
+                "ATENÇÃO! É obrigatório informar o Km/Horímetro Atual . Por favor verifique."));
     }
     // A plan stands in one open order of an equipment only.
     db::Query aberta(nullptr, kDatabaseName);
@@ -670,7 +694,8 @@ void TF_OrdemServicoDetalhe::Q_ServicosSolicitadosBeforePost()
     aberta.param(QStringLiteral("id_item_ordem_servico")).setValue(q.fieldByName(kIdItem).value());
     aberta.open();
     if (!aberta.isEmpty()) {
-        ui::error(QStringLiteral("OPERAÇÃO NÃO PERMITIDA! O Plano de Manutenção já foi incluído na Ordem de Serviço (") +
+        ui::error(QStringLiteral(
+                      "OPERAÇÃO NÃO PERMITIDA! O Plano de Manutenção já foi incluído na Ordem de Serviço (") +
                   aberta.fieldByName(kSequencial).asString() + QStringLiteral("). Por favor verifique."));
         ui::abortSilently();
     }
@@ -773,7 +798,8 @@ void TF_OrdemServicoDetalhe::btnRetardarOrdemClick()
 void TF_OrdemServicoDetalhe::moveItem(int tipo)
 {
     QToolButton *botao = tipo == 0 ? btnAdiantarOrdem : btnRetardarOrdem;
-    if (!servicosHabilitados(botao) || !Q_ServicosSolicitados->isActive() || Q_ServicosSolicitados->isEmpty()) return;
+    if (!servicosHabilitados(botao) || !Q_ServicosSolicitados->isActive() || Q_ServicosSolicitados->isEmpty())
+        return;
     const QString primeira = QStringLiteral("Registro Selecionado já se Encontra na Primeira Ordem!");
     const QString ultima = QStringLiteral("Registro Selecionado já se Encontra na Ultima Ordem!");
     const qint64 selecionada = Q_ServicosSolicitados->fieldByName(kNumeroItem).asInteger();

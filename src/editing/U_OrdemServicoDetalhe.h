@@ -134,7 +134,8 @@ private:
     // A code field's exit check: the name found or a warning; the code stays either way.
     void verificaCodigo(ui::DBEdit *edit, const QString &tabela, const QString &valor, const QString &chave,
                         const QString &campoNome, const QString &aviso);
-    void pesquisa(ui::DBEdit *edit, QToolButton *botao, const char *statement, void (TF_OrdemServicoDetalhe::*saida)());
+    void pesquisa(ui::DBEdit *edit, QToolButton *botao, const char *statement,
+                  void (TF_OrdemServicoDetalhe::*saida)());
     // Saves the order before one of its services changes and puts it back in edit state.
     void gravaOrdemAntesDoServico();
     void renumeraItens();

@@ -32,13 +32,13 @@ QString sql(const char *nome)
 
 QString condicaoPlanoDaOrdem(const QString &plano, qint64 equipamento, qint64 ordem, qint64 item)
 {
-    return sql("CondicaoPlano").arg(plano, QString::number(equipamento), QString::number(ordem), QString::number(item));
+    return sql("CondicaoPlano")
+        .arg(plano, QString::number(equipamento), QString::number(ordem), QString::number(item));
 }
 
 TF_OrdemServicoDetalheServicosSolicitados::TF_OrdemServicoDetalheServicosSolicitados(db::Query *servicos,
                                                                                      QWidget *parent)
-    : TF_DetailGrid5(parent),
-      m_conteudo(std::make_unique<Ui::TF_OrdemServicoDetalheServicosSolicitados>()),
+    : TF_DetailGrid5(parent), m_conteudo(std::make_unique<Ui::TF_OrdemServicoDetalheServicosSolicitados>()),
       m_servicos(servicos)
 {
     setObjectName(QStringLiteral("F_OrdemServicoDetalheServicosSolicitados"));
@@ -61,9 +61,12 @@ TF_OrdemServicoDetalheServicosSolicitados::TF_OrdemServicoDetalheServicosSolicit
     rgTipoServicoSolicitado->layout()->setSpacing(0);
 
     const std::pair<ui::DataEditor *, const char *> campos[] = {
-        {txtOrdem, "NUMERO_ITEM"},           {rgTipoServicoSolicitado, "TIPO"},
-        {edtPlanoManutencao, "CODIGO_PREVENTIVA"}, {txtPlanoManutencao, "DESCRICAO_PREVENTIVA"},
-        {edtKmHorimetroAtual, "KM_ATUAL"},   {edtServicoSolicitado, "SERVICO"},
+        {txtOrdem, "NUMERO_ITEM"},
+        {rgTipoServicoSolicitado, "TIPO"},
+        {edtPlanoManutencao, "CODIGO_PREVENTIVA"},
+        {txtPlanoManutencao, "DESCRICAO_PREVENTIVA"},
+        {edtKmHorimetroAtual, "KM_ATUAL"},
+        {edtServicoSolicitado, "SERVICO"},
     };
     for (const auto &[editor, campo] : campos)
         editor->setDataSource(servicos, QLatin1String(campo));
@@ -78,7 +81,8 @@ TF_OrdemServicoDetalheServicosSolicitados::TF_OrdemServicoDetalheServicosSolicit
     // The choice is written into the row at once; the inputs follow it.
     connect(servicos, &db::Query::fieldChanged, this, [this](db::Field *campo) {
         if (campo && campo->name().compare(kTipo, Qt::CaseInsensitive) == 0)
-            ui::runHandler(rgTipoServicoSolicitado, [this] { rgTipoServicoSolicitadoPropertiesEditValueChanged(); });
+            ui::runHandler(rgTipoServicoSolicitado,
+                           [this] { rgTipoServicoSolicitadoPropertiesEditValueChanged(); });
     });
     // The service text holds 512 characters.
     connect(edtServicoSolicitado, &QPlainTextEdit::textChanged, this, [this] {
@@ -101,8 +105,8 @@ void TF_OrdemServicoDetalheServicosSolicitados::changeEvent(QEvent *event)
 
 void TF_OrdemServicoDetalheServicosSolicitados::retranslate()
 {
-    m_conteudo->retranslateUi(contentArea()->findChild<QWidget *>(
-        QStringLiteral("TF_OrdemServicoDetalheServicosSolicitados")));
+    m_conteudo->retranslateUi(
+        contentArea()->findChild<QWidget *>(QStringLiteral("TF_OrdemServicoDetalheServicosSolicitados")));
     setWindowTitle(tr("Ordem Serviço Detalhe - Serviços Solicitados"));
     const QStringList tipos{tr("Plano Manutenção"), tr("Serviço  Solicitado")};
     if (rgTipoServicoSolicitado->captions().isEmpty())
@@ -123,7 +127,8 @@ void TF_OrdemServicoDetalheServicosSolicitados::FormShow()
     if (!m_servicos) return;
     if (linhaEmEdicao()) configuraTipoServicoSolicitado();
     const db::Field *apontamento = m_servicos->findField(QStringLiteral("APONTAMENTO"));
-    exibeKmHorimetroAtual(m_servicos->fieldByName(kTipo).asString(), apontamento ? int(apontamento->asInteger()) : 0);
+    exibeKmHorimetroAtual(m_servicos->fieldByName(kTipo).asString(),
+                          apontamento ? int(apontamento->asInteger()) : 0);
 }
 
 void TF_OrdemServicoDetalheServicosSolicitados::B_NovoClick()
@@ -146,7 +151,8 @@ void TF_OrdemServicoDetalheServicosSolicitados::configuraTipoServicoSolicitado()
     btnPlanoManutencao->setEnabled(plano);
     edtServicoSolicitado->setReadOnlyLook(plano);
     if (plano) {
-        if (!q.fieldByName(QStringLiteral("SERVICO")).isNull()) q.fieldByName(QStringLiteral("SERVICO")).clear();
+        if (!q.fieldByName(QStringLiteral("SERVICO")).isNull())
+            q.fieldByName(QStringLiteral("SERVICO")).clear();
         return;
     }
     for (const char *campo : {"CODIGO_PREVENTIVA", "DESCRICAO_PREVENTIVA", "KM_ATUAL"})
@@ -157,8 +163,9 @@ void TF_OrdemServicoDetalheServicosSolicitados::configuraTipoServicoSolicitado()
 void TF_OrdemServicoDetalheServicosSolicitados::exibeKmHorimetroAtual(const QString &tipo, int apontamento)
 {
     const bool exibe = tipo == QLatin1String("P") && apontamento == 1;
-    for (QWidget *w : {static_cast<QWidget *>(lblKmHorimetroAtual), static_cast<QWidget *>(edtKmHorimetroAtual),
-                       static_cast<QWidget *>(txtKmHorimetroAtual)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(lblKmHorimetroAtual), static_cast<QWidget *>(edtKmHorimetroAtual),
+          static_cast<QWidget *>(txtKmHorimetroAtual)})
         w->setVisible(exibe);
     QRect escolha = rgTipoServicoSolicitado->geometry();
     QRect memo = edtServicoSolicitado->geometry();
@@ -175,8 +182,8 @@ void TF_OrdemServicoDetalheServicosSolicitados::exibeKmHorimetroAtual(const QStr
 
 bool TF_OrdemServicoDetalheServicosSolicitados::eventFilter(QObject *watched, QEvent *event)
 {
-    if ((watched == edtPlanoManutencao || watched == edtKmHorimetroAtual) && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent *>(event)->key() == Qt::Key_F3) {
+    if ((watched == edtPlanoManutencao || watched == edtKmHorimetroAtual) &&
+        event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F3) {
         if (btnPlanoManutencao->isEnabled()) btnPlanoManutencao->click();
         return true;
     }
@@ -188,10 +195,13 @@ void TF_OrdemServicoDetalheServicosSolicitados::btnPlanoManutencaoClick()
     if (!btnPlanoManutencao->isEnabled() || !m_servicos || !OrdemServico) return;
     edtPlanoManutencao->setFocus();
     if (!F_PesquisaGlobal5) return;
-    const QString statement = sql("PesquisaPlano").arg(condicaoPlanoDaOrdem(
-        QStringLiteral("tp.codigo_preventiva"), OrdemServico->fieldByName(QStringLiteral("CODIGO_EQUIPAMENTO")).asInteger(),
-        OrdemServico->fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).asInteger(),
-        m_servicos->fieldByName(QStringLiteral("ID_ITEM_ORDEM_SERVICO")).asInteger()));
+    const QString statement =
+        sql("PesquisaPlano")
+            .arg(condicaoPlanoDaOrdem(
+                QStringLiteral("tp.codigo_preventiva"),
+                OrdemServico->fieldByName(QStringLiteral("CODIGO_EQUIPAMENTO")).asInteger(),
+                OrdemServico->fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).asInteger(),
+                m_servicos->fieldByName(QStringLiteral("ID_ITEM_ORDEM_SERVICO")).asInteger()));
     const QVariant codigo = F_PesquisaGlobal5->Open(statement, 1, 2, 3, pgWordSearch, {});
     if (codigo.isNull()) return;
     if (!linhaEmEdicao()) m_servicos->edit();
@@ -220,21 +230,24 @@ void TF_OrdemServicoDetalheServicosSolicitados::edtPlanoManutencaoExit()
 
 std::unique_ptr<db::Params> TF_OrdemServicoDetalheServicosSolicitados::buscaPlano(qint64 plano) const
 {
-    return BuscaRegistro(QStringLiteral("KELVO_FRO.PREVENTIVA_TIPO"),
-                         QStringLiteral("DESCRICAO, DECODE(GATILHO, 1, NVL(GATILHO_AUTOMATICO, 0), 1) APONTAMENTO"),
-                         QStringLiteral("CODIGO_PREVENTIVA"),
-                         condicaoPlanoDaOrdem(QString::number(plano),
-                                              OrdemServico->fieldByName(QStringLiteral("CODIGO_EQUIPAMENTO")).asInteger(),
-                                              OrdemServico->fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).asInteger(),
-                                              m_servicos->fieldByName(QStringLiteral("ID_ITEM_ORDEM_SERVICO")).asInteger()),
-                         plano);
+    return BuscaRegistro(
+        QStringLiteral("KELVO_FRO.PREVENTIVA_TIPO"),
+        QStringLiteral("DESCRICAO, DECODE(GATILHO, 1, NVL(GATILHO_AUTOMATICO, 0), 1) APONTAMENTO"),
+        QStringLiteral("CODIGO_PREVENTIVA"),
+        condicaoPlanoDaOrdem(
+            QString::number(plano),
+            OrdemServico->fieldByName(QStringLiteral("CODIGO_EQUIPAMENTO")).asInteger(),
+            OrdemServico->fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).asInteger(),
+            m_servicos->fieldByName(QStringLiteral("ID_ITEM_ORDEM_SERVICO")).asInteger()),
+        plano);
 }
 
 bool TF_OrdemServicoDetalheServicosSolicitados::FormClose()
 {
     // A plan code that the plan check refuses can never be saved: leaving the dialog discards it
     // with the unsaved row, rather than holding the user in the field until the code is corrected.
-    if (m_servicos && OrdemServico && linhaEmEdicao() && m_servicos->fieldByName(kTipo).asString() == QLatin1String("P")) {
+    if (m_servicos && OrdemServico && linhaEmEdicao() &&
+        m_servicos->fieldByName(kTipo).asString() == QLatin1String("P")) {
         const QString texto = edtPlanoManutencao->text().trimmed();
         bool numero = false;
         const qint64 plano = texto.toLongLong(&numero);

@@ -98,8 +98,7 @@ ui::DataGrid *gridOf(QWidget *w)
 
 // Puts the form back after a failed save or delete. The first failure is the one the user must
 // read, so a second one here is dropped.
-template<typename Step>
-void restoreQuietly(Step step) noexcept
+template <typename Step> void restoreQuietly(Step step) noexcept
 {
     try {
         step();

@@ -12,8 +12,8 @@
 #include "platform/db/UpdateSql.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Handlers.h"
-#include "platform/ui/ToolbarButton.h"
 #include "platform/ui/KeyHandling.h"
+#include "platform/ui/ToolbarButton.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QApplication>

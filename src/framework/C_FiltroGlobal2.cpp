@@ -10,8 +10,8 @@
 #include "platform/db/Statements.h"
 #include "platform/db/UpdateSql.h"
 #include "platform/ui/Handlers.h"
-#include "platform/ui/ToolbarButton.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/ToolbarButton.h"
 
 #include <QScopeGuard>
 #include <QStyle>
@@ -219,7 +219,8 @@ void TF_FiltroGlobal2::Filtro(db::Query &MTable)
     }
     QVector<filtro::Coluna> lista;
     for (const QString &nome : colunas)
-        if (const db::Field *campo = MTable.findField(nome)) lista << filtro::Coluna{campo->name(), filtro::classeDe(*campo)};
+        if (const db::Field *campo = MTable.findField(nome))
+            lista << filtro::Coluna{campo->name(), filtro::classeDe(*campo)};
     filtro::Condicao condicao;
     bool valido = true;
     try {

@@ -20,7 +20,6 @@ namespace Ui {
 class TF_FiltroGlobal2;
 }
 
-
 // The filter dialog of the browse forms: criteria over the columns of the caller's list, joined by
 // AND or OR, written into the WHERE part of the caller's statement, their values always bound.
 class TF_FiltroGlobal2 : public ui::Form

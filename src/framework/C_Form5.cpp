@@ -16,11 +16,12 @@
 TF_Single_Form5::TF_Single_Form5(QWidget *parent) : TF_Global_Form5(parent)
 {
     setObjectName(QStringLiteral("F_Single_Form5"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setKeyPreview(true);
 
-    B_Sair = addToolButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a tela"));
+    B_Sair =
+        addToolButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a tela"));
     B_Sair->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
 
     PopupMenu3 = new QMenu(this);
@@ -62,15 +63,14 @@ void TF_Single_Form5::FormCreate()
 
 bool TF_Single_Form5::FormKeyPress(QKeyEvent *event)
 {
-    if (!ui::isEnterKey(event) || event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-        return false;
+    if (!ui::isEnterKey(event) || event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
     QWidget *active = QApplication::focusWidget();
     for (QWidget *w = active; w; w = w->parentWidget()) {
         // Memos and the grid suite's grids keep their own Enter.
-        if (qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QTextEdit *>(w) || qobject_cast<ui::DataGrid *>(w))
+        if (qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QTextEdit *>(w) ||
+            qobject_cast<ui::DataGrid *>(w))
             return false;
-        if (w == this)
-            break;
+        if (w == this) break;
     }
     ui::focusNextControl(this);
     return true;

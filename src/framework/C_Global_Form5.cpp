@@ -8,7 +8,8 @@
 #include <QStyle>
 #include <QToolButton>
 
-TF_Global_Form5::TF_Global_Form5(QWidget *parent) : ui::Form(parent), m_ui(std::make_unique<Ui::TF_Global_Form5>())
+TF_Global_Form5::TF_Global_Form5(QWidget *parent)
+    : ui::Form(parent), m_ui(std::make_unique<Ui::TF_Global_Form5>())
 {
     m_ui->setupUi(this);
     setObjectName(QStringLiteral("F_Global_Form5"));
@@ -23,7 +24,8 @@ QWidget *TF_Global_Form5::clientArea() const
     return m_ui->ClientArea;
 }
 
-QToolButton *TF_Global_Form5::addToolButton(const QString &name, const QString &caption, const QString &hint, int width)
+QToolButton *TF_Global_Form5::addToolButton(const QString &name, const QString &caption, const QString &hint,
+                                            int width)
 {
     auto *button = new QToolButton(m_ui->ToolBar1);
     button->setObjectName(name);

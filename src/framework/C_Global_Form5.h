@@ -21,7 +21,8 @@ public:
 
     QWidget *clientArea() const;
     // A flat toolbar button with its caption under the picture, bold navy, added after the others.
-    QToolButton *addToolButton(const QString &name, const QString &caption, const QString &hint, int width = 65);
+    QToolButton *addToolButton(const QString &name, const QString &caption, const QString &hint,
+                               int width = 65);
     // A divider between groups of toolbar buttons.
     QWidget *addToolSeparator(const QString &name);
 

@@ -126,7 +126,7 @@ Condicao montaCondicao(const QVector<Criterio> &criterios, const QVector<Coluna>
     bool primeiro = true;
     for (const Criterio &criterio : criterios) {
         const QString nomeConector = criterio.conector.trimmed();
-        const QString conector = primeiro                                  ? QString()
+        const QString conector = primeiro                              ? QString()
                                  : nomeConector == QLatin1String("E")  ? QStringLiteral("AND")
                                  : nomeConector == QLatin1String("OU") ? QStringLiteral("OR")
                                                                        : QString();
@@ -168,8 +168,9 @@ Condicao montaCondicao(const QVector<Criterio> &criterios, const QVector<Coluna>
         }
 
         if (primeiro) condicao.linhas << QStringLiteral("WHERE ");
-        condicao.linhas << conector + QStringLiteral("  ") + db::quoteIdentifier(coluna->nome) + QLatin1Char(' ') +
-                               QLatin1String(operador->sql) + QLatin1Char(' ') + lugarDoValor;
+        condicao.linhas << conector + QStringLiteral("  ") + db::quoteIdentifier(coluna->nome) +
+                               QLatin1Char(' ') + QLatin1String(operador->sql) + QLatin1Char(' ') +
+                               lugarDoValor;
         primeiro = false;
     }
     return condicao;

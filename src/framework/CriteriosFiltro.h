@@ -54,7 +54,7 @@ bool ehValorDoFiltro(const QString &parametro);
 
 struct Condicao
 {
-    QStringList linhas;                       // "WHERE " first, then one line per criterion
+    QStringList linhas;                        // "WHERE " first, then one line per criterion
     QVector<QPair<QString, QVariant>> valores; // bound by name
 };
 

@@ -75,8 +75,8 @@ protected:
         QAction *pesquisar = nullptr; // F3, first entry of the form's menu
         QAction *okMenu = nullptr;
         QAction *cancelaMenu = nullptr;
-        QAction *localizar = nullptr;    // Enter in the word area, the entry of that area's menu
-        QWidget *areaPalavra = nullptr;  // the word field, or the panel that holds it
+        QAction *localizar = nullptr;   // Enter in the word area, the entry of that area's menu
+        QWidget *areaPalavra = nullptr; // the word field, or the panel that holds it
         ui::DataGrid *grade = nullptr;
     };
 
@@ -87,7 +87,8 @@ protected:
     template <class UiForm>
     static Comandos comandosDe(UiForm *ui, QAction *pesquisar, QAction *localizar, QWidget *areaPalavra)
     {
-        return {ui->B_OK, ui->B_Cancela, pesquisar, ui->OK1, ui->Cancela1, localizar, areaPalavra, ui->DBGrid1};
+        return {ui->B_OK,     ui->B_Cancela, pesquisar,   ui->OK1,
+                ui->Cancela1, localizar,     areaPalavra, ui->DBGrid1};
     }
 
     bool formKeyPress(QKeyEvent *event) override;
@@ -133,10 +134,9 @@ protected:
     ~PesquisaPalavra() override;
     void ligaControles(const Controles &controles);
     // The word-search controls, named alike in the second and fifth generations' .ui.
-    template <class UiForm>
-    static Controles controlesDe(UiForm *ui, QAction *pesquisar)
+    template <class UiForm> static Controles controlesDe(UiForm *ui, QAction *pesquisar)
     {
-        return {ui->DBGrid1,        ui->Panel1,         ui->ComboBox1,    ui->ComboBox2, ui->Word_Search,
+        return {ui->DBGrid1,        ui->Panel1,         ui->ComboBox1,     ui->ComboBox2, ui->Word_Search,
                 ui->RadioMaiuscula, ui->RadioMinuscula, ui->RadioIdentico, pesquisar};
     }
 

@@ -33,7 +33,8 @@ QStringList orderedBy(const QStringList &lines, const QString &column, const QSt
 {
     StatementParts parts = split(lines);
     if (parts.where.isEmpty()) parts.where << kWhereMarker;
-    parts.orderBy = QStringList{kOrderByMarker, QStringLiteral("ORDER BY ") + db::quoteIdentifier(column) + direction};
+    parts.orderBy =
+        QStringList{kOrderByMarker, QStringLiteral("ORDER BY ") + db::quoteIdentifier(column) + direction};
     return parts.lines();
 }
 

@@ -46,7 +46,8 @@ TF_Erro::TF_Erro(QWidget *parent) : ui::Form(parent), m_ui(std::make_unique<Ui::
 
     ui::connectHandler(m_ui->SpeedButton1, &QPushButton::clicked, this, &TF_Erro::SpeedButton1Click);
     ui::connectHandler(Fechar1, &QAction::triggered, this, &TF_Erro::SpeedButton1Click);
-    ui::connectHandler(Copiarinformaestcnicas1, &QAction::triggered, this, &TF_Erro::Copiarinformaestcnicas1Click);
+    ui::connectHandler(Copiarinformaestcnicas1, &QAction::triggered, this,
+                       &TF_Erro::Copiarinformaestcnicas1Click);
 }
 
 TF_Erro::~TF_Erro() = default;
@@ -97,16 +98,14 @@ void TF_Erro::showAccountingInconsistencies()
         window = ui::Application::instance().createForm<TF_ProcessarContabilizacaoInconsistencia>();
         window->Q_Inconsistencia->close();
         window->Q_Inconsistencia->open();
-        if (!window->Q_Inconsistencia->isEmpty())
-            window->showModal();
+        if (!window->Q_Inconsistencia->isEmpty()) window->showModal();
     } catch (...) {
         failure = std::current_exception();
     }
     delete window.data();
     // The inconsistencies are cleared whatever happened above.
     database.execute(db::statement(QStringLiteral("U_Erro/ZeraInconsistencia")));
-    if (failure)
-        std::rethrow_exception(failure);
+    if (failure) std::rethrow_exception(failure);
 }
 
 void TF_Erro::SpeedButton1Click()
@@ -117,8 +116,9 @@ void TF_Erro::SpeedButton1Click()
 
 QString TF_Erro::clipboardText() const
 {
-    return QStringLiteral("****** Mensagem Exibida ******\n") + m_ui->Memo1->toPlainText() + QStringLiteral("\n\n") +
-           QStringLiteral("****** Mensagem Técnica ******\n") + sMensagemTecnica + QStringLiteral("\n");
+    return QStringLiteral("****** Mensagem Exibida ******\n") + m_ui->Memo1->toPlainText() +
+           QStringLiteral("\n\n") + QStringLiteral("****** Mensagem Técnica ******\n") + sMensagemTecnica +
+           QStringLiteral("\n");
 }
 
 void TF_Erro::Copiarinformaestcnicas1Click()

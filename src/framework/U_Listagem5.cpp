@@ -17,7 +17,8 @@ QString textoDoCampo(const db::Field &field, const QString &displayFormat)
 {
     if (displayFormat.isEmpty() || field.isNull()) return field.displayText();
     if (field.type() == db::ColumnType::Float) return db::formatFloat(field.asFloat(), displayFormat);
-    if (field.type() == db::ColumnType::DateTime) return db::formatDateTime(field.asDateTime(), displayFormat);
+    if (field.type() == db::ColumnType::DateTime)
+        return db::formatDateTime(field.asDateTime(), displayFormat);
     return field.displayText();
 }
 
@@ -86,7 +87,8 @@ void TF_Listagem5::AdicionaColuna(const ui::GridColumn &column, int width, Orige
     const Qt::Alignment alinhamento = (direita ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
 
     double direitaOcupada = 0;
-    for (const auto &e : ColumnHeaderBand1.elements) direitaOcupada = std::max(direitaOcupada, e->rect.right());
+    for (const auto &e : ColumnHeaderBand1.elements)
+        direitaOcupada = std::max(direitaOcupada, e->rect.right());
     const QRectF posicao(direitaOcupada + px(kEspacoColunas), 0, px(width), ColumnHeaderBand1.height);
 
     report::TextStyle titulo;
@@ -102,7 +104,8 @@ void TF_Listagem5::AdicionaColuna(const ui::GridColumn &column, int width, Orige
     const QString nome = column.fieldName;
     const QString formato = column.displayFormat;
     report::Element &texto = DetailBand1->addValue(
-        QStringLiteral("QRDBText_%1").arg(column.fieldName), QRectF(posicao.left(), 0, posicao.width(), DetailBand1->height),
+        QStringLiteral("QRDBText_%1").arg(column.fieldName),
+        QRectF(posicao.left(), 0, posicao.width(), DetailBand1->height),
         [dados, nome, formato] {
             const db::Field *f = dados->findField(nome);
             return f ? textoDoCampo(*f, formato) : QString();

@@ -32,7 +32,8 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     B_Imprime = addToolButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
                               QStringLiteral("Imprimir o relatório"));
     B_Imprime->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
-    ui::connectHandler(B_Imprime, &QToolButton::clicked, this, &TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick);
+    ui::connectHandler(B_Imprime, &QToolButton::clicked, this,
+                       &TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick);
 
     Q_Inconsistencia = new db::Query(this, kDatabaseName);
     Q_Inconsistencia->setObjectName(QStringLiteral("Q_Inconsistencia"));
@@ -49,8 +50,12 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
         const char *caption;
         const char *field;
         int width;
-    } columns[] = {{"Empresa", "CODIGO_EMPRESA", 76}, {"Data", "DATA", 74},           {"Chave", "CHAVE", 69},
-                   {"Espécie", "ESPECIE", 126},       {"Documento", "DOCUMENTO", 146}, {"Descrição", "DESCRICAO", -1}};
+    } columns[] = {{"Empresa", "CODIGO_EMPRESA", 76},
+                   {"Data", "DATA", 74},
+                   {"Chave", "CHAVE", 69},
+                   {"Espécie", "ESPECIE", 126},
+                   {"Documento", "DOCUMENTO", 146},
+                   {"Descrição", "DESCRICAO", -1}};
     for (const Column &c : columns) {
         ui::GridColumn column;
         column.caption = QString::fromUtf8(c.caption);
@@ -66,7 +71,8 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     cxGrid1->tableView()->horizontalHeader()->setStretchLastSection(true);
 
     sEmpresaContabil = NomeEmpresa(EmpresaAtual().toDouble());
-    sPeriodoContabil = db::formatDateTime(DataHoraServidor(), QStringLiteral("dd/mm/yyyy")) + QStringLiteral(" a ") +
+    sPeriodoContabil = db::formatDateTime(DataHoraServidor(), QStringLiteral("dd/mm/yyyy")) +
+                       QStringLiteral(" a ") +
                        db::formatDateTime(DataHoraServidor(), QStringLiteral("dd/mm/yyyy"));
     criaRelatorio();
     Q_Inconsistencia->open();
@@ -76,7 +82,8 @@ TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsisten
 
 namespace {
 
-report::TextStyle estilo(double size, bool bold = false, bool italic = false, Qt::Alignment alignment = Qt::AlignLeft)
+report::TextStyle estilo(double size, bool bold = false, bool italic = false,
+                         Qt::Alignment alignment = Qt::AlignLeft)
 {
     report::TextStyle style;
     style.size = size;
@@ -114,17 +121,20 @@ void TF_ProcessarContabilizacaoInconsistencia::criaRelatorio()
     cabecalho.height = 28;
     cabecalho.addText(QStringLiteral("ppLabelTitulo"), QRectF(0, 0, largura, 7), Relatorio.title,
                       estilo(12, true, false, Qt::AlignRight));
-    cabecalho.addText(QStringLiteral("ppLabelEmpresa"), QRectF(0, 9, 16, 5), QStringLiteral("Empresa:"), estilo(9, true));
-    pplbEmpresa = &cabecalho.addText(QStringLiteral("pplbEmpresa"), QRectF(17, 9, 150, 5), QStringLiteral("-"),
-                                     estilo(9, false, true));
-    cabecalho.addText(QStringLiteral("ppLabelPeriodo"), QRectF(0, 14, 16, 5), QStringLiteral("Período:"), estilo(9, true));
-    pplbPeriodo = &cabecalho.addText(QStringLiteral("pplbPeriodo"), QRectF(17, 14, 150, 5), QStringLiteral("-"),
-                                     estilo(9, false, true));
+    cabecalho.addText(QStringLiteral("ppLabelEmpresa"), QRectF(0, 9, 16, 5), QStringLiteral("Empresa:"),
+                      estilo(9, true));
+    pplbEmpresa = &cabecalho.addText(QStringLiteral("pplbEmpresa"), QRectF(17, 9, 150, 5),
+                                     QStringLiteral("-"), estilo(9, false, true));
+    cabecalho.addText(QStringLiteral("ppLabelPeriodo"), QRectF(0, 14, 16, 5), QStringLiteral("Período:"),
+                      estilo(9, true));
+    pplbPeriodo = &cabecalho.addText(QStringLiteral("pplbPeriodo"), QRectF(17, 14, 150, 5),
+                                     QStringLiteral("-"), estilo(9, false, true));
     cabecalho.addLine(QStringLiteral("ppLine1"), QPointF(0, 20.5), QPointF(largura, 20.5));
     cabecalho.addLine(QStringLiteral("ppLine2"), QPointF(0, 27), QPointF(largura, 27));
 
     Relatorio.body.setQuery(Q_Inconsistencia);
-    report::Band &detalhe = report::Region::addBand(Relatorio.body.detail, QStringLiteral("ppDetailBand1"), 4.8);
+    report::Band &detalhe =
+        report::Region::addBand(Relatorio.body.detail, QStringLiteral("ppDetailBand1"), 4.8);
     for (const Coluna &c : colunas) {
         const double w = c.largura > 0 ? c.largura : largura - c.x;
         const Qt::Alignment alinhamento = c.direita ? Qt::AlignRight : Qt::AlignLeft;
@@ -149,16 +159,20 @@ void TF_ProcessarContabilizacaoInconsistencia::criaRelatorio()
     rodape.name = QStringLiteral("ppFooterBand1");
     rodape.height = 6;
     rodape.addLine(QStringLiteral("ppLine3"), QPointF(0, 0.5), QPointF(largura, 0.5));
-    rodape.addText(QStringLiteral("ppLabelRodape"), QRectF(0, 1.5, 80, 4), QStringLiteral("Kelvo - Sistemas Corporativos - RB"),
+    rodape.addText(QStringLiteral("ppLabelRodape"), QRectF(0, 1.5, 80, 4),
+                   QStringLiteral("Kelvo - Sistemas Corporativos - RB"), estilo(8));
+    rodape.addText(QStringLiteral("ppLabelEmissao"), QRectF(105, 1.5, 15, 4), QStringLiteral("Emissão:"),
                    estilo(8));
-    rodape.addText(QStringLiteral("ppLabelEmissao"), QRectF(105, 1.5, 15, 4), QStringLiteral("Emissão:"), estilo(8));
-    report::Element &emissao = rodape.addText(QStringLiteral("ppSystemVariable1"), QRectF(120, 1.5, 35, 4), {}, estilo(8));
+    report::Element &emissao =
+        rodape.addText(QStringLiteral("ppSystemVariable1"), QRectF(120, 1.5, 35, 4), {}, estilo(8));
     emissao.pageValue = [](const report::PageInfo &) {
         return QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
     };
-    rodape.addText(QStringLiteral("ppLabelPagina"), QRectF(170, 1.5, 10, 4), QStringLiteral("Pag.:"), estilo(8));
-    report::Element &pagina = rodape.addText(QStringLiteral("ppSystemVariable2"), QRectF(180, 1.5, largura - 180, 4), {},
-                                             estilo(8, false, false, Qt::AlignRight));
+    rodape.addText(QStringLiteral("ppLabelPagina"), QRectF(170, 1.5, 10, 4), QStringLiteral("Pag.:"),
+                   estilo(8));
+    report::Element &pagina =
+        rodape.addText(QStringLiteral("ppSystemVariable2"), QRectF(180, 1.5, largura - 180, 4), {},
+                       estilo(8, false, false, Qt::AlignRight));
     pagina.pageValue = [](const report::PageInfo &page) { return QString::number(page.number); };
 }
 

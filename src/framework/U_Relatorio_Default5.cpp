@@ -43,11 +43,12 @@ TF_Relatorio_Default5::TF_Relatorio_Default5(QObject *parent)
     ShapeRodape = &QRBand4.addLine(QStringLiteral("ShapeRodape"), QPointF(0, px(1)), QPointF(largura, px(1)));
     QRLabel4 = &QRBand4.addText(QStringLiteral("QRLabel4"), pxRect(0, 5, 250, 17),
                                 QStringLiteral(" KELVO - Sistemas Corporativos"), texto(10));
-    QRLabel5 = &QRBand4.addText(QStringLiteral("QRLabel5"), pxRect(393, 5, 55, 17), tr("Emissão:"), texto(10));
+    QRLabel5 =
+        &QRBand4.addText(QStringLiteral("QRLabel5"), pxRect(393, 5, 55, 17), tr("Emissão:"), texto(10));
     QRSysData1 = &QRBand4.addText(QStringLiteral("QRSysData1"), pxRect(451, 5, 130, 17), {}, texto(10));
     QRLabel6 = &QRBand4.addText(QStringLiteral("QRLabel6"), pxRect(600, 5, 50, 17), tr("Página:"), texto(10));
-    QRSysData2 = &QRBand4.addText(QStringLiteral("QRSysData2"), pxRect(650, 5, 68, 17), {},
-                                  texto(10, Qt::AlignRight));
+    QRSysData2 =
+        &QRBand4.addText(QStringLiteral("QRSysData2"), pxRect(650, 5, 68, 17), {}, texto(10, Qt::AlignRight));
     QRSysData2->pageValue = [](const report::PageInfo &page) { return QString::number(page.number); };
 
     QuickRep1.beforePrint = [this] { QuickRepBeforePrint(); };

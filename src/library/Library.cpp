@@ -11,15 +11,15 @@
 #include "platform/db/Error.h"
 #include "platform/db/Format.h"
 #include "platform/db/Unfreed.h"
+#include "platform/report/Output.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/LanguageDispatcher.h"
 #include "platform/ui/Messages.h"
-#include "platform/report/Output.h"
 #include "printing/U_Preview.h"
 #include "serviceorders/U_OrdemServico.h"
 
-#include <QApplication>
 #include <memory>
+#include <QApplication>
 
 namespace {
 
@@ -30,14 +30,12 @@ QDateTime localNow()
     const QString fixed = qEnvironmentVariable("ORDEMSERVICO_LOCAL_CLOCK");
     if (!fixed.isEmpty()) {
         const QDateTime dt = QDateTime::fromString(fixed, Qt::ISODate);
-        if (dt.isValid())
-            return dt;
+        if (dt.isValid()) return dt;
     }
     return QDateTime::currentDateTime();
 }
 
-template <class T>
-void release(T *&reference)
+template <class T> void release(T *&reference)
 {
     T *object = reference;
     reference = nullptr;
@@ -69,8 +67,7 @@ QString &loadFailure()
 
 // Runs an entry point's body: nothing crosses the C boundary. Errors take the library's one route
 // (the error form once DBSync installed it, a plain error box before).
-template <class Body>
-void entryPoint(Body body) noexcept
+template <class Body> void entryPoint(Body body) noexcept
 {
     try {
         library::load();
@@ -91,10 +88,8 @@ namespace library {
 
 void load()
 {
-    if (loadState == LoadState::Loaded)
-        return;
-    if (loadState == LoadState::Failed)
-        throw db::Error(loadFailure());
+    if (loadState == LoadState::Loaded) return;
+    if (loadState == LoadState::Failed) throw db::Error(loadFailure());
     try {
         ui::Application &application = ui::Application::instance();
         F_PesquisaGlobal5 = application.createForm<TF_PesquisaGlobal5>();
@@ -113,7 +108,7 @@ void load()
         report::setPreviewHandler({});
         loadState = LoadState::Failed;
         loadFailure() = QStringLiteral("A biblioteca Ordem Serviço não pôde ser iniciada: %1")
-                          .arg(ui::Application::messageOf(error));
+                            .arg(ui::Application::messageOf(error));
         throw db::Error(loadFailure());
     }
 }
@@ -123,8 +118,7 @@ void unload()
     loadState = LoadState::NotLoaded;
     loadFailure().clear();
     report::setPreviewHandler({});
-    if (ui::Application::exists())
-        ui::Application::destroyInstance();
+    if (ui::Application::exists()) ui::Application::destroyInstance();
 }
 
 } // namespace library
@@ -136,14 +130,12 @@ void dbSync(HostSession *hostDatabaseHandle)
     ui::Application &application = ui::Application::instance();
     application.mainWindow();
     application.setExceptionHook([](QObject *sender, const std::exception &error) {
-        if (F_Erro)
-            F_Erro->Translate(sender, error);
+        if (F_Erro) F_Erro->Translate(sender, error);
     });
     db::Database *database = DataModule_Library->Database1;
     database->closeDataSets();
     database->close();
-    if (!hostDatabaseHandle)
-        throw db::Error(QStringLiteral("Sessão do banco de dados não informada."));
+    if (!hostDatabaseHandle) throw db::Error(QStringLiteral("Sessão do banco de dados não informada."));
     database->attach(*hostDatabaseHandle);
     const QString lines = LeParametrosSessao();
     database->detach();
@@ -151,8 +143,7 @@ void dbSync(HostSession *hostDatabaseHandle)
     database->attach(*hostDatabaseHandle);
     bool ok = false;
     int language = database->param(QStringLiteral("LANGUAGE")).trimmed().toInt(&ok);
-    if (!ok)
-        language = 1;
+    if (!ok) language = 1;
     DataModule_Library->siLangDispatcher_Main->setActiveLanguage(language);
 }
 
@@ -180,8 +171,7 @@ void exFOrdemServico(bool modal)
 
 void libExit()
 {
-    if (ui::Application::exists())
-        ui::Application::instance().clearExceptionHook();
+    if (ui::Application::exists()) ui::Application::instance().clearExceptionHook();
     releaseShared();
     // A later entry point starts the library afresh.
     loadState = LoadState::NotLoaded;
@@ -204,8 +194,7 @@ void Ex_F_OrdemServico(void *, unsigned char modal)
 void LibExit()
 {
     // Nothing to free when the load never ran or failed.
-    if (loadState != LoadState::Loaded)
-        return;
+    if (loadState != LoadState::Loaded) return;
     entryPoint([] { libExit(); });
 }
 

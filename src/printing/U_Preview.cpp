@@ -80,7 +80,8 @@ TF_Preview::TF_Preview(QWidget *parent) : ui::Form(parent), m_ui(std::make_uniqu
     };
     Imprime1 = addItem(QStringLiteral("Imprime1"), tr("Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P));
     PopupMenu1->addSeparator();
-    IrParaPagina1 = addItem(QStringLiteral("IrParaPagina1"), tr("Ir para página ..."), QKeySequence(Qt::CTRL | Qt::Key_G));
+    IrParaPagina1 = addItem(QStringLiteral("IrParaPagina1"), tr("Ir para página ..."),
+                            QKeySequence(Qt::CTRL | Qt::Key_G));
     Zoom1 = addItem(QStringLiteral("Zoom1"), tr("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z));
     PopupMenu1->addSeparator();
     Sair1 = addItem(QStringLiteral("Sair1"), tr("Sair"), QKeySequence(Qt::Key_Escape));
@@ -93,8 +94,10 @@ TF_Preview::TF_Preview(QWidget *parent) : ui::Form(parent), m_ui(std::make_uniqu
     ui::connectHandler(Sair1, &QAction::triggered, this, &Self::B_SairClick);
     ui::connectHandler(B_Imprime, &QToolButton::clicked, this, &Self::B_ImprimeClick);
     ui::connectHandler(Imprime1, &QAction::triggered, this, &Self::B_ImprimeClick);
-    ui::connectHandler(IrParaPagina1, &QAction::triggered, this, [this] { NumEdit1->setFocus(Qt::ShortcutFocusReason); });
-    ui::connectHandler(Zoom1, &QAction::triggered, this, [this] { AdrockComboBox1->setFocus(Qt::ShortcutFocusReason); });
+    ui::connectHandler(IrParaPagina1, &QAction::triggered, this,
+                       [this] { NumEdit1->setFocus(Qt::ShortcutFocusReason); });
+    ui::connectHandler(Zoom1, &QAction::triggered, this,
+                       [this] { AdrockComboBox1->setFocus(Qt::ShortcutFocusReason); });
     ui::connectHandler(SpeedButton3, &QToolButton::clicked, this, [this] { ppViewer1->firstPage(); });
     ui::connectHandler(SpeedButton4, &QToolButton::clicked, this, [this] { ppViewer1->priorPage(); });
     ui::connectHandler(SpeedButton5, &QToolButton::clicked, this, [this] { ppViewer1->nextPage(); });
@@ -207,7 +210,8 @@ void TF_Preview::gotoTypedPage()
 
 bool TF_Preview::NumEdit1KeyDown(QKeyEvent *event)
 {
-    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    const Qt::KeyboardModifiers mods =
+        event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
     const bool ctrlAlone = mods == Qt::ControlModifier;
     switch (event->key()) {
     case Qt::Key_Return:

@@ -206,10 +206,9 @@ TF_OrdemServico::TF_OrdemServico(QWidget *parent)
     cxGridOrdemServicoDBTV->setFooterColor(QColor(212, 208, 200));
     cxGridOrdemServicoDBTV->setFooterVisible(true);
     cxGridOrdemServicoDBTV->setFooterCount(cxGridOrdemServicoDBTV->columnByName(kSequencial));
-    cxGridOrdemServicoDBTV->setCellPaintHook(
-        [this](const ui::CellPaintInfo &cell, ui::CellStyle &style) {
-            if (!cell.focusedRow) pintaCelula(cell.queryRow, style);
-        });
+    cxGridOrdemServicoDBTV->setCellPaintHook([this](const ui::CellPaintInfo &cell, ui::CellStyle &style) {
+        if (!cell.focusedRow) pintaCelula(cell.queryRow, style);
+    });
     cxGridTV = cxGridOrdemServicoDBTV;
 
     MainTable->setSql(sql("MainTable"));
@@ -243,7 +242,8 @@ TF_OrdemServico::TF_OrdemServico(QWidget *parent)
     ui::connectHandler(btnInverterTodos, &QToolButton::clicked, this, &Self::inverterSelecao);
     ui::connectHandler(cxGridOrdemServicoDBTV, &ui::DataGrid::cellDoubleClicked, this,
                        [this] { B_AlteraClick(); });
-    ui::connectHandler(cxGridOrdemServicoDBTV, &ui::DataGrid::aboutToPaint, this, &Self::testaServicoInformado);
+    ui::connectHandler(cxGridOrdemServicoDBTV, &ui::DataGrid::aboutToPaint, this,
+                       &Self::testaServicoInformado);
     // The drop-down's current entry is Q_Empresa's current row.
     ui::connectHandler(cbEmpresas, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (Q_Empresa->isActive() && index >= 0) Q_Empresa->setCurrentRow(index);
@@ -273,26 +273,16 @@ void TF_OrdemServico::retranslate()
     B_ImprimirOS->setText(tr("&Imprimir O.S."));
     B_ImprimirOS->setToolTip(tr("Impressão da(s) Ordem(s) de Serviço Selecionada(s)"));
     Localiza1->setText(tr("&Localiza"));
-    const QStringList titulos{QString(),
-                              tr("Empresa"),
-                              tr("Ordem Serviço"),
-                              tr("Placa"),
-                              tr("Motorista"),
-                              tr("Nome"),
-                              tr("Data Criação"),
-                              tr("Serviço"),
-                              tr("Data Abertura"),
-                              tr("Pré-Encerramento"),
-                              tr("Encerramento"),
-                              tr("Solicitante"),
-                              tr("Nome"),
-                              tr("Equipamento"),
-                              tr("Descrição"),
-                              tr("Tipo Manutenção"),
-                              tr("Descrição"),
-                              tr("Responsável"),
-                              tr("Nome"),
-                              QString()};
+    const QStringList titulos{QString(),           tr("Empresa"),
+                              tr("Ordem Serviço"), tr("Placa"),
+                              tr("Motorista"),     tr("Nome"),
+                              tr("Data Criação"),  tr("Serviço"),
+                              tr("Data Abertura"), tr("Pré-Encerramento"),
+                              tr("Encerramento"),  tr("Solicitante"),
+                              tr("Nome"),          tr("Equipamento"),
+                              tr("Descrição"),     tr("Tipo Manutenção"),
+                              tr("Descrição"),     tr("Responsável"),
+                              tr("Nome"),          QString()};
     QVector<ui::GridColumn> colunas;
     for (int i = 0; i < cxGridOrdemServicoDBTV->columnCount(); ++i) {
         ui::GridColumn c = cxGridOrdemServicoDBTV->column(i);
@@ -348,8 +338,9 @@ void TF_OrdemServico::carregaEmpresas()
     const QSignalBlocker quieto(cbEmpresas);
     cbEmpresas->clear();
     for (int i = 0; i < Q_Empresa->rowCount(); ++i)
-        cbEmpresas->addItem(Q_Empresa->value(i, Q_Empresa->fieldByName(QStringLiteral("RAZAO_SOCIAL")).index()).toString(),
-                            Q_Empresa->value(i, Q_Empresa->fieldByName(QStringLiteral("CODIGO_EMPRESA")).index()));
+        cbEmpresas->addItem(
+            Q_Empresa->value(i, Q_Empresa->fieldByName(QStringLiteral("RAZAO_SOCIAL")).index()).toString(),
+            Q_Empresa->value(i, Q_Empresa->fieldByName(QStringLiteral("CODIGO_EMPRESA")).index()));
     // A company the user may not see is never chosen: the first permitted one stands in for it.
     const int atual = cbEmpresas->findData(EmpresaAtual().toDouble());
     const int escolhida = atual >= 0 ? atual : (cbEmpresas->count() > 0 ? 0 : -1);
@@ -398,7 +389,7 @@ void TF_OrdemServico::chkPeriodoClick()
         data->setEnabled(chkPeriodo->isChecked());
         QPalette cores = data->palette();
         cores.setColor(QPalette::Base, chkPeriodo->isChecked() ? palette().color(QPalette::Base)
-                                                              : palette().color(QPalette::Button));
+                                                               : palette().color(QPalette::Button));
         data->setPalette(cores);
     }
 }
@@ -511,9 +502,10 @@ void TF_OrdemServico::MainTableAfterInsert()
         q.fieldByName(QStringLiteral("CODIGO_EQUIPAMENTO")).setValue(edtPlaca->value());
         q.fieldByName(QStringLiteral("DESCRICAO_EQUIPAMENTO"))
             .setAsString(BuscaValor(QStringLiteral("KELVO_FRO.EQUIPAMENTO"),
-                                    QStringLiteral("SUBSTR(KELVO_FRO.DESCRICAO_EQUIPAMENTO(CODIGO_EQUIPAMENTO),01,30)"),
-                                    QStringLiteral("CODIGO_EQUIPAMENTO"), QStringLiteral("CONDICAO_EQUIPAMENTO = 'P'"),
-                                    edtPlaca->value())
+                                    QStringLiteral(
+                                        "SUBSTR(KELVO_FRO.DESCRICAO_EQUIPAMENTO(CODIGO_EQUIPAMENTO),01,30)"),
+                                    QStringLiteral("CODIGO_EQUIPAMENTO"),
+                                    QStringLiteral("CONDICAO_EQUIPAMENTO = 'P'"), edtPlaca->value())
                              .toString());
     }
 }
@@ -533,24 +525,28 @@ void TF_OrdemServico::MainTableBeforePost()
     };
 
     const db::Field &equipamento = q.fieldByName(QStringLiteral("CODIGO_EQUIPAMENTO"));
-    if (equipamento.isNull()) recusa(QStringLiteral("ATENÇÃO! É necessário informar o Equipamento. Por favor verifique."));
+    if (equipamento.isNull())
+        recusa(QStringLiteral("ATENÇÃO! É necessário informar o Equipamento. Por favor verifique."));
     const bool novo = q.state() == db::Query::State::Insert;
-    const bool outroEquipamento = q.state() == db::Query::State::Edit &&
-                                  (equipamento.oldValue().isNull() ||
-                                   equipamento.oldValue().toDouble() != equipamento.asFloat());
+    const bool outroEquipamento =
+        q.state() == db::Query::State::Edit &&
+        (equipamento.oldValue().isNull() || equipamento.oldValue().toDouble() != equipamento.asFloat());
     if ((novo || outroEquipamento) &&
         BuscaValor(QStringLiteral("KELVO_FRO.EQUIPAMENTO"), QStringLiteral("CODIGO_EQUIPAMENTO"),
-                   QStringLiteral("CODIGO_EQUIPAMENTO"), QStringLiteral("CONDICAO_EQUIPAMENTO = 'P' AND DATA_BAIXA IS NULL"),
-                   equipamento.value())
+                   QStringLiteral("CODIGO_EQUIPAMENTO"),
+                   QStringLiteral("CONDICAO_EQUIPAMENTO = 'P' AND DATA_BAIXA IS NULL"), equipamento.value())
             .isNull())
         recusa(QStringLiteral("ATENÇÃO! Código Equipamento inválido. Por favor verifique."));
 
     const db::Field &solicitante = q.fieldByName(QStringLiteral("CODIGO_SOLICITANTE"));
-    if (solicitante.isNull()) recusa(QStringLiteral("ATENÇÃO! É necessário informar o Solicitante. Por favor verifique."));
-    if (!ativo(solicitante)) recusa(QStringLiteral("ATENÇÃO! Código Solicitante inválido. Por favor verifique."));
+    if (solicitante.isNull())
+        recusa(QStringLiteral("ATENÇÃO! É necessário informar o Solicitante. Por favor verifique."));
+    if (!ativo(solicitante))
+        recusa(QStringLiteral("ATENÇÃO! Código Solicitante inválido. Por favor verifique."));
 
     const db::Field &tipo = q.fieldByName(QStringLiteral("CODIGO_TIPO_MANUTENCAO"));
-    if (tipo.isNull()) recusa(QStringLiteral("ATENÇÃO! É necessário informar o Tipo Manutenção. Por favor verifique."));
+    if (tipo.isNull())
+        recusa(QStringLiteral("ATENÇÃO! É necessário informar o Tipo Manutenção. Por favor verifique."));
     if (BuscaValor(QStringLiteral("KELVO_FRO.TIPO_MANUTENCAO"), QStringLiteral("DESCRICAO"),
                    QStringLiteral("CODIGO_TIPO_MANUTENCAO"), QString(), tipo.value())
             .isNull())
@@ -558,7 +554,8 @@ void TF_OrdemServico::MainTableBeforePost()
 
     const db::Field &responsavel = q.fieldByName(QStringLiteral("CODIGO_FUNCIONARIO"));
     if (responsavel.isNull())
-        recusa(QStringLiteral("ATENÇÃO! É necessário informar o Responsável Manutenção. Por favor verifique."));
+        recusa(
+            QStringLiteral("ATENÇÃO! É necessário informar o Responsável Manutenção. Por favor verifique."));
     if (!ativo(responsavel))
         recusa(QStringLiteral("ATENÇÃO! Código Responsável Manutenção inválido. Por favor verifique."));
 
@@ -572,7 +569,8 @@ void TF_OrdemServico::MainTableBeforePost()
 
     if (q.fieldByName(QStringLiteral("ULTIMO_ODOMETRO_HORIMETRO")).isNull())
         recusa(QStringLiteral("ATENÇÃO! É necessário informar o ") +
-               q.fieldByName(QStringLiteral("DESCRICAO_MEDIDOR")).asString() + QStringLiteral(". Por favor verifique."));
+               q.fieldByName(QStringLiteral("DESCRICAO_MEDIDOR")).asString() +
+               QStringLiteral(". Por favor verifique."));
 }
 
 void TF_OrdemServico::MainTableBeforeDelete()
@@ -645,12 +643,14 @@ void TF_OrdemServico::testaServicoInformado()
     if (!temOrdemFocada()) return;
     db::Query servico(nullptr, kDatabaseName);
     servico.setSql(sql("ServicoInformado"));
-    servico.param(QStringLiteral("sequencial_ordem_servico")).setValue(MainTable->fieldByName(kSequencial).value());
+    servico.param(QStringLiteral("sequencial_ordem_servico"))
+        .setValue(MainTable->fieldByName(kSequencial).value());
     servico.open();
     if (!servico.isEmpty()) return;
     for (QToolButton *botao : {B_PreEncerramento, B_Encerramento}) {
         botao->setEnabled(false);
-        if (!botao->toolTip().contains(kSemServico)) botao->setToolTip(botao->toolTip() + QStringLiteral(" - ") + kSemServico);
+        if (!botao->toolTip().contains(kSemServico))
+            botao->setToolTip(botao->toolTip() + QStringLiteral(" - ") + kSemServico);
     }
 }
 
@@ -660,7 +660,8 @@ bool TF_OrdemServico::usuarioListado(const QString &statement)
 {
     db::Query lista(nullptr, kDatabaseName);
     lista.setSql(statement);
-    lista.param(QStringLiteral("CODIGO_EMPRESA")).setValue(MainTable->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
+    lista.param(QStringLiteral("CODIGO_EMPRESA"))
+        .setValue(MainTable->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
     lista.open();
     return !lista.isEmpty();
 }
@@ -677,8 +678,9 @@ bool TF_OrdemServico::usuarioPodeEncerrar()
 
 void TF_OrdemServico::semPermissao(const QString &operacao)
 {
-    ui::error(QStringLiteral("ATENÇÃO! O usuário \"") + UsuarioBanco() + QStringLiteral("\" não possui permissão para ") +
-              operacao + QStringLiteral(". Por favor verifique."));
+    ui::error(QStringLiteral("ATENÇÃO! O usuário \"") + UsuarioBanco() +
+              QStringLiteral("\" não possui permissão para ") + operacao +
+              QStringLiteral(". Por favor verifique."));
     ui::abortSilently();
 }
 
@@ -696,7 +698,8 @@ void TF_OrdemServico::gravaColunas(const QStringList &colunas, const std::functi
     // Only what the operation changed is written; the order's other columns keep what is stored.
     QStringList atualiza{QStringLiteral("UPDATE ") + kTabelaOrdem};
     for (int i = 0; i < colunas.size(); ++i)
-        atualiza << QStringLiteral("   %1 %2 = :%2").arg(i == 0 ? QStringLiteral("SET") : QStringLiteral("   ,"), colunas.at(i));
+        atualiza << QStringLiteral("   %1 %2 = :%2")
+                        .arg(i == 0 ? QStringLiteral("SET") : QStringLiteral("   ,"), colunas.at(i));
     atualiza << QStringLiteral(" WHERE ") + kSequencial + QStringLiteral(" = :OLD_") + kSequencial;
     const QStringList completo = UPD_MainTable->modifySql;
     UPD_MainTable->modifySql = atualiza;
@@ -720,17 +723,21 @@ void TF_OrdemServico::B_PreEncerramentoClick()
         const bool encerrada = dataInformada(*MainTable, QStringLiteral("DATA_ENCERRAMENTO"));
         if (B_PreEncerramento->text() != tr("P&ré-Encerramento")) {
             if (encerrada)
-                ui::error(QStringLiteral("Operação não permitida! A Ordem de Serviço já está encerrada. Por favor "
-                                         "verifique."));
+                ui::error(
+                    QStringLiteral("Operação não permitida! A Ordem de Serviço já está encerrada. Por favor "
+                                   "verifique."));
             else
-                gravaColunas({QStringLiteral("DATA_PRE_ENCERRAMENTO")},
-                             [](db::Query &q) { q.fieldByName(QStringLiteral("DATA_PRE_ENCERRAMENTO")).clear(); });
+                gravaColunas({QStringLiteral("DATA_PRE_ENCERRAMENTO")}, [](db::Query &q) {
+                    q.fieldByName(QStringLiteral("DATA_PRE_ENCERRAMENTO")).clear();
+                });
         } else if (!abertura || pre || encerrada) {
             ui::error(QStringLiteral("Operação não permitida! A Ordem de Serviço deverá estar com a Situação "
                                      "\"Aberta\" para ser  Pré Encerrada. Por favor verifique."));
-        } else if (DataHoraServidor() < MainTable->fieldByName(QStringLiteral("DATA_ABERTURA")).asDateTime()) {
-            ui::error(QStringLiteral("Operação não permitida! A Data de Abertura deverá ser menor ou igual que a "
-                                     "Data Atual. Por favor verifique."));
+        } else if (DataHoraServidor() <
+                   MainTable->fieldByName(QStringLiteral("DATA_ABERTURA")).asDateTime()) {
+            ui::error(
+                QStringLiteral("Operação não permitida! A Data de Abertura deverá ser menor ou igual que a "
+                               "Data Atual. Por favor verifique."));
         } else {
             gravaColunas({QStringLiteral("DATA_PRE_ENCERRAMENTO")}, [](db::Query &q) {
                 q.fieldByName(QStringLiteral("DATA_PRE_ENCERRAMENTO")).setAsDateTime(DataHoraServidor());
@@ -755,11 +762,12 @@ void TF_OrdemServico::B_EncerramentoClick()
             if (dialogo->showModal() == ui::mrOk) {
                 const QDateTime data = dialogo->dataEncerramento();
                 const QString observacao = dialogo->observacao();
-                gravaColunas({QStringLiteral("DATA_ENCERRAMENTO"), QStringLiteral("OBSERVACAO_ENCERRAMENTO")},
-                             [&](db::Query &q) {
-                                 q.fieldByName(QStringLiteral("DATA_ENCERRAMENTO")).setAsDateTime(data);
-                                 q.fieldByName(QStringLiteral("OBSERVACAO_ENCERRAMENTO")).setAsString(observacao);
-                             });
+                gravaColunas(
+                    {QStringLiteral("DATA_ENCERRAMENTO"), QStringLiteral("OBSERVACAO_ENCERRAMENTO")},
+                    [&](db::Query &q) {
+                        q.fieldByName(QStringLiteral("DATA_ENCERRAMENTO")).setAsDateTime(data);
+                        q.fieldByName(QStringLiteral("OBSERVACAO_ENCERRAMENTO")).setAsString(observacao);
+                    });
             }
         } catch (...) {
             B_LocalizaClick();
@@ -778,11 +786,13 @@ void TF_OrdemServico::B_EncerramentoClick()
     {
         db::Query baixado(nullptr, kDatabaseName);
         baixado.setSql(sql("BemBaixado"));
-        baixado.param(QStringLiteral("id_bem")).setValue(MainTable->fieldByName(QStringLiteral("ID_BEM")).value());
+        baixado.param(QStringLiteral("id_bem"))
+            .setValue(MainTable->fieldByName(QStringLiteral("ID_BEM")).value());
         baixado.open();
         if (!baixado.isEmpty())
-            recusa(QStringLiteral("Não foi possível reabrir a Ordem de Serviço tendo em vista que o Bem encontra-se "
-                                  "baixado."));
+            recusa(QStringLiteral(
+                "Não foi possível reabrir a Ordem de Serviço tendo em vista que o Bem encontra-se "
+                "baixado."));
     }
     {
         db::Query superior(nullptr, kDatabaseName);
@@ -790,8 +800,9 @@ void TF_OrdemServico::B_EncerramentoClick()
         superior.param(kSequencial).setValue(numero);
         superior.open();
         if (!superior.isEmpty())
-            recusa(QStringLiteral("Não foi possível Desfazer o Encerramento, pois existe Ordem de Serviço superior de "
-                                  "mesmo Plano(s)."));
+            recusa(QStringLiteral(
+                "Não foi possível Desfazer o Encerramento, pois existe Ordem de Serviço superior de "
+                "mesmo Plano(s)."));
     }
     {
         db::Query servicos(nullptr, kDatabaseName);
@@ -816,10 +827,11 @@ void TF_OrdemServico::B_EncerramentoClick()
             Q_ValidaOSAberta->close();
         }
     }
-    gravaColunas({QStringLiteral("DATA_ENCERRAMENTO"), QStringLiteral("OBSERVACAO_ENCERRAMENTO")}, [](db::Query &q) {
-        q.fieldByName(QStringLiteral("DATA_ENCERRAMENTO")).clear();
-        q.fieldByName(QStringLiteral("OBSERVACAO_ENCERRAMENTO")).clear();
-    });
+    gravaColunas({QStringLiteral("DATA_ENCERRAMENTO"), QStringLiteral("OBSERVACAO_ENCERRAMENTO")},
+                 [](db::Query &q) {
+                     q.fieldByName(QStringLiteral("DATA_ENCERRAMENTO")).clear();
+                     q.fieldByName(QStringLiteral("OBSERVACAO_ENCERRAMENTO")).clear();
+                 });
     B_LocalizaClick();
 }
 
@@ -855,8 +867,9 @@ void TF_OrdemServico::imprimirOrdensMarcadas()
     m_relatorio->abreOrdens();
     const auto fecha = qScopeGuard([this] { m_relatorio->fechaOrdens(); });
     if (marcadas.isEmpty()) {
-        ui::warning(QStringLiteral("ATENÇÃO! Não Existem dados para impressão. Verifique se foram selecionados as "
-                                   "Ordens de Serviço."));
+        ui::warning(
+            QStringLiteral("ATENÇÃO! Não Existem dados para impressão. Verifique se foram selecionados as "
+                           "Ordens de Serviço."));
         return;
     }
     // An order that the report cannot print is named, with its reason, instead of missing silently.

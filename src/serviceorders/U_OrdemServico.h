@@ -2,10 +2,10 @@
 
 #include "framework/C_EntryGrid5.h"
 
-#include <QPointer>
 #include <functional>
-#include <QStringList>
 #include <memory>
+#include <QPointer>
+#include <QStringList>
 
 class QCheckBox;
 class QComboBox;

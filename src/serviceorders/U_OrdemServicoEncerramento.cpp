@@ -47,7 +47,8 @@ TF_OrdemServicoEncerramento::TF_OrdemServicoEncerramento(QWidget *parent)
         barra->insertWidget(barra->indexOf(B_Sair), B_Encerrar);
     }
     retranslate();
-    ui::connectHandler(B_Encerrar, &QToolButton::clicked, this, &TF_OrdemServicoEncerramento::B_EncerrarClick);
+    ui::connectHandler(B_Encerrar, &QToolButton::clicked, this,
+                       &TF_OrdemServicoEncerramento::B_EncerrarClick);
 }
 
 TF_OrdemServicoEncerramento::~TF_OrdemServicoEncerramento() = default;
@@ -111,10 +112,12 @@ void TF_OrdemServicoEncerramento::B_EncerrarClick()
                               "Por favor verifique."),
                true);
     if (preEncerramento.isValid() && data > preEncerramento.addSecs(24 * 60 * 60))
-        recusa(QStringLiteral("Operação não permitida! Data de encerramento futura ! Por favor verifique."), true);
+        recusa(QStringLiteral("Operação não permitida! Data de encerramento futura ! Por favor verifique."),
+               true);
     if (preEncerramento.isValid() && data < preEncerramento)
-        recusa(QStringLiteral("Operação não permitida! A Data de Encerramento deverá ser maior ou igual a Data "
-                              "de Pré-Encerramento. Por favor verifique."),
-               false);
+        recusa(
+            QStringLiteral("Operação não permitida! A Data de Encerramento deverá ser maior ou igual a Data "
+                           "de Pré-Encerramento. Por favor verifique."),
+            false);
     setModalResult(ui::mrOk);
 }

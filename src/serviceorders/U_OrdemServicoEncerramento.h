@@ -2,8 +2,8 @@
 
 #include "framework/C_Form5.h"
 
-#include <QDateTime>
 #include <memory>
+#include <QDateTime>
 
 class QLabel;
 class QLineEdit;

@@ -8,9 +8,9 @@
 #include "platform/db/Error.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <QDateTime>
 #include <QHash>
-#include <memory>
 
 namespace {
 
@@ -69,8 +69,8 @@ protected:
     // The first column of the last row, with its kind: "null", "n:5", "d:2024-03-15 08:00:00" or "t:abc".
     std::string run(const char *oracleSql, const Params &params = {})
     {
-        const db::ResultSet set =
-            m_db->execute(QString::fromUtf8(oracleSql), [&](const QString &name) { return params.value(name); });
+        const db::ResultSet set = m_db->execute(QString::fromUtf8(oracleSql),
+                                                [&](const QString &name) { return params.value(name); });
         if (set.rows.isEmpty()) return "none";
         const QVariant value = set.rows.back().value(0);
         if (value.isNull()) return "null";
@@ -108,7 +108,8 @@ TEST_P(BridgeEngines, BuiltInsAndNullRules)
         {"SELECT DECODE(TIPO, 1, 'um', 2.5, 'dois e meio', 'outro') FROM KELVO_FRO.TIPO_FROTA "
          "WHERE CODIGO_TIPO = 903",
          "t:dois e meio"},
-        {"SELECT DECODE(TIPO, NULL, 'nulo', 'outro') FROM KELVO_FRO.TIPO_FROTA WHERE CODIGO_TIPO = 902", "t:nulo"},
+        {"SELECT DECODE(TIPO, NULL, 'nulo', 'outro') FROM KELVO_FRO.TIPO_FROTA WHERE CODIGO_TIPO = 902",
+         "t:nulo"},
         {"SELECT RPAD('ab', 5, '*') FROM DUAL", "t:ab***"},
         {"SELECT LPAD(7, 3, '0') FROM DUAL", "t:007"},
         {"SELECT RPAD(DESCRICAO, 6) || '|' FROM KELVO_FRO.TIPO_FROTA WHERE CODIGO_TIPO = 903", "t:Revisã|"},
@@ -124,7 +125,8 @@ TEST_P(BridgeEngines, BuiltInsAndNullRules)
         {"SELECT TO_CHAR(DATE '2024-03-15' + 1, 'DD/MM/YYYY HH24:MI') FROM DUAL", "t:16/03/2024 00:00"},
         {"SELECT TO_CHAR(DATE '2024-03-15' - 0.5, 'DD/MM/YYYY HH24:MI') FROM DUAL", "t:14/03/2024 12:00"},
         {"SELECT DATE '2024-03-15' - DATE '2024-03-13' FROM DUAL", "n:2"},
-        {"SELECT COUNT(*) FROM KELVO_FRO.TIPO_FROTA t WHERE t.CODIGO_TIPO > 900 AND t.DESCRICAO LIKE 'Tro%'", "n:1"},
+        {"SELECT COUNT(*) FROM KELVO_FRO.TIPO_FROTA t WHERE t.CODIGO_TIPO > 900 AND t.DESCRICAO LIKE 'Tro%'",
+         "n:1"},
         {"SELECT CODIGO_TIPO FROM KELVO_FRO.TIPO_FROTA WHERE CODIGO_TIPO > 900 "
          "MINUS SELECT 903 FROM DUAL ORDER BY 1",
          "n:902"},
@@ -162,24 +164,28 @@ TEST_P(BridgeEngines, BoundValuesBlocksAndSequences)
     EXPECT_EQ(run("SELECT :a || :b FROM DUAL", {{"A", QString()}}), "null");
     EXPECT_EQ(run("SELECT :n + 1 FROM DUAL", {{"N", 2.5}}), "n:3.5");
     // a date range not yet given: no rows, as on Oracle, though a NULL tells the server no type
-    EXPECT_EQ(run("SELECT COUNT(*) FROM KELVO_FRO.TIPO_FROTA WHERE SYSDATE BETWEEN :ini AND :fim + 0.99999"), "n:0");
+    EXPECT_EQ(run("SELECT COUNT(*) FROM KELVO_FRO.TIPO_FROTA WHERE SYSDATE BETWEEN :ini AND :fim + 0.99999"),
+              "n:0");
     EXPECT_EQ(run("SELECT TO_CHAR(:d + 1, 'DD/MM/YYYY HH24:MI') FROM DUAL",
                   {{"D", QDateTime(QDate(2024, 2, 28), QTime(10, 0))}}),
               "t:29/02/2024 10:00");
 
     // a block of a call and DML, with the package function inside the DML
     run("BEGIN\n  KELVO.PKG_KELVO.SET_EMPRESA(:empresa);\n"
-        "  UPDATE KELVO_FRO.TIPO_FROTA tf SET tf.TIPO = KELVO.PKG_KELVO.GET_EMPRESA WHERE tf.CODIGO_TIPO = :codigo;\n"
+        "  UPDATE KELVO_FRO.TIPO_FROTA tf SET tf.TIPO = KELVO.PKG_KELVO.GET_EMPRESA WHERE tf.CODIGO_TIPO = "
+        ":codigo;\n"
         "END;",
         {{"EMPRESA", 7}, {"CODIGO", 901}});
     EXPECT_EQ(run("SELECT TIPO FROM KELVO_FRO.TIPO_FROTA WHERE CODIGO_TIPO = 901"), "n:7");
-    run("BEGIN KELVO.PKG_KELVO.SET_EMPRESA(1); UPDATE KELVO_FRO.TIPO_FROTA SET TIPO = 1 WHERE CODIGO_TIPO = 901; END;");
+    run("BEGIN KELVO.PKG_KELVO.SET_EMPRESA(1); UPDATE KELVO_FRO.TIPO_FROTA SET TIPO = 1 WHERE CODIGO_TIPO = "
+        "901; END;");
 
     run("CREATE SEQUENCE KELVO_FRO.SQ_PONTE START WITH 10 INCREMENT BY 2 NOCACHE");
     EXPECT_EQ(run("SELECT KELVO_FRO.SQ_PONTE.NEXTVAL FROM DUAL"), "n:10");
     EXPECT_EQ(run("SELECT kelvo_fro.sq_ponte.nextval FROM dual"), "n:12");
     EXPECT_EQ(run("SELECT KELVO_FRO.SQ_PONTE.CURRVAL FROM DUAL"), "n:12");
-    run("INSERT INTO KELVO_FRO.TIPO_FROTA (CODIGO_TIPO, DESCRICAO) VALUES (KELVO_FRO.SQ_PONTE.NEXTVAL + 900, :d)",
+    run("INSERT INTO KELVO_FRO.TIPO_FROTA (CODIGO_TIPO, DESCRICAO) VALUES (KELVO_FRO.SQ_PONTE.NEXTVAL + 900, "
+        ":d)",
         {{"D", QStringLiteral("nova")}});
     EXPECT_EQ(run("SELECT DESCRICAO FROM KELVO_FRO.TIPO_FROTA WHERE CODIGO_TIPO = 914"), "t:nova");
     // Oracle's DELETE without FROM
@@ -189,6 +195,7 @@ TEST_P(BridgeEngines, BoundValuesBlocksAndSequences)
     EXPECT_NE(errorOf("SELECT KELVO_FRO.SQ_PONTE.NEXTVAL FROM DUAL"), "no error");
 }
 
-INSTANTIATE_TEST_SUITE_P(Both, BridgeEngines, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
+INSTANTIATE_TEST_SUITE_P(Both, BridgeEngines, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
+                         engineName);
 
 } // namespace

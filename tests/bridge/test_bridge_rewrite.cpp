@@ -31,8 +31,10 @@ TEST(BridgeRewrite, SingleStatements)
          Kind::Select,
          {}},
         // Oracle's null placement is written out: last ascending, first descending; an explicit one stays
-        {"SELECT a.x FROM t a\n/* Clausula ORDER BY */\nORDER BY \"X\" ASC /* ORDER ASC */, a.y DESC, a.z NULLS FIRST",
-         "SELECT a.x FROM t a\n/* Clausula ORDER BY */\nORDER BY \"X\" ASC NULLS LAST /* ORDER ASC */, a.y DESC NULLS FIRST, "
+        {"SELECT a.x FROM t a\n/* Clausula ORDER BY */\nORDER BY \"X\" ASC /* ORDER ASC */, a.y DESC, a.z "
+         "NULLS FIRST",
+         "SELECT a.x FROM t a\n/* Clausula ORDER BY */\nORDER BY \"X\" ASC NULLS LAST /* ORDER ASC */, a.y "
+         "DESC NULLS FIRST, "
          "a.z NULLS FIRST",
          Kind::Select,
          {}},
@@ -395,7 +397,8 @@ TEST(BridgeRewrite, OracleNullRules)
          "SELECT 'OS ' || ifnull(os.numero, '') || '/' || -1 FROM t os"},
         // terms as SQLite's || takes them: calls with their schema, CASE, DATE literals, parameters, signs
         {"select kelvo.f(x) || nvl(y, '') || case when z = 1 then 'a' end || :p || - q from dual",
-         "select nullif(ifnull(kelvo__f(x), '') || ifnull(ifnull(y, NULL), '') || ifnull(case when z = 1 then "
+         "select nullif(ifnull(kelvo__f(x), '') || ifnull(ifnull(y, NULL), '') || ifnull(case when z = 1 "
+         "then "
          "'a' end, '') || ifnull(?1, '') || ifnull(- q, ''), '')"},
         {"SELECT DATE '2024-01-31' || \"Nome\".x || SYSDATE FROM t",
          "SELECT nullif(ifnull(ora_to_date('2024-01-31', 'YYYY-MM-DD'), '') || ifnull(\"Nome\".x, '') || "
@@ -405,7 +408,8 @@ TEST(BridgeRewrite, OracleNullRules)
          "ifnull(row_number() over (order by a NULLS LAST), ''), '') FROM t"},
         // chains inside chains, and next to other operators
         {"SELECT (a || b) || 'x', c + d || e * 2 FROM t",
-         "SELECT ifnull((nullif(ifnull(a, '') || ifnull(b, ''), '')), '') || 'x', c + nullif(ifnull(d, '') || "
+         "SELECT ifnull((nullif(ifnull(a, '') || ifnull(b, ''), '')), '') || 'x', c + nullif(ifnull(d, '') "
+         "|| "
          "ifnull(e, ''), '') * 2 FROM t"},
         {"UPDATE t SET a = b || :c WHERE d = ''",
          "UPDATE t SET a = nullif(ifnull(b, '') || ifnull(?1, ''), '') WHERE d = NULL"},
@@ -438,7 +442,8 @@ QString repeated(const char *piece, int times)
 TEST(BridgeRewrite, LongAndDeepStatements)
 {
     // 60,000 terms: the hint still sees a date moved by days
-    const QString sum = QStringLiteral("SELECT SYSDATE") + repeated(" + 1", 60000) + QStringLiteral(" d FROM DUAL");
+    const QString sum =
+        QStringLiteral("SELECT SYSDATE") + repeated(" + 1", 60000) + QStringLiteral(" d FROM DUAL");
     db::Translation t = translate(sum, Dialect::SQLite);
     EXPECT_EQ(t.statements[0].sql,
               QStringLiteral("SELECT ora_sysdate()") + repeated(" + 1", 60000) + QStringLiteral(" d"));
@@ -453,15 +458,15 @@ TEST(BridgeRewrite, LongAndDeepStatements)
 
     // nested TRIMs up to the limit are rewritten inside out
     const int depth = 999;
-    const QString trims = QStringLiteral("SELECT ") + repeated("TRIM(' ' FROM ", depth) + QStringLiteral("x") +
-                          repeated(")", depth);
+    const QString trims = QStringLiteral("SELECT ") + repeated("TRIM(' ' FROM ", depth) +
+                          QStringLiteral("x") + repeated(")", depth);
     EXPECT_EQ(translate(trims, Dialect::SQLite).statements[0].sql,
               QStringLiteral("SELECT ") + repeated("trim(", depth) + QStringLiteral("x") +
                   repeated(", ' ')", depth));
 
     // a search dialog's wrapping, nested deep: the hints come from the innermost list
-    const QString wrapped = repeated("SELECT * FROM (", 999) + QStringLiteral("SELECT SYSDATE, 'ab' FROM DUAL") +
-                            repeated(")", 999);
+    const QString wrapped = repeated("SELECT * FROM (", 999) +
+                            QStringLiteral("SELECT SYSDATE, 'ab' FROM DUAL") + repeated(")", 999);
     for (Dialect dialect : {Dialect::SQLite, Dialect::Oracle}) {
         const QVector<db::ColumnHint> hints = translate(wrapped, dialect).statements[0].columnHints;
         ASSERT_EQ(hints.size(), 2);
@@ -472,10 +477,12 @@ TEST(BridgeRewrite, LongAndDeepStatements)
     // many ORDER BY items each get their null placement
     const QString order = QStringLiteral("SELECT a FROM t ORDER BY a") + repeated(", a DESC", 20000);
     EXPECT_EQ(translate(order, Dialect::SQLite).statements[0].sql,
-              QStringLiteral("SELECT a FROM t ORDER BY a NULLS LAST") + repeated(", a DESC NULLS FIRST", 20000));
+              QStringLiteral("SELECT a FROM t ORDER BY a NULLS LAST") +
+                  repeated(", a DESC NULLS FIRST", 20000));
 
     const QString tooDeep[] = {
-        QStringLiteral("SELECT ") + repeated("TRIM(' ' FROM ", 9000) + QStringLiteral("x") + repeated(")", 9000),
+        QStringLiteral("SELECT ") + repeated("TRIM(' ' FROM ", 9000) + QStringLiteral("x") +
+            repeated(")", 9000),
         QStringLiteral("SELECT ") + repeated("(", 1001) + QStringLiteral("1") + repeated(")", 1001),
         QStringLiteral("SELECT ") + repeated("(", 100000), // never closed
     };
@@ -490,17 +497,19 @@ TEST(BridgeRewrite, LongAndDeepStatements)
             }
         }
     }
-    EXPECT_NO_THROW(translate(QStringLiteral("SELECT ") + repeated("(", 1000) + QStringLiteral("1") +
-                                  repeated(")", 1000),
-                              Dialect::SQLite));
+    EXPECT_NO_THROW(
+        translate(QStringLiteral("SELECT ") + repeated("(", 1000) + QStringLiteral("1") + repeated(")", 1000),
+                  Dialect::SQLite));
 }
 
 TEST(BridgeRewrite, PostgreSQLStatements)
 {
     const std::vector<RewriteCase> cases = {
         // schemas stay, parameters become $n (a repeated name binds once), '' is NULL
-        {"SELECT os.* FROM KELVO_FRO.ORDEM_SERVICO os WHERE os.A = :a AND os.B = :B OR os.A <> :A AND os.C = ''",
-         "SELECT os.* FROM KELVO_FRO.ORDEM_SERVICO os WHERE os.A = $1 AND os.B = $2 OR os.A <> $1 AND os.C = NULL",
+        {"SELECT os.* FROM KELVO_FRO.ORDEM_SERVICO os WHERE os.A = :a AND os.B = :B OR os.A <> :A AND os.C = "
+         "''",
+         "SELECT os.* FROM KELVO_FRO.ORDEM_SERVICO os WHERE os.A = $1 AND os.B = $2 OR os.A <> $1 AND os.C = "
+         "NULL",
          Kind::Select,
          {"A", "B"}},
         // package functions, with and without arguments; sequences; SYSDATE and USER
@@ -510,21 +519,34 @@ TEST(BridgeRewrite, PostgreSQLStatements)
          Kind::Select,
          {}},
         {"INSERT INTO KELVO_FRO.T (A) VALUES (KELVO_FRO.SQ_T.NEXTVAL)",
-         "INSERT INTO KELVO_FRO.T (A) VALUES (nextval('kelvo_fro.sq_t'))", Kind::Dml, {}},
+         "INSERT INTO KELVO_FRO.T (A) VALUES (nextval('kelvo_fro.sq_t'))",
+         Kind::Dml,
+         {}},
         {"DELETE KELVO_FRO.T WHERE A = 1", "DELETE FROM KELVO_FRO.T WHERE A = 1", Kind::Dml, {}},
-        {"UPDATE KELVO_FRO.T t SET t.A = NVL(:a, 0)", "UPDATE KELVO_FRO.T AS t SET A = coalesce($1, 0)", Kind::Dml,
+        {"UPDATE KELVO_FRO.T t SET t.A = NVL(:a, 0)",
+         "UPDATE KELVO_FRO.T AS t SET A = coalesce($1, 0)",
+         Kind::Dml,
          {"A"}},
         // concatenation drops NULL parts; a bare parameter is read as text
         {"SELECT 'OS ' || os.NUMERO || :s FROM t os",
-         "SELECT pg_catalog.concat('OS ' , os.NUMERO , CAST($1 AS text)) FROM t os", Kind::Select, {"S"}},
+         "SELECT pg_catalog.concat('OS ' , os.NUMERO , CAST($1 AS text)) FROM t os",
+         Kind::Select,
+         {"S"}},
         {"SELECT a || b FROM t", "SELECT nullif(pg_catalog.concat(a , b), '') FROM t", Kind::Select, {}},
         // DATE literals are timestamps; MINUS is EXCEPT; NULL ordering and TRIM are PostgreSQL's own
         {"SELECT DATE '2024-03-15' FROM DUAL MINUS SELECT d FROM t ORDER BY 1",
-         "SELECT CAST('2024-03-15' AS timestamp(0)) EXCEPT SELECT d FROM t ORDER BY 1", Kind::Select, {}},
-        {"SELECT TRIM(LEADING '0' FROM x) FROM t", "SELECT TRIM(LEADING '0' FROM x) FROM t", Kind::Select, {}},
+         "SELECT CAST('2024-03-15' AS timestamp(0)) EXCEPT SELECT d FROM t ORDER BY 1",
+         Kind::Select,
+         {}},
+        {"SELECT TRIM(LEADING '0' FROM x) FROM t",
+         "SELECT TRIM(LEADING '0' FROM x) FROM t",
+         Kind::Select,
+         {}},
         {"TRUNCATE TABLE KELVO.CLAUSULA_IN", "DELETE FROM KELVO.CLAUSULA_IN", Kind::Dml, {}},
         {"CREATE SEQUENCE KELVO_FRO.SQ_T START WITH 5 NOCACHE NOCYCLE",
-         "CREATE SEQUENCE KELVO_FRO.SQ_T START WITH 5", Kind::Ddl, {}},
+         "CREATE SEQUENCE KELVO_FRO.SQ_T START WITH 5",
+         Kind::Ddl,
+         {}},
     };
     for (const RewriteCase &c : cases) {
         const db::Translation t = translate(QString::fromUtf8(c.oracle), Dialect::PostgreSQL);
@@ -546,7 +568,8 @@ TEST(BridgeRewrite, PostgreSQLStatements)
 
     // SET ROLE: the password is bound, never written into the statement
     const db::EngineStatement role =
-        translate(QStringLiteral("SET ROLE KELVO_USER IDENTIFIED BY segredo"), Dialect::PostgreSQL).statements[0];
+        translate(QStringLiteral("SET ROLE KELVO_USER IDENTIFIED BY segredo"), Dialect::PostgreSQL)
+            .statements[0];
     EXPECT_FALSE(role.sql.contains(QLatin1String("segredo")));
     EXPECT_EQ(role.sql, QStringLiteral("SELECT compat.ora_set_role('KELVO_USER', CAST($1 AS text))"));
     ASSERT_EQ(role.parameters.size(), 1);

@@ -7,12 +7,12 @@
 #include "platform/db/Query.h"
 #include "suite_database.h"
 
+#include <gtest/gtest.h>
+#include <optional>
 #include <QBuffer>
 #include <QImage>
 #include <QLocale>
 #include <QtEndian>
-#include <gtest/gtest.h>
-#include <optional>
 
 namespace {
 
@@ -55,25 +55,26 @@ protected:
             int code;
             const char *name;
             QByteArray logo;
-        } companies[] = {{1, "Transportes são joão", bmp}, {2, "Viação Ébano", ole}, {3, "Sem Logo", {}},
+        } companies[] = {{1, "Transportes são joão", bmp},
+                         {2, "Viação Ébano", ole},
+                         {3, "Sem Logo", {}},
                          {4, "Logo Quebrado", QByteArray("not a bitmap")}};
         for (const Company &c : companies) {
-            const QVariantMap values{{QStringLiteral("CODE"), c.code},
-                                     {QStringLiteral("NAME"), QString::fromUtf8(c.name)},
-                                     {QStringLiteral("LOGO"), c.logo.isEmpty() ? QVariant() : QVariant(c.logo)}};
-            database->execute(QStringLiteral("INSERT INTO kelvo_fis.empresa (CODIGO_EMPRESA, RAZAO_SOCIAL, LOGOTIPO)"
-                                             " VALUES (:CODE, :NAME, :LOGO)"),
-                              [&](const QString &name) { return values.value(name); });
+            const QVariantMap values{
+                {QStringLiteral("CODE"), c.code},
+                {QStringLiteral("NAME"), QString::fromUtf8(c.name)},
+                {QStringLiteral("LOGO"), c.logo.isEmpty() ? QVariant() : QVariant(c.logo)}};
+            database->execute(
+                QStringLiteral("INSERT INTO kelvo_fis.empresa (CODIGO_EMPRESA, RAZAO_SOCIAL, LOGOTIPO)"
+                               " VALUES (:CODE, :NAME, :LOGO)"),
+                [&](const QString &name) { return values.value(name); });
         }
     }
 
     void TearDown() override { db::ServerClock::setFixed({}); }
 
     void run(const QString &sql) { database->execute(sql); }
-    int count(const QString &sql)
-    {
-        return int(database->execute(sql).rows.at(0).at(0).toDouble());
-    }
+    int count(const QString &sql) { return int(database->execute(sql).rows.at(0).at(0).toDouble()); }
 
     std::optional<testsupport::SuiteDatabase> suite;
     db::Database *database = nullptr; // the suite's shared database
@@ -133,7 +134,8 @@ TEST_F(Rotinas, BuscaValorAndBuscaRegistro)
                            QStringLiteral("RAZAO_SOCIAL"), QString(), QStringLiteral("x' OR '1'='1"))
                     .isNull());
 
-    auto record = BuscaRegistro(QStringLiteral("KELVO_FIS.EMPRESA"), QStringLiteral("CODIGO_EMPRESA, RAZAO_SOCIAL, CNPJ"),
+    auto record = BuscaRegistro(QStringLiteral("KELVO_FIS.EMPRESA"),
+                                QStringLiteral("CODIGO_EMPRESA, RAZAO_SOCIAL, CNPJ"),
                                 QStringLiteral("CODIGO_EMPRESA"), QString(), 3.0);
     ASSERT_TRUE(record);
     ASSERT_EQ(record->count(), 3);
@@ -156,7 +158,9 @@ TEST_F(Rotinas, ProximaSequenceAndProximoCodigo)
     } catch (const db::Error &e) {
         EXPECT_EQ(e.message(), QStringLiteral("Sequence KELVO_FRO.SQ_NAO_EXISTE não existe!"));
     }
-    EXPECT_EQ(ProximoCodigo(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO"), QStringLiteral("KELVO_FRO.ORDEM_SERVICO")), 1);
+    EXPECT_EQ(
+        ProximoCodigo(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO"), QStringLiteral("KELVO_FRO.ORDEM_SERVICO")),
+        1);
     EXPECT_EQ(ProximoCodigo(QStringLiteral(" CODIGO_EMPRESA "), QStringLiteral(" KELVO_FIS.EMPRESA ")), 5);
     EXPECT_EQ(ProximoCodigo(QStringLiteral("CODIGO_ERRADO"), QStringLiteral("KELVO_FIS.EMPRESA")), 0);
 }
@@ -203,10 +207,12 @@ TEST_F(Rotinas, ClausulaIn)
     InsereClausulaIn(1, QDateTime(QDate(2026, 12, 15), QTime(8, 15, 30)));
     InsereClausulaIn(1, QStringLiteral("texto"));
     InsereClausulaIn(88, 7.0);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM kelvo.clausula_in WHERE chave = 1 AND numero = 3.5")), 1);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM kelvo.clausula_in WHERE chave = 1 AND numero = 42")), 1);
-    const db::ResultSet dates = database->execute(
-        QStringLiteral("SELECT data FROM kelvo.clausula_in WHERE chave = 1 AND data IS NOT NULL ORDER BY data"));
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT COUNT(*) FROM kelvo.clausula_in WHERE chave = 1 AND numero = 3.5")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM kelvo.clausula_in WHERE chave = 1 AND numero = 42")),
+              1);
+    const db::ResultSet dates = database->execute(QStringLiteral(
+        "SELECT data FROM kelvo.clausula_in WHERE chave = 1 AND data IS NOT NULL ORDER BY data"));
     ASSERT_EQ(dates.rows.size(), 2);
     EXPECT_EQ(dates.rows[0][0].toDateTime(), QDateTime(QDate(2026, 12, 15), QTime(0, 0)));
     EXPECT_EQ(dates.rows[1][0].toDateTime(), QDateTime(QDate(2026, 12, 15), QTime(8, 15, 30)));
@@ -226,8 +232,10 @@ TEST_F(Rotinas, ClausulaIn)
 
 TEST_F(Rotinas, LeParametrosSessaoConsumesOnlyTheHostRows)
 {
-    run(QStringLiteral("INSERT INTO kelvo.kelvo_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', '2', 2)"));
-    run(QStringLiteral("INSERT INTO kelvo.kelvo_session (name, c_value, n_value) VALUES ('*BDE*USER NAME', 'demo', 1)"));
+    run(QStringLiteral(
+        "INSERT INTO kelvo.kelvo_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', '2', 2)"));
+    run(QStringLiteral(
+        "INSERT INTO kelvo.kelvo_session (name, c_value, n_value) VALUES ('*BDE*USER NAME', 'demo', 1)"));
     run(QStringLiteral("INSERT INTO kelvo.kelvo_session (name, c_value, n_value) VALUES ('OUTRO', 'x', 0)"));
     EXPECT_EQ(LeParametrosSessao(), QStringLiteral("USER NAME=demo\nLANGUAGE=2\n"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM kelvo.kelvo_session")), 1);
@@ -240,7 +248,8 @@ TEST(Iif, ChoosesByTheVariantsTruth)
     {
         QVariant condition;
         bool expected;
-    } cases[] = {{true, true}, {false, false}, {1, true}, {0, false}, {-2.5, true}, {QStringLiteral("0"), false}};
+    } cases[] = {{true, true}, {false, false}, {1, true},
+                 {0, false},   {-2.5, true},   {QStringLiteral("0"), false}};
     for (const Case &c : cases)
         EXPECT_EQ(Iif(c.condition, QStringLiteral("DESC"), QStringLiteral("ASC")).toString(),
                   c.expected ? QStringLiteral("DESC") : QStringLiteral("ASC"))
@@ -275,7 +284,8 @@ TEST(RotinasOnServer, ClausulaInPerSessionWithTypedValues)
                   .at(0)
                   .toDateTime(),
               QDateTime(QDate(2026, 12, 15), QTime(8, 15, 30)));
-    EXPECT_EQ(count(database, "SELECT COUNT(*) FROM kelvo.clausula_in"), 4) << "the other session's row is not seen";
+    EXPECT_EQ(count(database, "SELECT COUNT(*) FROM kelvo.clausula_in"), 4)
+        << "the other session's row is not seen";
 
     LimpaClausulaIn(1);
     EXPECT_EQ(count(database, "SELECT COUNT(*) FROM kelvo.clausula_in"), 0);

@@ -3,9 +3,9 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <QTemporaryDir>
 #include <sqlite3.h>
 
 // A fresh database file with a small table of orders and a database named "Data_Base" opened on it.
@@ -31,7 +31,8 @@ protected:
 
     int count(const QString &where = QStringLiteral("1 = 1"))
     {
-        const db::ResultSet r = database->execute(QStringLiteral("SELECT COUNT(*) N FROM kelvo_fro.pedido WHERE ") + where);
+        const db::ResultSet r =
+            database->execute(QStringLiteral("SELECT COUNT(*) N FROM kelvo_fro.pedido WHERE ") + where);
         return int(r.rows.at(0).at(0).toDouble());
     }
 
@@ -41,10 +42,12 @@ protected:
         q->setSql(QStringLiteral("SELECT p.* FROM kelvo_fro.pedido p ORDER BY p.numero"));
         q->setCachedUpdates(cached);
         update = std::make_unique<db::UpdateSql>();
-        update->insertSql = {QStringLiteral("INSERT INTO kelvo_fro.pedido (numero, cliente, abertura, valor, marca)"),
-                             QStringLiteral("VALUES (:NUMERO, :CLIENTE, :ABERTURA, :VALOR, 0)")};
-        update->modifySql = {QStringLiteral("UPDATE kelvo_fro.pedido SET numero = :NUMERO, cliente = :CLIENTE,"),
-                             QStringLiteral(" abertura = :ABERTURA, valor = :VALOR WHERE numero = :OLD_NUMERO")};
+        update->insertSql = {
+            QStringLiteral("INSERT INTO kelvo_fro.pedido (numero, cliente, abertura, valor, marca)"),
+            QStringLiteral("VALUES (:NUMERO, :CLIENTE, :ABERTURA, :VALOR, 0)")};
+        update->modifySql = {
+            QStringLiteral("UPDATE kelvo_fro.pedido SET numero = :NUMERO, cliente = :CLIENTE,"),
+            QStringLiteral(" abertura = :ABERTURA, valor = :VALOR WHERE numero = :OLD_NUMERO")};
         update->deleteSql = {QStringLiteral("DELETE kelvo_fro.pedido WHERE numero = :OLD_NUMERO")};
         q->setUpdateObject(update.get());
         return q;

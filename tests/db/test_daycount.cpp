@@ -1,8 +1,8 @@
 #include "platform/db/DayCount.h"
 #include "platform/db/Format.h"
 
-#include <QTimeZone>
 #include <gtest/gtest.h>
+#include <QTimeZone>
 
 // ctest runs this under several TZ values (see CMakeLists.txt): dates read from the database must
 // be the same local date-times, instants included, as the C library builds, also on the days the
@@ -14,8 +14,7 @@ TEST(DayCount, SameLocalDateTimesAsTheCLibraryAcrossClockChanges)
         QDate(2019, 2, 16),  // America/Sao_Paulo: 23:00 to 24:00 twice
         QDate(2026, 3, 29),  // Europe/Berlin: 02:00 skipped
         QDate(2026, 10, 25), // Europe/Berlin: 02:00 to 03:00 twice
-        QDate(2026, 12, 15),
-        QDate(1950, 6, 1),
+        QDate(2026, 12, 15), QDate(1950, 6, 1),
     };
     for (const QDate &day : days) {
         for (int minute = 0; minute < 24 * 60; minute += 5) {

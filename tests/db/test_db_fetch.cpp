@@ -4,8 +4,8 @@
 
 #include "platform/db/Connection.h"
 
-#include <QCoreApplication>
 #include <functional>
+#include <QCoreApplication>
 
 using db::Query;
 
@@ -26,12 +26,13 @@ protected:
         DbFixture::SetUp();
         sqlite3 *raw = nullptr;
         ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
-        const QByteArray fill = QStringLiteral("PRAGMA journal_mode = WAL;"
-                                               "WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
-                                               " INSERT INTO kelvo_fro__pedido SELECT i, 'Cliente ' || i, 46000 + i, i, NULL, 0"
-                                               " FROM n;")
-                                    .arg(kRows)
-                                    .toUtf8();
+        const QByteArray fill =
+            QStringLiteral("PRAGMA journal_mode = WAL;"
+                           "WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
+                           " INSERT INTO kelvo_fro__pedido SELECT i, 'Cliente ' || i, 46000 + i, i, NULL, 0"
+                           " FROM n;")
+                .arg(kRows)
+                .toUtf8();
         ASSERT_EQ(sqlite3_exec(raw, fill.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(raw);
     }
@@ -57,7 +58,10 @@ protected:
         return rc;
     }
 
-    QString cliente(Query &q, int row) { return q.value(row, q.fieldByName(QStringLiteral("CLIENTE")).index()).toString(); }
+    QString cliente(Query &q, int row)
+    {
+        return q.value(row, q.fieldByName(QStringLiteral("CLIENTE")).index()).toString();
+    }
 };
 
 } // namespace
@@ -71,7 +75,8 @@ TEST_F(FetchFixture, OpenReadsOneBatchAndTheGridAsksForTheNext)
     EXPECT_EQ(q->fieldByName(QStringLiteral("NUMERO")).asInteger(), kRows);
     EXPECT_EQ(q->fetchMore(), Query::kFetchBatch);
     EXPECT_EQ(q->rowCount(), 2 * Query::kFetchBatch);
-    EXPECT_EQ(cliente(*q, 2 * Query::kFetchBatch - 1), QStringLiteral("Cliente %1").arg(kRows + 1 - 2 * Query::kFetchBatch));
+    EXPECT_EQ(cliente(*q, 2 * Query::kFetchBatch - 1),
+              QStringLiteral("Cliente %1").arg(kRows + 1 - 2 * Query::kFetchBatch));
 }
 
 TEST_F(FetchFixture, WhatReadsTheRest)
@@ -80,7 +85,7 @@ TEST_F(FetchFixture, WhatReadsTheRest)
     {
         const char *what;
         std::function<void(FetchFixture &, Query &)> action;
-        int rowsAfter;   // rows read afterwards
+        int rowsAfter;     // rows read afterwards
         int currentNumber; // NUMERO of the current row afterwards
     };
     const int batch = Query::kFetchBatch;
@@ -100,12 +105,14 @@ TEST_F(FetchFixture, WhatReadsTheRest)
          kRows, 1},
         {"last", [](FetchFixture &, Query &q) { q.last(); }, kRows, 1},
         {"recordCount", [](FetchFixture &, Query &q) { EXPECT_EQ(q.recordCount(), kRows); }, kRows, kRows},
-        {"locate of a row read", [](FetchFixture &, Query &q) { EXPECT_TRUE(q.locate(QStringLiteral("NUMERO"), kRows - 10)); },
-         batch, kRows - 10},
+        {"locate of a row read",
+         [](FetchFixture &, Query &q) { EXPECT_TRUE(q.locate(QStringLiteral("NUMERO"), kRows - 10)); }, batch,
+         kRows - 10},
         {"locate of a row not read reads until it",
-         [](FetchFixture &, Query &q) { EXPECT_TRUE(q.locate(QStringLiteral("NUMERO"), 600)); }, 2 * batch, 600},
-        {"locate of a missing value", [](FetchFixture &, Query &q) { EXPECT_FALSE(q.locate(QStringLiteral("NUMERO"), 0)); },
-         kRows, kRows},
+         [](FetchFixture &, Query &q) { EXPECT_TRUE(q.locate(QStringLiteral("NUMERO"), 600)); }, 2 * batch,
+         600},
+        {"locate of a missing value",
+         [](FetchFixture &, Query &q) { EXPECT_FALSE(q.locate(QStringLiteral("NUMERO"), 0)); }, kRows, kRows},
         {"append goes after every row",
          [](FetchFixture &, Query &q) {
              q.append();
@@ -141,8 +148,8 @@ TEST_F(FetchFixture, WhatReadsTheRest)
              f.database->rollback();
          },
          kRows, kRows},
-        {"a read on the same connection",
-         [](FetchFixture &f, Query &) { EXPECT_EQ(f.count(), kRows); }, batch, kRows},
+        {"a read on the same connection", [](FetchFixture &f, Query &) { EXPECT_EQ(f.count(), kRows); },
+         batch, kRows},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -152,8 +159,10 @@ TEST_F(FetchFixture, WhatReadsTheRest)
         EXPECT_EQ(q->canFetchMore(), c.rowsAfter < kRows);
         EXPECT_EQ(q->fieldByName(QStringLiteral("NUMERO")).asInteger(), c.currentNumber);
         q->close();
-        database->execute(QStringLiteral("DELETE kelvo_fro.pedido WHERE numero > :n"), [](const QString &) { return kRows; });
-        database->execute(QStringLiteral("UPDATE kelvo_fro.pedido SET cliente = 'Cliente ' || numero, marca = 0 WHERE numero > 3"));
+        database->execute(QStringLiteral("DELETE kelvo_fro.pedido WHERE numero > :n"),
+                          [](const QString &) { return kRows; });
+        database->execute(QStringLiteral(
+            "UPDATE kelvo_fro.pedido SET cliente = 'Cliente ' || numero, marca = 0 WHERE numero > 3"));
     }
 }
 
@@ -204,5 +213,6 @@ TEST_F(FetchFixture, WhileTheProgramWaitsTheRestIsReadAndTheSnapshotLetGo)
     sqlite3 *handle = static_cast<sqlite3 *>(database->connection().nativeHandle());
     EXPECT_EQ(otherConnection("UPDATE kelvo_fro__pedido SET marca = 1"), SQLITE_OK);
     int logged = -1, checkpointed = -1;
-    EXPECT_EQ(sqlite3_wal_checkpoint_v2(handle, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logged, &checkpointed), SQLITE_OK);
+    EXPECT_EQ(sqlite3_wal_checkpoint_v2(handle, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logged, &checkpointed),
+              SQLITE_OK);
 }

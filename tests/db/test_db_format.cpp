@@ -35,7 +35,8 @@ TEST(Format, NumberMasks)
         {-0.01, "0.0", "0,0"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(db::formatFloat(c.value, QString::fromUtf8(c.mask), brazil()), QString::fromUtf8(c.expected))
+        EXPECT_EQ(db::formatFloat(c.value, QString::fromUtf8(c.mask), brazil()),
+                  QString::fromUtf8(c.expected))
             << c.mask << " " << c.value;
 }
 
@@ -43,7 +44,8 @@ TEST(Format, DatesAndPlainTexts)
 {
     const auto s = brazil();
     const QDateTime dt(QDate(2026, 3, 5), QTime(9, 7, 4));
-    EXPECT_EQ(db::formatDateTime(dt, QStringLiteral("dd/mm/yyyy h:nn"), s), QStringLiteral("05/03/2026 9:07"));
+    EXPECT_EQ(db::formatDateTime(dt, QStringLiteral("dd/mm/yyyy h:nn"), s),
+              QStringLiteral("05/03/2026 9:07"));
     EXPECT_EQ(db::dateTimeToText(dt, s), QStringLiteral("05/03/2026 09:07:04"));
     EXPECT_EQ(db::dateTimeToText(QDateTime(QDate(2026, 3, 5), QTime(0, 0)), s), QStringLiteral("05/03/2026"));
     EXPECT_EQ(db::floatToText(3.5, s), QStringLiteral("3,5"));
@@ -73,8 +75,8 @@ TEST(Format, TextOfAPackedValueIsTheTextOfItsValue)
     builder.addBytes("xy", 2);
     builder.addReal(-0.000001);
     const db::PackedRow row = builder.finish();
-    const db::ColumnType types[] = {db::ColumnType::Unknown, db::ColumnType::String, db::ColumnType::Float,
-                                    db::ColumnType::DateTime, db::ColumnType::Blob, db::ColumnType::Memo};
+    const db::ColumnType types[] = {db::ColumnType::Unknown,  db::ColumnType::String, db::ColumnType::Float,
+                                    db::ColumnType::DateTime, db::ColumnType::Blob,   db::ColumnType::Memo};
     for (db::ColumnType type : types)
         for (int column = 0; column < row.count(); ++column)
             EXPECT_EQ(row.text(column, type), db::plainText(row.value(column, type), type))

@@ -78,11 +78,13 @@ TEST(Redaction, MasksOnlyThePassword)
     const Case cases[] = {
         {"SET ROLE KELVO_USER IDENTIFIED BY SEGREDO123", "SET ROLE KELVO_USER IDENTIFIED BY ***"},
         {"SET ROLE R IDENTIFIED\n/* x */ BY 'a b'", "SET ROLE R IDENTIFIED\n/* x */ BY '***'"},
-        {"SELECT ora_set_role('KELVO''USER', 'x''y') FROM dual", "SELECT ora_set_role('KELVO''USER', '***') FROM dual"},
+        {"SELECT ora_set_role('KELVO''USER', 'x''y') FROM dual",
+         "SELECT ora_set_role('KELVO''USER', '***') FROM dual"},
         {"SELECT ora_set_role(?1, ?2)", "SELECT ora_set_role(?1, ?2)"},
         {"SELECT identified FROM t WHERE by = 1", "SELECT identified FROM t WHERE by = 1"},
         {"SET ROLE R IDENTIFIED BY 'aberto", "SET ROLE R IDENTIFIED ***"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(db::redactSecrets(QString::fromUtf8(c.statement)), QString::fromUtf8(c.shown)) << c.statement;
+        EXPECT_EQ(db::redactSecrets(QString::fromUtf8(c.statement)), QString::fromUtf8(c.shown))
+            << c.statement;
 }

@@ -12,8 +12,8 @@ TEST_F(DbFixture, OpenReadsFieldsWithTypesAndOracleNames)
 {
     Query q;
     q.setSql(QStringList{QStringLiteral("SELECT p.numero, p.cliente, p.abertura, p.valor,"),
-                         QStringLiteral("       p.cliente \"Nome\", p.abertura + 1 amanha")
-                             + QStringLiteral(" FROM kelvo_fro.pedido p ORDER BY p.numero")});
+                         QStringLiteral("       p.cliente \"Nome\", p.abertura + 1 amanha") +
+                             QStringLiteral(" FROM kelvo_fro.pedido p ORDER BY p.numero")});
     q.open();
     ASSERT_EQ(q.rowCount(), 3);
     EXPECT_EQ(q.fieldNames(), (QStringList{"NUMERO", "CLIENTE", "ABERTURA", "VALOR", "Nome", "AMANHA"}));
@@ -32,7 +32,8 @@ TEST_F(DbFixture, OpenReadsFieldsWithTypesAndOracleNames)
 TEST_F(DbFixture, NamedParameterUsedTwiceTakesOneValue)
 {
     Query q;
-    q.setSql(QStringLiteral("SELECT p.numero FROM kelvo_fro.pedido p WHERE p.numero = :n OR p.numero = :N + 1"));
+    q.setSql(
+        QStringLiteral("SELECT p.numero FROM kelvo_fro.pedido p WHERE p.numero = :n OR p.numero = :N + 1"));
     ASSERT_EQ(q.params().count(), 1);
     q.param(QStringLiteral("N")).setAsFloat(1);
     q.open();
@@ -44,9 +45,11 @@ TEST_F(DbFixture, NullsSortAsOnOracle)
 {
     auto order = [&](const char *direction) {
         QList<double> numbers;
-        for (const auto &row : database->execute(QStringLiteral("SELECT p.numero FROM kelvo_fro.pedido p ORDER BY p.valor ") +
-                                                 QLatin1String(direction))
-                                   .rows)
+        for (const auto &row :
+             database
+                 ->execute(QStringLiteral("SELECT p.numero FROM kelvo_fro.pedido p ORDER BY p.valor ") +
+                           QLatin1String(direction))
+                 .rows)
             numbers << row.at(0).toDouble();
         return numbers;
     };
@@ -243,9 +246,10 @@ TEST_F(DbFixture, QueryWithoutCacheWritesAtPostAndStaysInEditOnFailure)
 
 TEST_F(DbFixture, BlockRunsAtomically)
 {
-    EXPECT_THROW(database->execute(QStringLiteral("BEGIN\n  INSERT INTO kelvo_fro.pedido (numero) VALUES (50);\n"
-                                                  "  INSERT INTO kelvo_fro.pedido (numero) VALUES (1);\nEND;")),
-                 db::Error);
+    EXPECT_THROW(
+        database->execute(QStringLiteral("BEGIN\n  INSERT INTO kelvo_fro.pedido (numero) VALUES (50);\n"
+                                         "  INSERT INTO kelvo_fro.pedido (numero) VALUES (1);\nEND;")),
+        db::Error);
     EXPECT_EQ(count(QStringLiteral("numero = 50")), 0);
     database->execute(QStringLiteral("BEGIN DELETE kelvo_fro.pedido WHERE numero = :n; END;"),
                       [](const QString &) { return QVariant(3); });
@@ -265,8 +269,9 @@ TEST_F(DbFixture, RejectedStatementRaisesErrorWithEngineMessageAndStatement)
     q.setSql(QStringLiteral("DELETE kelvo_fro.pedido WHERE 1 = 0"));
     EXPECT_THROW(q.open(), db::Error) << "a statement without rows cannot be opened";
     // A quoted name that is no column is an error, not a text, as on Oracle.
-    EXPECT_THROW(database->execute(QStringLiteral("SELECT p.numero FROM kelvo_fro.pedido p WHERE \"NADA\" = 'x'")),
-                 db::Error);
+    EXPECT_THROW(
+        database->execute(QStringLiteral("SELECT p.numero FROM kelvo_fro.pedido p WHERE \"NADA\" = 'x'")),
+        db::Error);
 }
 
 TEST_F(DbFixture, FoundByNameInAnyCase)

@@ -16,7 +16,8 @@
 struct SuiteFixture
 {
     SuiteFixture()
-        : suite("INSERT INTO kelvo_fis__empresa (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Transportes Teste');"),
+        : suite("INSERT INTO kelvo_fis__empresa (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Transportes "
+                "Teste');"),
           path(suite.path()), database(&suite.database())
     {
         struct Funcionario
@@ -41,8 +42,9 @@ struct SuiteFixture
                 {QStringLiteral("ADMISSAO"),
                  f.admissao.isValid() ? QVariant(f.admissao.startOfDay()) : QVariant()}};
             database->execute(
-                QStringLiteral("INSERT INTO kelvo_rh.funcionario (CODIGO_FUNCIONARIO, NOME, FUNCAO, CODIGO_EMPRESA,"
-                               " DATA_ADMISSAO) VALUES (:CODIGO, :NOME, :FUNCAO, 1, :ADMISSAO)"),
+                QStringLiteral(
+                    "INSERT INTO kelvo_rh.funcionario (CODIGO_FUNCIONARIO, NOME, FUNCAO, CODIGO_EMPRESA,"
+                    " DATA_ADMISSAO) VALUES (:CODIGO, :NOME, :FUNCAO, 1, :ADMISSAO)"),
                 [&](const QString &name) { return values.value(name); });
         }
     }

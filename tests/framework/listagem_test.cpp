@@ -30,7 +30,8 @@ std::vector<report::Page> produce(report::Report &r)
 {
     report::Producer producer(r);
     std::vector<report::Page> pages;
-    while (auto page = producer.next()) pages.push_back(std::move(*page));
+    while (auto page = producer.next())
+        pages.push_back(std::move(*page));
     return pages;
 }
 
@@ -113,8 +114,8 @@ void ListagemTest::columnsFromTheGrid_data()
     QTest::newRow("third turns the page") << QVector<int>{300, 300, 300} << true << QVector<int>{0, 1, 2};
     QTest::newRow("fourth dropped, a narrow fifth fits after the third")
         << QVector<int>{300, 300, 300, 500, 50} << true << QVector<int>{0, 1, 2, 4};
-    QTest::newRow("wider than landscape: dropped, page stays landscape") << QVector<int>{1100, 100} << true
-                                                                         << QVector<int>{1};
+    QTest::newRow("wider than landscape: dropped, page stays landscape")
+        << QVector<int>{1100, 100} << true << QVector<int>{1};
 }
 
 void ListagemTest::columnsFromTheGrid()
@@ -122,8 +123,9 @@ void ListagemTest::columnsFromTheGrid()
     QFETCH(QVector<int>, widths);
     QFETCH(bool, landscape);
     QFETCH(QVector<int>, kept);
-    const QStringList fields = {QStringLiteral("CODIGO_FUNCIONARIO"), QStringLiteral("NOME"), QStringLiteral("FUNCAO"),
-                                QStringLiteral("DATA_ADMISSAO"), QStringLiteral("NOME")};
+    const QStringList fields = {QStringLiteral("CODIGO_FUNCIONARIO"), QStringLiteral("NOME"),
+                                QStringLiteral("FUNCAO"), QStringLiteral("DATA_ADMISSAO"),
+                                QStringLiteral("NOME")};
     QVector<Coluna> colunas;
     for (int i = 0; i < widths.size(); ++i)
         colunas.push_back({fields[i], QStringLiteral("Coluna%1").arg(i), widths[i]});
@@ -133,9 +135,11 @@ void ListagemTest::columnsFromTheGrid()
 
     QCOMPARE(listagem.QuickRep1.landscape, landscape);
     QStringList captions;
-    for (const auto &e : listagem.ColumnHeaderBand1.elements) captions << e->text;
+    for (const auto &e : listagem.ColumnHeaderBand1.elements)
+        captions << e->text;
     QStringList expected;
-    for (int i : kept) expected << QStringLiteral("Coluna%1").arg(i);
+    for (int i : kept)
+        expected << QStringLiteral("Coluna%1").arg(i);
     QCOMPARE(captions, expected);
     QCOMPARE(int(listagem.DetailBand1->elements.size()), kept.size());
     // The footer moves with the turn, once.
@@ -147,19 +151,21 @@ void ListagemTest::columnsFromTheGrid()
     QCOMPARE(int(pages.size()), 1);
     QCOMPARE(pages[0].isLandscape(), landscape);
     // Every employee a line: two are named SILVA, once per name column printed.
-    QCOMPARE(int(pages[0].findText(QStringLiteral("SILVA")).size()), 2 * (int(kept.contains(1)) + int(kept.contains(4))));
+    QCOMPARE(int(pages[0].findText(QStringLiteral("SILVA")).size()),
+             2 * (int(kept.contains(1)) + int(kept.contains(4))));
 }
 
 void ListagemTest::alignmentByOrigin_data()
 {
-    QTest::addColumn<int>("origin"); // 0 data grid, 1 table view, 2 banded table view
+    QTest::addColumn<int>("origin");        // 0 data grid, 1 table view, 2 banded table view
     QTest::addColumn<QStringList>("right"); // captions of the right-aligned columns
     QTest::addColumn<QStringList>("printed");
     // The grid: code (number), name (text), admission (date), and a hidden function column.
     QTest::newRow("data grid: numbers right, hidden columns too")
         << 0 << QStringList{"Código"} << QStringList{"Código", "Nome", "Admissão", "Função"};
     QTest::newRow("table view: texts and dates right as well")
-        << 1 << QStringList{"Código", "Nome", "Admissão", "Função"} << QStringList{"Código", "Nome", "Admissão", "Função"};
+        << 1 << QStringList{"Código", "Nome", "Admissão", "Função"}
+        << QStringList{"Código", "Nome", "Admissão", "Função"};
     QTest::newRow("banded view: only the visible columns")
         << 2 << QStringList{"Código", "Nome", "Admissão"} << QStringList{"Código", "Nome", "Admissão"};
 }
@@ -220,15 +226,17 @@ void ListagemTest::logoReadOnceAndNotKeptAcrossCompanies()
     const QByteArray azul = bitmap(Qt::blue);
     const QByteArray vermelho = bitmap(Qt::red);
     auto setLogo = [this](int empresa, const QByteArray &bytes) {
-        fixture->database->execute(QStringLiteral("UPDATE kelvo_fis.empresa SET logotipo = :logo WHERE codigo_empresa = :e"),
-                                   [&](const QString &name) -> QVariant {
-                                       if (name.compare(QStringLiteral("logo"), Qt::CaseInsensitive) == 0)
-                                           return bytes.isNull() ? QVariant() : QVariant(bytes);
-                                       return empresa;
-                                   });
+        fixture->database->execute(
+            QStringLiteral("UPDATE kelvo_fis.empresa SET logotipo = :logo WHERE codigo_empresa = :e"),
+            [&](const QString &name) -> QVariant {
+                if (name.compare(QStringLiteral("logo"), Qt::CaseInsensitive) == 0)
+                    return bytes.isNull() ? QVariant() : QVariant(bytes);
+                return empresa;
+            });
     };
     auto setEmpresa = [this](int empresa) {
-        fixture->database->execute(QStringLiteral("BEGIN KELVO.PKG_KELVO.SET_EMPRESA(%1); END;").arg(empresa));
+        fixture->database->execute(
+            QStringLiteral("BEGIN KELVO.PKG_KELVO.SET_EMPRESA(%1); END;").arg(empresa));
     };
     auto logoColor = [](const std::vector<report::Page> &pages) -> QColor {
         for (const report::Item &item : pages[0].items)

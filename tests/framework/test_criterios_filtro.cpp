@@ -1,8 +1,8 @@
 // The filter dialog's criteria read into a condition, without a screen or a database.
 #include "framework/CriteriosFiltro.h"
 
-#include <QDateTime>
 #include <gtest/gtest.h>
+#include <QDateTime>
 
 using filtro::Classe;
 using filtro::Criterio;
@@ -74,9 +74,9 @@ TEST(CriteriosFiltro, ConnectorsJoinTheRowsAfterTheFirst)
                      {"OU", "NOME", "DIFERENTE", "B", ""}},
                     &condicao),
               Resultado::Condicao);
-    EXPECT_EQ(condicao.linhas, (QStringList{"WHERE ", "  \"NOME\" = :FILTRO_VALOR_1",
-                                            "AND  \"SALARIO\" < :FILTRO_VALOR_2",
-                                            "OR  \"NOME\" <> :FILTRO_VALOR_3"}));
+    EXPECT_EQ(condicao.linhas,
+              (QStringList{"WHERE ", "  \"NOME\" = :FILTRO_VALOR_1", "AND  \"SALARIO\" < :FILTRO_VALOR_2",
+                           "OR  \"NOME\" <> :FILTRO_VALOR_3"}));
     EXPECT_TRUE(filtro::ehValorDoFiltro(condicao.valores.at(2).first));
     EXPECT_FALSE(filtro::ehValorDoFiltro(QStringLiteral("EMPRESA")));
 }

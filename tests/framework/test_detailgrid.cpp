@@ -94,7 +94,7 @@ struct Suite
 
     testsupport::SuiteDatabase suite;
     db::Database *database; // the suite's shared database
-    sqlite3 *raw = nullptr;  // a connection of its own, for what was committed
+    sqlite3 *raw = nullptr; // a connection of its own, for what was committed
     db::UpdateSql update;
     std::unique_ptr<db::Query> query;
 };
@@ -156,7 +156,7 @@ private:
     std::unique_ptr<TF_DetailGridTeste> form;
     std::unique_ptr<ui::MessageResponder> responder;
     int answer = ui::mrYes; // to every question
-    QStringList errors;   // what reached the exception hook
+    QStringList errors;     // what reached the exception hook
 };
 
 void DetailGridTest::initTestCase()
@@ -644,8 +644,8 @@ void DetailGridTest::cliqueTituloOnTheSortedColumnReadsAgain()
     form->CliqueTitulo(form->grdItens, 1);
     const QStringList sorted = suite->query->sql();
     QCOMPARE(descricoes(), (QStringList{"Corretiva", "Preditiva", "Preventiva"}));
-    suite->database->execute(
-        QStringLiteral("INSERT INTO kelvo_fro.tipo_manutencao (CODIGO_TIPO_MANUTENCAO, DESCRICAO) VALUES (4, 'Aferição')"));
+    suite->database->execute(QStringLiteral(
+        "INSERT INTO kelvo_fro.tipo_manutencao (CODIGO_TIPO_MANUTENCAO, DESCRICAO) VALUES (4, 'Aferição')"));
     form->CliqueTitulo(form->grdItens, 1);
     QCOMPARE(suite->query->sql(), sorted);
     QCOMPARE(descricoes(), (QStringList{"Aferição", "Corretiva", "Preditiva", "Preventiva"}));

@@ -8,18 +8,18 @@
 #include "platform/ui/Messages.h"
 #include "suite_database.h"
 
+#include <optional>
 #include <QDir>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QPlainTextEdit>
 #include <QTableView>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <QtTest>
-#include <optional>
+#include <QVBoxLayout>
 
 namespace {
 class SmallWindow : public TF_Single_Form5
@@ -49,7 +49,8 @@ class Form5Test : public QObject
 private slots:
     void initTestCase()
     {
-        suite.emplace("INSERT INTO kelvo_fis__empresa (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Transportes Teste')");
+        suite.emplace(
+            "INSERT INTO kelvo_fis__empresa (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Transportes Teste')");
     }
 
     void enterMovesOnButNotInAMemoAndEscCloses()
@@ -82,12 +83,14 @@ private slots:
     void inconsistencyWindowListsRowsWithATotal()
     {
         db::ServerClock::setFixed(QDateTime(QDate(2026, 12, 15), QTime(9, 0)));
-        suite->database().execute(QStringLiteral("INSERT INTO kelvo_fis.inconsistencia_contabilizacao "
-                                         "(codigo_empresa, data, chave, especie, documento, descricao_erro) "
-                                         "VALUES (1, SYSDATE, 10, 'NF', '123', 'Conta contábil inexistente')"));
-        suite->database().execute(QStringLiteral("INSERT INTO kelvo_fis.inconsistencia_contabilizacao "
-                                         "(codigo_empresa, data, chave, especie, documento, descricao_erro) "
-                                         "VALUES (1, SYSDATE - 1, 11, 'CT', '456', 'Centro de custo bloqueado')"));
+        suite->database().execute(
+            QStringLiteral("INSERT INTO kelvo_fis.inconsistencia_contabilizacao "
+                           "(codigo_empresa, data, chave, especie, documento, descricao_erro) "
+                           "VALUES (1, SYSDATE, 10, 'NF', '123', 'Conta contábil inexistente')"));
+        suite->database().execute(
+            QStringLiteral("INSERT INTO kelvo_fis.inconsistencia_contabilizacao "
+                           "(codigo_empresa, data, chave, especie, documento, descricao_erro) "
+                           "VALUES (1, SYSDATE - 1, 11, 'CT', '456', 'Centro de custo bloqueado')"));
         TF_ProcessarContabilizacaoInconsistencia w;
         QCOMPARE(w.windowTitle(), QStringLiteral("Inconsistências Contábeis"));
         QCOMPARE(w.Q_Inconsistencia->rowCount(), 2);
@@ -97,7 +100,8 @@ private slots:
         QCOMPARE(w.sPeriodoContabil, QStringLiteral("15/12/2026 a 15/12/2026"));
         QVERIFY(w.B_Imprime->isEnabled());
         w.Q_Inconsistencia->first();
-        QCOMPARE(w.Q_Inconsistencia->fieldByName(QStringLiteral("DOCUMENTO")).asString(), QStringLiteral("456"));
+        QCOMPARE(w.Q_Inconsistencia->fieldByName(QStringLiteral("DOCUMENTO")).asString(),
+                 QStringLiteral("456"));
         w.show();
         QVERIFY(!w.grab().isNull());
         db::ServerClock::setFixed({});
@@ -110,13 +114,15 @@ private slots:
         db::ServerClock::setFixed(QDateTime(QDate(2026, 12, 15), QTime(9, 0)));
         suite->database().execute(QStringLiteral("DELETE kelvo_fis.inconsistencia_contabilizacao"));
         for (int i = 1; i <= 70; ++i)
-            suite->database().execute(QStringLiteral("INSERT INTO kelvo_fis.inconsistencia_contabilizacao "
-                                             "(codigo_empresa, data, chave, especie, documento, descricao_erro) "
-                                             "VALUES (1, SYSDATE, %1, 'NF', 'DOC%1', 'Conta %1 sem contrapartida "
-                                             "no plano de contas da empresa, lançamento não contabilizado')")
-                                  .arg(i));
+            suite->database().execute(
+                QStringLiteral("INSERT INTO kelvo_fis.inconsistencia_contabilizacao "
+                               "(codigo_empresa, data, chave, especie, documento, descricao_erro) "
+                               "VALUES (1, SYSDATE, %1, 'NF', 'DOC%1', 'Conta %1 sem contrapartida "
+                               "no plano de contas da empresa, lançamento não contabilizado')")
+                    .arg(i));
         QDir().mkpath(QStringLiteral("output"));
-        const QString pdf = QDir(QStringLiteral("output")).absoluteFilePath(QStringLiteral("inconsistencias.pdf"));
+        const QString pdf =
+            QDir(QStringLiteral("output")).absoluteFilePath(QStringLiteral("inconsistencias.pdf"));
         QFile::remove(pdf);
         report::setDefaultPrinterFactory([pdf] {
             auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -140,7 +146,8 @@ private slots:
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         QVERIFY(p.waitForFinished(-1));
-        const QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        const QStringList pages =
+            QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
         QVERIFY2(pages.size() >= 3, qPrintable(QString::number(pages.size())));
         for (int i = 0; i < pages.size(); ++i) {
             QVERIFY(pages[i].contains(QStringLiteral("Relação Inconsistências Contabilização")));
@@ -154,19 +161,21 @@ private slots:
         QVERIFY(all.contains(QStringLiteral("DOC70")));
         QVERIFY(all.contains(QStringLiteral("lançamento não contabilizado")));
         QVERIFY(all.contains(QStringLiteral("15/12/2026")));
-        QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
-                                                      QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                                      QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
-                                                      QDir(QStringLiteral("output")).absoluteFilePath(QStringLiteral("inconsistencias"))});
+        QProcess::execute(
+            QStringLiteral("pdftoppm"),
+            {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-f"),
+             QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"),
+             pdf, QDir(QStringLiteral("output")).absoluteFilePath(QStringLiteral("inconsistencias"))});
     }
 
     // A machine without a printer: the user is told, and the window keeps its rows.
     void inconsistencyPrintWithoutPrinterTellsAndKeepsTheRows()
     {
         suite->database().execute(QStringLiteral("DELETE kelvo_fis.inconsistencia_contabilizacao"));
-        suite->database().execute(QStringLiteral("INSERT INTO kelvo_fis.inconsistencia_contabilizacao "
-                                         "(codigo_empresa, data, chave, especie, documento, descricao_erro) "
-                                         "VALUES (1, SYSDATE, 10, 'NF', '123', 'Conta contábil inexistente')"));
+        suite->database().execute(
+            QStringLiteral("INSERT INTO kelvo_fis.inconsistencia_contabilizacao "
+                           "(codigo_empresa, data, chave, especie, documento, descricao_erro) "
+                           "VALUES (1, SYSDATE, 10, 'NF', '123', 'Conta contábil inexistente')"));
         report::setDefaultPrinterFactory([] { return std::unique_ptr<QPrinter>(); });
         const auto restore = qScopeGuard([this] {
             report::setDefaultPrinterFactory({});
@@ -177,8 +186,9 @@ private slots:
         ui::MessageResponder responder;
         QTest::mouseClick(w.B_Imprime, Qt::LeftButton);
         QCOMPARE(responder.texts(),
-                 QStringList{QStringLiteral("ATENÇÃO! Não há impressora instalada neste computador. O relatório não "
-                                            "foi impresso; as inconsistências continuam na tela.")});
+                 QStringList{
+                     QStringLiteral("ATENÇÃO! Não há impressora instalada neste computador. O relatório não "
+                                    "foi impresso; as inconsistências continuam na tela.")});
         QCOMPARE(responder.messages().first().icon, ui::MessageIcon::Warning);
         QVERIFY(w.isVisible());
         QCOMPARE(w.Q_Inconsistencia->rowCount(), 1);

@@ -14,10 +14,12 @@ private slots:
         QTest::addColumn<int>("idioma");
         QTest::addColumn<QStringList>("textos"); // title, heading, issue date, page
         QTest::newRow("Portuguese") << 1
-                                    << QStringList{QStringLiteral("Visualização"), QStringLiteral("Título do Relatório"),
+                                    << QStringList{QStringLiteral("Visualização"),
+                                                   QStringLiteral("Título do Relatório"),
                                                    QStringLiteral("Emissão:"), QStringLiteral("Página:")};
         QTest::newRow("Spanish") << 2
-                                 << QStringList{QStringLiteral("Vista previa"), QStringLiteral("Título del Informe"),
+                                 << QStringList{QStringLiteral("Vista previa"),
+                                                QStringLiteral("Título del Informe"),
                                                 QStringLiteral("Emisión:"), QStringLiteral("Página:")};
         QTest::newRow("English") << 3
                                  << QStringList{QStringLiteral("Preview"), QStringLiteral("Report Title"),

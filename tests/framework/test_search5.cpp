@@ -157,14 +157,15 @@ void Search5Test::statementLinesAndOrderField()
     drive(
         dialog, [&] { return open(kFuncionarios, 1, 2, 3, pgWordSearch, QStringLiteral("  Nome ")); },
         [&] {
-            QCOMPARE(dialog->Query->sql(),
-                     head + QStringList({clauses::kWhereMarker, clauses::kOrderByMarker, "ORDER BY \"Nome\""}));
+            QCOMPARE(dialog->Query->sql(), head + QStringList({clauses::kWhereMarker, clauses::kOrderByMarker,
+                                                               "ORDER BY \"Nome\""}));
             QCOMPARE(codes(dialog->Query), QList<int>({5, 2, 3, 4, 1}));
             typeWord(QStringLiteral("silva"));
             press(Qt::Key_F3);
             QCOMPARE(dialog->Query->sql(),
-                     head + QStringList({clauses::kWhereMarker, "WHERE Upper(\"Nome\") LIKE :PESQUISA_PALAVRA",
-                                         clauses::kOrderByMarker, "ORDER BY \"Nome\""}));
+                     head +
+                         QStringList({clauses::kWhereMarker, "WHERE Upper(\"Nome\") LIKE :PESQUISA_PALAVRA",
+                                      clauses::kOrderByMarker, "ORDER BY \"Nome\""}));
             QCOMPARE(dialog->Query->param(pesquisa::ParametroPalavra).value().toString(),
                      QStringLiteral("%SILVA%"));
             QCOMPARE(codes(dialog->Query), QList<int>({5, 2}));

@@ -5,12 +5,12 @@
 #include "platform/db/sqlite/SqliteSession.h"
 #include "suitedb/SuiteDb.h"
 
+#include <functional>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <functional>
 
 // What a suite executable holds: an open session on a small suite database.
 struct HostFixture
@@ -34,20 +34,20 @@ struct HostFixture
 
     void leave(const QString &name, const QString &value, int order)
     {
-        host->execute(QStringLiteral("INSERT INTO kelvo.kelvo_session (name, c_value, n_value) VALUES (:n, :v, :o)"),
-                      [&](const QString &p) -> QVariant {
-                          if (p == QLatin1String("N"))
-                              return name;
-                          if (p == QLatin1String("V"))
-                              return value;
-                          return order;
-                      });
+        host->execute(
+            QStringLiteral("INSERT INTO kelvo.kelvo_session (name, c_value, n_value) VALUES (:n, :v, :o)"),
+            [&](const QString &p) -> QVariant {
+                if (p == QLatin1String("N")) return name;
+                if (p == QLatin1String("V")) return value;
+                return order;
+            });
     }
 
     QStringList sessionNames()
     {
         QStringList names;
-        for (const auto &row : host->execute(QStringLiteral("SELECT name FROM kelvo.kelvo_session ORDER BY name")).rows)
+        for (const auto &row :
+             host->execute(QStringLiteral("SELECT name FROM kelvo.kelvo_session ORDER BY name")).rows)
             names << row.at(0).toString();
         return names;
     }
@@ -57,8 +57,7 @@ inline QList<QWidget *> visibleWindows(const QString &objectName)
 {
     QList<QWidget *> found;
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == objectName && w->isVisible())
-            found << w;
+        if (w->objectName() == objectName && w->isVisible()) found << w;
     return found;
 }
 
@@ -66,8 +65,7 @@ inline QList<QWidget *> windows(const QString &objectName)
 {
     QList<QWidget *> found;
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == objectName)
-            found << w;
+        if (w->objectName() == objectName) found << w;
     return found;
 }
 
@@ -85,10 +83,8 @@ inline QPointer<QTimer> whenModal(const QString &name, std::function<void(QWidge
         QWidget *modal = QApplication::activeModalWidget();
         if (!modal)
             for (QWidget *w : QApplication::topLevelWidgets())
-                if (w->isVisible() && w->windowModality() == Qt::ApplicationModal)
-                    modal = w;
-        if (!modal || !modal->isVisible() || (!name.isEmpty() && modal->objectName() != name))
-            return;
+                if (w->isVisible() && w->windowModality() == Qt::ApplicationModal) modal = w;
+        if (!modal || !modal->isVisible() || (!name.isEmpty() && modal->objectName() != name)) return;
         if (QApplication::activeWindow() != modal) {
             modal->activateWindow();
             return;

@@ -12,14 +12,14 @@
 #include "suitedb/Routines.h"
 #include "suitedb/SuiteDb.h"
 
+#include <cstdio>
+#include <dlfcn.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTimer>
-#include <cstdio>
-#include <dlfcn.h>
 
 namespace {
 
@@ -36,8 +36,7 @@ void answerModalWindows()
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [] {
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
+        if (!modal || !modal->isVisible()) return;
         if (QApplication::activeWindow() != modal) {
             modal->activateWindow();
             return;
@@ -73,8 +72,7 @@ int main(int argc, char **argv)
     const bool noUnload = arguments.contains(QStringLiteral("--no-unload"));
 
     suitedb::installRoutines();
-    if (!QFile::exists(arguments.at(2)))
-        suitedb::create(arguments.at(2), suitedb::DemoOptions{20, 7}, false);
+    if (!QFile::exists(arguments.at(2))) suitedb::create(arguments.at(2), suitedb::DemoOptions{20, 7}, false);
     suitedb::Handle handle = suitedb::open(arguments.at(2));
     db::sqlite::session(handle.get()).user = QStringLiteral("DEMO");
     HostSession session{"sqlite", handle.get()};
@@ -85,7 +83,8 @@ int main(int argc, char **argv)
         return 1;
     }
     auto dbSync = reinterpret_cast<void (*)(void *, HostSession *, void *)>(dlsym(library, "DBSync"));
-    auto exFOrdemServico = reinterpret_cast<void (*)(void *, unsigned char)>(dlsym(library, "Ex_F_OrdemServico"));
+    auto exFOrdemServico =
+        reinterpret_cast<void (*)(void *, unsigned char)>(dlsym(library, "Ex_F_OrdemServico"));
     auto libExit = reinterpret_cast<void (*)()>(dlsym(library, "LibExit"));
 
     answerModalWindows();
@@ -98,8 +97,7 @@ int main(int argc, char **argv)
         }
     }
     libExit();
-    if (!noUnload)
-        dlclose(library);
+    if (!noUnload) dlclose(library);
     say(QStringLiteral("returned"));
     return 0;
 }

@@ -1,10 +1,10 @@
 // ordemservico-host: creates the demo database on first use, opens the workbench, saves a screenshot.
+#include "suitedb/SuiteDb.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
-#include "suitedb/SuiteDb.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,8 @@ struct Outcome
     QString err;
 };
 
-Outcome runProgram(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment)
+Outcome runProgram(const QString &program, const QStringList &arguments,
+                   const QProcessEnvironment &environment)
 {
     QProcess host;
     host.setProcessEnvironment(environment);
@@ -51,8 +52,7 @@ QString programBesideIni(const QTemporaryDir &dir, const QString &program, const
         QDir(dir.path()).mkdir(QStringLiteral("traducaodevexpress.ini"));
     } else if (!ini.isNull()) {
         QFile file(iniPath);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(ini);
+        if (file.open(QIODevice::WriteOnly)) file.write(ini);
     }
     return copy;
 }
@@ -103,9 +103,10 @@ TEST(Host, OpensWithATranslationFileItCannotRead)
         QTemporaryDir dir;
         const QString host = programBesideIni(dir, QStringLiteral(HOST_PROGRAM), c.ini);
         const QString png = dir.filePath(QStringLiteral("tela.png"));
-        const Outcome r = runProgram(
-            host, {QStringLiteral("--db"), dir.filePath(QStringLiteral("demo.db")), QStringLiteral("--screenshot"), png},
-            offscreen());
+        const Outcome r = runProgram(host,
+                                     {QStringLiteral("--db"), dir.filePath(QStringLiteral("demo.db")),
+                                      QStringLiteral("--screenshot"), png},
+                                     offscreen());
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_FALSE(QImage(png).isNull()) << r.err.toStdString();
     }
@@ -120,27 +121,32 @@ TEST(Host, CarelessHostsStillEndNormally)
         const char *name;
         QByteArray ini;
         QStringList options;
-        QStringList shown;   // lines the probe printed
+        QStringList shown; // lines the probe printed
         QStringList notShown;
     } cases[] = {
         {"translation file that cannot be opened",
          "<folder>",
          {},
-         {"modal: A biblioteca Ordem Serviço não pôde ser iniciada: Não foi possível ler o arquivo de tradução"},
+         {"modal: A biblioteca Ordem Serviço não pôde ser iniciada: Não foi possível ler o arquivo de "
+          "tradução"},
          {"screen shown"}},
         {"the same, never unloaded", "<folder>", {"--no-unload"}, {"modal: A biblioteca Ordem Serviço"}, {}},
-        {"DBSync without a session", {}, {"--no-session"}, {"modal: Sessão do banco de dados não informada."}, {}},
+        {"DBSync without a session",
+         {},
+         {"--no-session"},
+         {"modal: Sessão do banco de dados não informada."},
+         {}},
         {"exits after LibExit without unloading", {}, {"--no-unload"}, {"screen shown"}, {"modal:"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         const QString probe = programBesideIni(dir, QStringLiteral(PROBE_PROGRAM), c.ini);
-        const Outcome r = runProgram(
-            probe,
-            QStringList{dir.filePath(QStringLiteral("libordemservico.so")), dir.filePath(QStringLiteral("suite.db"))} +
-                c.options,
-            offscreen());
+        const Outcome r = runProgram(probe,
+                                     QStringList{dir.filePath(QStringLiteral("libordemservico.so")),
+                                                 dir.filePath(QStringLiteral("suite.db"))} +
+                                         c.options,
+                                     offscreen());
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QStringLiteral("returned"))) << r.err.toStdString();
         for (const QString &line : c.shown)

@@ -61,7 +61,8 @@ TEST_F(HostOnServer, OpensTheWorkbenchThroughAConnectionString)
     const QString png = dir.filePath(QStringLiteral("tela.png"));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    const Outcome r = runHost({QStringLiteral("--db"), suite->conninfo(), QStringLiteral("--screenshot"), png}, environment);
+    const Outcome r = runHost(
+        {QStringLiteral("--db"), suite->conninfo(), QStringLiteral("--screenshot"), png}, environment);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QImage picture(png);
     ASSERT_FALSE(picture.isNull()) << r.err.toStdString();
@@ -80,8 +81,8 @@ TEST_F(HostOnServer, PrintsTheSameDocumentAsFromTheFile)
     environment.remove(QStringLiteral("DISPLAY"));
     const QString fromFile = dir.filePath(QStringLiteral("arquivo.pdf"));
     const QString fromServer = dir.filePath(QStringLiteral("servidor.pdf"));
-    const Outcome a = runHost({QStringLiteral("--db"), file, QStringLiteral("--print-orders"), QStringLiteral("3,1,2"),
-                               QStringLiteral("--pdf"), fromFile},
+    const Outcome a = runHost({QStringLiteral("--db"), file, QStringLiteral("--print-orders"),
+                               QStringLiteral("3,1,2"), QStringLiteral("--pdf"), fromFile},
                               environment);
     ASSERT_EQ(a.exitCode, 0) << a.err.toStdString();
     const Outcome b = runHost({QStringLiteral("--db"), suite->serverName(), QStringLiteral("--print-orders"),

@@ -2,14 +2,14 @@
 
 #include "data/U_Datamodule_Library.h"
 #include "data/U_Rotinas.h"
-#include "suitedb/Routines.h"
-#include "suitedb/Schema.h"
 #include "framework/Globais.h"
 #include "framework/U_Erro.h"
 #include "library/Library.h"
 #include "platform/db/Error.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Handlers.h"
+#include "suitedb/Routines.h"
+#include "suitedb/Schema.h"
 
 #include <QPlainTextEdit>
 #include <QtTest>
@@ -33,7 +33,6 @@ private slots:
         fixture->open(10);
     }
 
-
     void cleanup()
     {
         LibExit();
@@ -55,7 +54,8 @@ private slots:
         LibExit();
         QCOMPARE(order, (QStringList{"F_PesquisaGlobal5", "F_PesquisaGlobal2", "F_PesquisaGlobal", "F_Erro",
                                      "DataModule_Library"}));
-        QVERIFY(!F_PesquisaGlobal5 && !F_PesquisaGlobal2 && !F_PesquisaGlobal && !F_Erro && !DataModule_Library);
+        QVERIFY(!F_PesquisaGlobal5 && !F_PesquisaGlobal2 && !F_PesquisaGlobal && !F_Erro &&
+                !DataModule_Library);
         // The host's session survives the data module.
         QCOMPARE(fixture->sessionNames(), QStringList());
         library::load(); // for cleanup()
@@ -86,7 +86,8 @@ private slots:
         QVERIFY(expected != technical);
         QCOMPARE(shown, expected);
         QCOMPARE(clipboard, QStringLiteral("****** Mensagem Exibida ******\n") + expected +
-                                QStringLiteral("\n\n****** Mensagem Técnica ******\n") + technical + QLatin1Char('\n'));
+                                QStringLiteral("\n\n****** Mensagem Técnica ******\n") + technical +
+                                QLatin1Char('\n'));
         QVERIFY(!F_Erro->isVisible());
     }
 
@@ -96,12 +97,13 @@ private slots:
         bool anyWindow = false;
         QTimer probe;
         QObject::connect(&probe, &QTimer::timeout, [&] {
-            if (QApplication::activeModalWidget())
-                anyWindow = true;
+            if (QApplication::activeModalWidget()) anyWindow = true;
         });
         probe.start(5);
         const quint64 before = db::statementCount();
-        ui::runHandler(nullptr, [] { throw db::Error(QStringLiteral("ORA-20000: CTB_ONLINE falha na contabilização")); });
+        ui::runHandler(nullptr, [] {
+            throw db::Error(QStringLiteral("ORA-20000: CTB_ONLINE falha na contabilização"));
+        });
         QVERIFY(!anyWindow);
         // grava_inconsistencia, the query of the window, then the clean-up block.
         QVERIFY(db::statementCount() - before >= 3);
@@ -137,8 +139,7 @@ private slots:
             suitedb::setRolePassword(raw.get(), QStringLiteral("KELVO_USER"), password);
         }
         QStringList params{QStringLiteral("SERVER NAME=") + fixture->path, QStringLiteral("USER NAME=DEMO")};
-        if (!company.isNull())
-            params << QStringLiteral("DEFAULT COMPANY=") + company;
+        if (!company.isNull()) params << QStringLiteral("DEFAULT COMPANY=") + company;
         DataModule_Library->Database1->setParams(params);
         const db::ResultSet r = DataModule_Library->Database1->execute(
             QStringLiteral("SELECT KELVO.PKG_KELVO.GET_EMPRESA e FROM DUAL"));

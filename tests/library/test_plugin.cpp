@@ -4,9 +4,9 @@
 #include "suitedb/Routines.h"
 #include "suitedb/Schema.h"
 
+#include <dlfcn.h>
 #include <QAbstractButton>
 #include <QtTest>
-#include <dlfcn.h>
 
 class PluginTest : public QObject
 {
@@ -57,15 +57,15 @@ private slots:
 
     void cleanupTestCase()
     {
-        if (library)
-            unloadLibrary();
+        if (library) unloadLibrary();
         db::ServerClock::setFixed({});
     }
 
     void exportsExactlyTheThreeEntryPoints()
     {
         QProcess nm;
-        nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), QStringLiteral(PLUGIN_PATH)});
+        nm.start(QStringLiteral("nm"),
+                 {QStringLiteral("-D"), QStringLiteral("--defined-only"), QStringLiteral(PLUGIN_PATH)});
         QVERIFY(nm.waitForFinished());
         QStringList exported;
         for (const QString &line : QString::fromLatin1(nm.readAllStandardOutput()).split(QLatin1Char('\n'))) {
@@ -76,7 +76,7 @@ private slots:
         }
         exported.sort();
         QCOMPARE(exported, (QStringList{QStringLiteral("DBSync"), QStringLiteral("Ex_F_OrdemServico"),
-                                         QStringLiteral("LibExit")}));
+                                        QStringLiteral("LibExit")}));
     }
 
     void carriesNoSuiteDatabaseCode()
@@ -129,8 +129,7 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QString, title);
         fixture.leave(QStringLiteral("*BDE*USER NAME"), QStringLiteral("DEMO"), 1);
-        if (!language.isNull())
-            fixture.leave(QStringLiteral("*BDE*LANGUAGE"), language, 2);
+        if (!language.isNull()) fixture.leave(QStringLiteral("*BDE*LANGUAGE"), language, 2);
         fixture.leave(QStringLiteral("OUTRA COISA"), QStringLiteral("fica"), 3);
         dbSync(nullptr, &fixture.session, nullptr);
         QCOMPARE(fixture.sessionNames(), QStringList{QStringLiteral("OUTRA COISA")});

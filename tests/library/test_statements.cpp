@@ -12,8 +12,8 @@
 #include "platform/db/OracleBridge.h"
 #include "platform/db/Statements.h"
 
-#include <QRegularExpression>
 #include <libpq-fe.h>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <functional>
@@ -44,12 +44,12 @@ const std::vector<Engine> &engines()
 {
     static const std::vector<Engine> list{
         {"SQLite",
-         [] () -> db::Database * {
+         []() -> db::Database * {
              static testsupport::SuiteDatabase suite;
              return &suite.database();
          }},
         {"PostgreSQL",
-         [] () -> db::Database * { return pgSuite().available() ? &pgSuite().database() : nullptr; },
+         []() -> db::Database * { return pgSuite().available() ? &pgSuite().database() : nullptr; },
          [] { return pgSuite().reason().toStdString(); }},
     };
     return list;
@@ -117,8 +117,9 @@ TEST_P(StatementTest, PreparesOnEveryEngine)
                     connection.prepare(statement);
             }
         } catch (const db::Error &error) {
-            ADD_FAILURE() << name.toStdString() << " on " << engine.name << ": " << error.message().toStdString()
-                          << "\n" << error.statement().toStdString();
+            ADD_FAILURE() << name.toStdString() << " on " << engine.name << ": "
+                          << error.message().toStdString() << "\n"
+                          << error.statement().toStdString();
         }
     }
 }

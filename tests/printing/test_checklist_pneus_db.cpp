@@ -5,9 +5,9 @@
 #include "suitedb/SuiteDb.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <QLocale>
 #include <QTemporaryDir>
-#include <optional>
 #include <string>
 
 namespace {

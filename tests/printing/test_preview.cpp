@@ -34,8 +34,9 @@ struct PagesReport
         report::TextStyle big;
         big.size = 28;
         big.bold = true;
-        band.addValue(QStringLiteral("numero"), QRectF(0, 0, 190, 20),
-                      [this] { return QStringLiteral("Folha %1").arg(current + 1); }, big);
+        band.addValue(
+            QStringLiteral("numero"), QRectF(0, 0, 190, 20),
+            [this] { return QStringLiteral("Folha %1").arg(current + 1); }, big);
         band.addBox(QStringLiteral("moldura"), QRectF(0, 30, 190, 240), Qt::darkBlue);
     }
     report::Report report;
@@ -47,7 +48,8 @@ struct PagesReport
 // background production stops.
 void settle(report::Document &document)
 {
-    while (document.isProducing()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    while (document.isProducing())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 struct Shown
@@ -187,7 +189,8 @@ void PreviewTest::zoomChoiceProducesAllPagesOnce()
     Shown s(40);
     QVERIFY(s.window.document()->pageCount() < 40);
     s.window.AdrockComboBox1->setFocus();
-    for (int i = 0; i < steps; ++i) QTest::keyClick(s.window.AdrockComboBox1, Qt::Key_Down);
+    for (int i = 0; i < steps; ++i)
+        QTest::keyClick(s.window.AdrockComboBox1, Qt::Key_Down);
     QCOMPARE(s.window.ppViewer1->zoom(), zoom);
     if (percent > 0) QCOMPARE(s.window.ppViewer1->zoomPercent(), percent);
     // The focus went to the page field, whose first visit asks for every page.
@@ -209,12 +212,12 @@ void PreviewTest::homeAndEndKeys_data()
     // From page 2 of 4, scrolled a little.
     QTest::newRow("Ctrl+Home: first page") << int(Qt::Key_Home) << int(Qt::ControlModifier) << 1 << true;
     QTest::newRow("Home: top of this page") << int(Qt::Key_Home) << int(Qt::NoModifier) << 2 << true;
-    QTest::newRow("Ctrl+Shift+Home: as Home") << int(Qt::Key_Home) << int(Qt::ControlModifier | Qt::ShiftModifier) << 2
-                                              << true;
+    QTest::newRow("Ctrl+Shift+Home: as Home")
+        << int(Qt::Key_Home) << int(Qt::ControlModifier | Qt::ShiftModifier) << 2 << true;
     QTest::newRow("Ctrl+End: last page") << int(Qt::Key_End) << int(Qt::ControlModifier) << 4 << false;
     QTest::newRow("End: bottom of this page") << int(Qt::Key_End) << int(Qt::NoModifier) << 2 << false;
-    QTest::newRow("Alt+Ctrl+End: as End") << int(Qt::Key_End) << int(Qt::ControlModifier | Qt::AltModifier) << 2
-                                          << false;
+    QTest::newRow("Alt+Ctrl+End: as End")
+        << int(Qt::Key_End) << int(Qt::ControlModifier | Qt::AltModifier) << 2 << false;
 }
 
 void PreviewTest::homeAndEndKeys()

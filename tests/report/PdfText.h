@@ -38,7 +38,8 @@ struct Document
     QString text(int page) const
     {
         QStringList parts;
-        for (const Word &w : onPage(page)) parts << w.text;
+        for (const Word &w : onPage(page))
+            parts << w.text;
         return parts.join(QLatin1Char(' '));
     }
     // The first word equal to `text` on `page` (any page when -1); null rect when none.
@@ -51,7 +52,8 @@ struct Document
     int count(const QString &text) const
     {
         int n = 0;
-        for (const Word &w : words) n += w.text == text;
+        for (const Word &w : words)
+            n += w.text == text;
         return n;
     }
 };
@@ -63,14 +65,15 @@ inline Document read(const QString &pdf)
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
     p.waitForFinished(-1);
     const QString html = QString::fromUtf8(p.readAllStandardOutput());
-    static const QRegularExpression tag(
-        QStringLiteral(R"re(<page width="([\d.]+)" height="([\d.]+)">|<word xMin="([\d.]+)" yMin="([\d.]+)" )re"
-                       R"re(xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    static const QRegularExpression tag(QStringLiteral(
+        R"re(<page width="([\d.]+)" height="([\d.]+)">|<word xMin="([\d.]+)" yMin="([\d.]+)" )re"
+        R"re(xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
     constexpr double mmPerPt = 25.4 / 72.0;
     for (auto it = tag.globalMatch(html); it.hasNext();) {
         const auto m = it.next();
         if (!m.captured(1).isEmpty()) {
-            doc.pages.push_back(QSizeF(m.captured(1).toDouble() * mmPerPt, m.captured(2).toDouble() * mmPerPt));
+            doc.pages.push_back(
+                QSizeF(m.captured(1).toDouble() * mmPerPt, m.captured(2).toDouble() * mmPerPt));
             continue;
         }
         Word w;
@@ -87,9 +90,10 @@ inline Document read(const QString &pdf)
 inline QString renderPng(const QString &pdf, int page = 1, int dpi = 80)
 {
     const QString stem = pdf.left(pdf.lastIndexOf(QLatin1Char('.')));
-    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
-                                                   QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                                                   QString::number(page), QStringLiteral("-singlefile"), pdf, stem});
+    QProcess::execute(QStringLiteral("pdftoppm"),
+                      {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
+                       QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                       QString::number(page), QStringLiteral("-singlefile"), pdf, stem});
     return stem + QStringLiteral(".png");
 }
 

@@ -32,7 +32,8 @@ std::vector<int> ordersOf(std::initializer_list<std::pair<int, int>> orderAndRow
 {
     std::vector<int> out;
     for (auto [order, rows] : orderAndRows)
-        for (int i = 0; i < rows; ++i) out.push_back(order);
+        for (int i = 0; i < rows; ++i)
+            out.push_back(order);
     return out;
 }
 
@@ -42,11 +43,14 @@ void setUpPage(Report &r, Rows &rows)
     r.body.setSource(std::make_unique<CountSource>([&rows] { return int(rows.orders.size()); },
                                                    [&rows](int row) { rows.current = row; }));
     r.pageHeader.height = 20;
-    r.pageHeader.addValue(QStringLiteral("titulo"), QRectF(0, 5, 190, 8),
-                          [&rows] { return rows.current < 0 ? QStringLiteral("Vazio") : QStringLiteral("Ordem %1").arg(rows.order()); });
+    r.pageHeader.addValue(QStringLiteral("titulo"), QRectF(0, 5, 190, 8), [&rows] {
+        return rows.current < 0 ? QStringLiteral("Vazio") : QStringLiteral("Ordem %1").arg(rows.order());
+    });
     r.pageFooter.height = 10;
     Element &page = r.pageFooter.addText(QStringLiteral("pagina"), QRectF(150, 2, 40, 5), {});
-    page.pageValue = [](const PageInfo &p) { return QStringLiteral("Página %1 de %2").arg(p.number).arg(p.count); };
+    page.pageValue = [](const PageInfo &p) {
+        return QStringLiteral("Página %1 de %2").arg(p.number).arg(p.count);
+    };
     page.needsPageCount = true;
 }
 
@@ -62,7 +66,8 @@ std::vector<Page> produceAll(Report &r)
 {
     Producer producer(r);
     std::vector<Page> pages;
-    while (auto page = producer.next()) pages.push_back(std::move(*page));
+    while (auto page = producer.next())
+        pages.push_back(std::move(*page));
     return pages;
 }
 
@@ -123,7 +128,8 @@ void ReportEngineTest::rowsFlowOntoPages()
     QCOMPARE(int(out.size()), pages);
     int row = 0;
     for (const Page &page : out) {
-        QCOMPARE(textOf(page, QStringLiteral("Página")), QStringLiteral("Página %1 de %2").arg(page.number).arg(pages));
+        QCOMPARE(textOf(page, QStringLiteral("Página")),
+                 QStringLiteral("Página %1 de %2").arg(page.number).arg(pages));
         QVERIFY(!textOf(page, QStringLiteral("Ordem")).isEmpty() || rows == 0);
         // Rows stay inside the body: under the header, above the footer.
         for (const Item &item : page.items) {
@@ -165,7 +171,8 @@ void ReportEngineTest::groupsStartPagesAndNumberThem()
         const QString order = textOf(page, QStringLiteral("Ordem")).section(QLatin1Char(' '), 1);
         got << QStringLiteral("%1 %2/%3").arg(order).arg(page.number).arg(page.count);
         QCOMPARE(textOf(page, QStringLiteral("Rodapé")), QStringLiteral("Rodapé %1").arg(order));
-        QCOMPARE(textOf(page, QStringLiteral("Página")), QStringLiteral("Página %1 de %2").arg(page.number).arg(page.count));
+        QCOMPARE(textOf(page, QStringLiteral("Página")),
+                 QStringLiteral("Página %1 de %2").arg(page.number).arg(page.count));
     }
     QCOMPARE(got, expected);
     // Each group's header opens its first page; its footer sees the group's last row.
@@ -203,7 +210,8 @@ void ReportEngineTest::keptTogetherSectionMovesWhole()
     section.setSource(std::make_unique<CountSource>([] { return 3; }, [](int) {}));
     int n = 0;
     Band &line = Region::addBand(section.detail, QStringLiteral("linha"), 20);
-    line.addValue(QStringLiteral("texto"), QRectF(0, 0, 50, 5), [&n] { return QStringLiteral("Bloco %1").arg(n++); });
+    line.addValue(QStringLiteral("texto"), QRectF(0, 0, 50, 5),
+                  [&n] { return QStringLiteral("Bloco %1").arg(n++); });
 
     const std::vector<Page> out = produceAll(r);
     auto pageOf = [&out](const QString &text) {
@@ -223,7 +231,8 @@ void ReportEngineTest::sectionsShownPerGroup()
     setUpPage(r, data);
     Group &group = r.body.addGroup(QStringLiteral("ordem"), [&data] { return data.order(); });
     Band &odd = Region::addBand(group.footer, QStringLiteral("impares"), 10);
-    odd.addValue(QStringLiteral("texto"), QRectF(0, 0, 50, 5), [&data] { return QStringLiteral("Ímpar %1").arg(data.order()); });
+    odd.addValue(QStringLiteral("texto"), QRectF(0, 0, 50, 5),
+                 [&data] { return QStringLiteral("Ímpar %1").arg(data.order()); });
     // The group header decides, per group, whether the footer section prints.
     Band &header = Region::addBand(group.header, QStringLiteral("cabecalho"), 5);
     header.beforePrint = [&] { odd.visible = data.order() % 2 == 1; };
@@ -245,10 +254,11 @@ void ReportEngineTest::growingTextPushesWhatFollows()
     TextStyle style;
     style.size = 8;
     style.justify = true;
-    Element &text = memo.addText(QStringLiteral("descricao"), QRectF(20, 0, 40, 4.5),
-                                 QStringLiteral("Troca do jogo de pastilhas de freio dianteiras e traseiras, regulagem das "
-                                                "lonas e verificação do nível do fluido de freio do reservatório."),
-                                 style);
+    Element &text = memo.addText(
+        QStringLiteral("descricao"), QRectF(20, 0, 40, 4.5),
+        QStringLiteral("Troca do jogo de pastilhas de freio dianteiras e traseiras, regulagem das "
+                       "lonas e verificação do nível do fluido de freio do reservatório."),
+        style);
     text.grows = true;
     Band &after = Region::addBand(r.body.detail, QStringLiteral("depois"), 5);
     after.addText(QStringLiteral("marca"), QRectF(0, 0, 30, 5), QStringLiteral("Depois"));
@@ -266,8 +276,9 @@ void ReportEngineTest::picturesKeepTheirProportions()
 {
     QImage wide(200, 100, QImage::Format_RGB32);
     wide.fill(Qt::darkBlue);
-    const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='48' height='70' viewBox='0 0 48 70'>"
-                           "<rect x='4' y='4' width='40' height='62' rx='8' fill='black'/></svg>";
+    const QByteArray svg =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='48' height='70' viewBox='0 0 48 70'>"
+        "<rect x='4' y='4' width='40' height='62' rx='8' fill='black'/></svg>";
     Report r;
     Rows data;
     data.orders = {1};
@@ -295,13 +306,14 @@ void ReportEngineTest::subReportReadsItsOwnQuery()
     const QString path = dir.filePath(QStringLiteral("t.db"));
     sqlite3 *raw = nullptr;
     QCOMPARE(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
-    QCOMPARE(sqlite3_exec(raw,
-                          "CREATE TABLE kelvo_fro__item (ORDEM NUMBER, NUMERO NUMBER, DESCRICAO VARCHAR2(30));"
-                          "INSERT INTO kelvo_fro__item VALUES (1, 1, 'Freio');"
-                          "INSERT INTO kelvo_fro__item VALUES (1, 2, 'Embreagem');"
-                          "INSERT INTO kelvo_fro__item VALUES (3, 1, 'Pneus');",
-                          nullptr, nullptr, nullptr),
-             SQLITE_OK);
+    QCOMPARE(
+        sqlite3_exec(raw,
+                     "CREATE TABLE kelvo_fro__item (ORDEM NUMBER, NUMERO NUMBER, DESCRICAO VARCHAR2(30));"
+                     "INSERT INTO kelvo_fro__item VALUES (1, 1, 'Freio');"
+                     "INSERT INTO kelvo_fro__item VALUES (1, 2, 'Embreagem');"
+                     "INSERT INTO kelvo_fro__item VALUES (3, 1, 'Pneus');",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
     sqlite3_close(raw);
     db::Database database(QStringLiteral("Data_Base"));
     database.setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=tester")});
@@ -322,7 +334,8 @@ void ReportEngineTest::subReportReadsItsOwnQuery()
         items.open();
     };
     Band &title = Region::addBand(sub.header, QStringLiteral("titulo"), 5);
-    title.addValue(QStringLiteral("t"), QRectF(0, 0, 50, 5), [&data] { return QStringLiteral("Itens de %1").arg(data.order()); });
+    title.addValue(QStringLiteral("t"), QRectF(0, 0, 50, 5),
+                   [&data] { return QStringLiteral("Itens de %1").arg(data.order()); });
     Band &line = Region::addBand(sub.detail, QStringLiteral("linha"), 5);
     line.addValue(QStringLiteral("d"), QRectF(10, 0, 50, 5), [&items] {
         return QStringLiteral("%1 %2").arg(items.fieldByName(QStringLiteral("NUMERO")).asString(),
@@ -336,8 +349,9 @@ void ReportEngineTest::subReportReadsItsOwnQuery()
             !item.text.startsWith(QStringLiteral("Ordem")))
             texts << item.text;
     // Order 2 has no items: with printWhenEmpty off not even its title prints.
-    QCOMPARE(texts, (QStringList{QStringLiteral("Itens de 1"), QStringLiteral("1 Freio"), QStringLiteral("2 Embreagem"),
-                                 QStringLiteral("Itens de 3"), QStringLiteral("1 Pneus")}));
+    QCOMPARE(texts, (QStringList{QStringLiteral("Itens de 1"), QStringLiteral("1 Freio"),
+                                 QStringLiteral("2 Embreagem"), QStringLiteral("Itens de 3"),
+                                 QStringLiteral("1 Pneus")}));
 }
 
 void ReportEngineTest::pagesComeOnDemand()
@@ -358,7 +372,8 @@ void ReportEngineTest::pagesComeOnDemand()
     // The first page is out once a row does not fit on it, not after the whole report.
     QCOMPARE(printed, 25);
     int pages = 1;
-    while (producer.next()) ++pages;
+    while (producer.next())
+        ++pages;
     QCOMPARE(pages, 100);
     QVERIFY(producer.atEnd());
 }
@@ -388,10 +403,11 @@ void ReportEngineTest::pdfReadsAsLaidOut()
     TextStyle justified;
     justified.size = 8;
     justified.justify = true;
-    Element &memo = header.addText(QStringLiteral("memo"), QRectF(20, 17, 83.3, 4),
-                                   QStringLiteral("alinhamento e balanceamento das rodas dianteiras com troca dos "
-                                                  "amortecedores e revisão completa da suspensão traseira"),
-                                   justified);
+    Element &memo =
+        header.addText(QStringLiteral("memo"), QRectF(20, 17, 83.3, 4),
+                       QStringLiteral("alinhamento e balanceamento das rodas dianteiras com troca dos "
+                                      "amortecedores e revisão completa da suspensão traseira"),
+                       justified);
     memo.grows = true;
 
     QTemporaryDir dir;

@@ -77,8 +77,9 @@ struct BrowserFixture
     // One order row as text, to tell whether anything of it changed.
     QString orderRow(int number)
     {
-        const db::ResultSet r = sql(QStringLiteral("SELECT * FROM kelvo_fro.ordem_servico WHERE sequencial_ordem_servico = :1"),
-                                    {number});
+        const db::ResultSet r =
+            sql(QStringLiteral("SELECT * FROM kelvo_fro.ordem_servico WHERE sequencial_ordem_servico = :1"),
+                {number});
         QStringList cells;
         for (const auto &row : r.rows)
             for (const QVariant &v : row)
@@ -89,7 +90,8 @@ struct BrowserFixture
     {
         QStringList rows;
         for (const auto &row :
-             sql(QStringLiteral("SELECT sequencial_ordem_servico FROM kelvo_fro.ordem_servico ORDER BY 1")).rows)
+             sql(QStringLiteral("SELECT sequencial_ordem_servico FROM kelvo_fro.ordem_servico ORDER BY 1"))
+                 .rows)
             rows << orderRow(row.at(0).toInt());
         return rows.join(QLatin1Char('\n'));
     }
@@ -98,18 +100,22 @@ struct BrowserFixture
     void order(int number, int company, const QString &abertura, const QString &pre = QStringLiteral("NULL"),
                const QString &enc = QStringLiteral("NULL"), int equipment = 101)
     {
-        sql(QStringLiteral("INSERT INTO kelvo_fro.ordem_servico (sequencial_ordem_servico, codigo_empresa, data_abertura, "
-                           "data_digitacao, data_pre_encerramento, data_encerramento, tipo_servico, codigo_solicitante, "
-                           "codigo_equipamento, codigo_tipo_manutencao, codigo_funcionario, codigo_motorista, id_portaria, "
-                           "ultimo_odometro_horimetro) VALUES (:1, :2, %1, %1, %2, %3, 'I', 300, :3, 1, 301, 300, 9001, "
-                           "28841)")
+        sql(QStringLiteral(
+                "INSERT INTO kelvo_fro.ordem_servico (sequencial_ordem_servico, codigo_empresa, "
+                "data_abertura, "
+                "data_digitacao, data_pre_encerramento, data_encerramento, tipo_servico, codigo_solicitante, "
+                "codigo_equipamento, codigo_tipo_manutencao, codigo_funcionario, codigo_motorista, "
+                "id_portaria, "
+                "ultimo_odometro_horimetro) VALUES (:1, :2, %1, %1, %2, %3, 'I', 300, :3, 1, 301, 300, 9001, "
+                "28841)")
                 .arg(abertura, pre, enc),
             {number, company, equipment});
     }
     void plan(int item, int order, int plan)
     {
-        sql(QStringLiteral("INSERT INTO kelvo_fro.item_ordem_servico (id_item_ordem_servico, sequencial_ordem_servico, "
-                           "numero_item, tipo, codigo_preventiva) VALUES (:1, :2, 1, 'P', :3)"),
+        sql(QStringLiteral(
+                "INSERT INTO kelvo_fro.item_ordem_servico (id_item_ordem_servico, sequencial_ordem_servico, "
+                "numero_item, tipo, codigo_preventiva) VALUES (:1, :2, 1, 'P', :3)"),
             {item, order, plan});
     }
 
@@ -117,34 +123,41 @@ struct BrowserFixture
     void item(int id, int order, int number, const QString &kind, const QVariant &plan,
               const QString &text = QString(), const QVariant &reading = QVariant())
     {
-        sql(QStringLiteral("INSERT INTO kelvo_fro.item_ordem_servico (id_item_ordem_servico, sequencial_ordem_servico, "
-                           "numero_item, tipo, codigo_preventiva, servico, km_atual) VALUES (:1, :2, :3, :4, :5, :6, :7)"),
+        sql(QStringLiteral(
+                "INSERT INTO kelvo_fro.item_ordem_servico (id_item_ordem_servico, sequencial_ordem_servico, "
+                "numero_item, tipo, codigo_preventiva, servico, km_atual) VALUES (:1, :2, :3, :4, :5, :6, "
+                ":7)"),
             {id, order, number, kind, plan, text.isEmpty() ? QVariant() : QVariant(text), reading});
     }
     // The items of an order as "id:number" in number order.
     QStringList items(int order)
     {
         QStringList out;
-        for (const auto &row : sql(QStringLiteral("SELECT id_item_ordem_servico, numero_item FROM kelvo_fro.item_ordem_servico "
-                                                  "WHERE sequencial_ordem_servico = :1 ORDER BY numero_item, 1"),
-                                   {order})
-                                   .rows)
+        for (const auto &row :
+             sql(QStringLiteral("SELECT id_item_ordem_servico, numero_item FROM kelvo_fro.item_ordem_servico "
+                                "WHERE sequencial_ordem_servico = :1 ORDER BY numero_item, 1"),
+                 {order})
+                 .rows)
             out << row.at(0).toString() + QLatin1Char(':') + row.at(1).toString();
         return out;
     }
     // Maintenance plans of equipment 101 (and 102): 901 asks for no reading, 902 asks for one.
     void plans()
     {
-        sql(QStringLiteral("INSERT INTO kelvo_fro.preventiva_tipo (codigo_preventiva, descricao, gatilho, gatilho_automatico) "
+        sql(QStringLiteral("INSERT INTO kelvo_fro.preventiva_tipo (codigo_preventiva, descricao, gatilho, "
+                           "gatilho_automatico) "
                            "VALUES (901, 'REVISÃO DE FREIOS', 1, 0)"));
-        sql(QStringLiteral("INSERT INTO kelvo_fro.preventiva_tipo (codigo_preventiva, descricao, gatilho, gatilho_automatico) "
+        sql(QStringLiteral("INSERT INTO kelvo_fro.preventiva_tipo (codigo_preventiva, descricao, gatilho, "
+                           "gatilho_automatico) "
                            "VALUES (902, 'TROCA DE ÓLEO', 1, 1)"));
         for (int plan : {901, 902}) {
-            sql(QStringLiteral("INSERT INTO kelvo_fro.preventiva_plano_modelo (id_preventiva_plano_modelo, codigo_preventiva, "
+            sql(QStringLiteral("INSERT INTO kelvo_fro.preventiva_plano_modelo (id_preventiva_plano_modelo, "
+                               "codigo_preventiva, "
                                "descricao) VALUES (:1, :1, 'MODELO')"),
                 {plan});
             for (int equipment : {101, 102})
-                sql(QStringLiteral("INSERT INTO kelvo_fro.preventiva_plano_modelo_item (id_preventiva_plano_modelo_item, "
+                sql(QStringLiteral("INSERT INTO kelvo_fro.preventiva_plano_modelo_item "
+                                   "(id_preventiva_plano_modelo_item, "
                                    "id_preventiva_plano_modelo, codigo_equipamento) VALUES (:1, :2, :3)"),
                     {plan * 1000 + equipment, plan, equipment});
         }
@@ -152,9 +165,10 @@ struct BrowserFixture
     // A gate passage of one equipment unit.
     void passage(int id, const QString &operation, int equipment, double reading, bool closed = false)
     {
-        sql(QStringLiteral("INSERT INTO kelvo_fro.portaria (id_portaria, codigo_empresa, operacao, data_passagem, "
-                           "codigo_funcionario, codigo_equipamento_principal, leitura_km, data_baixa) "
-                           "VALUES (:1, 1, :2, SYSDATE - 1, 302, :3, :4, %1)")
+        sql(QStringLiteral(
+                "INSERT INTO kelvo_fro.portaria (id_portaria, codigo_empresa, operacao, data_passagem, "
+                "codigo_funcionario, codigo_equipamento_principal, leitura_km, data_baixa) "
+                "VALUES (:1, 1, :2, SYSDATE - 1, 302, :3, :4, %1)")
                 .arg(closed ? QStringLiteral("SYSDATE") : QStringLiteral("NULL")),
             {id, operation, equipment, reading});
     }
@@ -172,19 +186,22 @@ struct BrowserFixture
 
     void seed()
     {
-        sql(QStringLiteral("INSERT INTO kelvo_fro.portaria (id_portaria, codigo_empresa, operacao, data_passagem, "
-                           "codigo_funcionario, codigo_equipamento_principal, leitura_km) "
-                           "VALUES (9001, 1, 'E', SYSDATE - 2, 300, 101, 28841)"));
+        sql(QStringLiteral(
+            "INSERT INTO kelvo_fro.portaria (id_portaria, codigo_empresa, operacao, data_passagem, "
+            "codigo_funcionario, codigo_equipamento_principal, leitura_km) "
+            "VALUES (9001, 1, 'E', SYSDATE - 2, 300, 101, 28841)"));
         order(1, 1, today(0.2));
         order(2, 1, today(0.4));
         order(3, 1, today(0.6), today(0.6));
         order(4, 1, today(0.8), today(0.8), today(0.8));
         order(5, 1, QStringLiteral("(TRUNC(SYSDATE) - 0.5)"));
         order(6, 2, today(0.5));
-        sql(QStringLiteral("INSERT INTO kelvo_fro.bis (sequencial_bis, codigo_empresa, data_abertura, codigo_funcionario) "
-                           "VALUES (1, 1, SYSDATE, 300)"));
-        sql(QStringLiteral("INSERT INTO kelvo_fro.item_bis (sequencial_item_bis, sequencial_bis, sequencial_ordem_servico, "
-                           "hora_inicial) VALUES (1, 1, 2, SYSDATE)"));
+        sql(QStringLiteral(
+            "INSERT INTO kelvo_fro.bis (sequencial_bis, codigo_empresa, data_abertura, codigo_funcionario) "
+            "VALUES (1, 1, SYSDATE, 300)"));
+        sql(QStringLiteral(
+            "INSERT INTO kelvo_fro.item_bis (sequencial_item_bis, sequencial_bis, sequencial_ordem_servico, "
+            "hora_inicial) VALUES (1, 1, 2, SYSDATE)"));
         plan(31, 3, 1);
         plan(41, 4, 2);
         sql(QStringLiteral("UPDATE kelvo_fro.ordem_servico SET observacao_encerramento = 'feito' "

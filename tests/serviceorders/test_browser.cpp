@@ -81,7 +81,8 @@ private slots:
     {
         QCOMPARE(form->cbEmpresas->currentData().toInt(), 1);
         QCOMPARE(form->cbEmpresas->currentText(), QStringLiteral("( 01) Transportes São João Ltda."));
-        QCOMPARE(form->edtDataIni->date(), fixture.value(QStringLiteral("SELECT TRUNC(SYSDATE) FROM DUAL")).toDate());
+        QCOMPARE(form->edtDataIni->date(),
+                 fixture.value(QStringLiteral("SELECT TRUNC(SYSDATE) FROM DUAL")).toDate());
         QCOMPARE(form->edtDataFim->date(), form->edtDataIni->date());
         QCOMPARE(shownNumbers(form), (QList<int>{4, 3, 2, 1}));
         QCOMPARE(form->cxGridOrdemServicoDBTV->footerText(2), QStringLiteral("4"));
@@ -93,7 +94,8 @@ private slots:
         QVERIFY(!corDaLinha(form, 4).isValid());
         QVERIFY(focusOrder(form, 1));
         QCOMPARE(corDaLinha(form, 4), QColor(0, 128, 0));
-        QVERIFY(!form->cxGridOrdemServicoDBTV->isColumnVisible(form->cxGridOrdemServicoDBTV->columnByName("SITUACAO")));
+        QVERIFY(!form->cxGridOrdemServicoDBTV->isColumnVisible(
+            form->cxGridOrdemServicoDBTV->columnByName("SITUACAO")));
     }
 
     void filters_data()
@@ -129,7 +131,8 @@ private slots:
             fixture.sql(QStringLiteral("DELETE kelvo_fro.ordem_servico WHERE sequencial_ordem_servico = 7"));
         } else if (what == QLatin1String("period")) {
             if (arg == QLatin1String("off")) {
-                QTest::mouseClick(form->chkPeriodo, Qt::LeftButton, {}, QPoint(5, form->chkPeriodo->height() / 2));
+                QTest::mouseClick(form->chkPeriodo, Qt::LeftButton, {},
+                                  QPoint(5, form->chkPeriodo->height() / 2));
                 QVERIFY(!form->edtDataIni->isEnabled() && !form->edtDataFim->isEnabled());
                 QCOMPARE(shownNumbers(form), (QList<int>{4, 3, 2, 1})); // nothing changes before the refresh
             } else {
@@ -151,14 +154,18 @@ private slots:
             form->edtPlaca->selectAll();
             QTest::keyClicks(form->edtPlaca, arg);
             form->cbEmpresas->setFocus(); // leaving the field checks the code
-            const QString label = arg == QLatin1String("102") ? fixture.value(QStringLiteral(
-                                                                    "SELECT SUBSTR(kelvo_fro.descricao_equipamento(102),01,30) FROM DUAL"))
-                                                                    .toString()
-                                                              : QStringLiteral("<Todos>");
+            const QString label =
+                arg == QLatin1String("102")
+                    ? fixture
+                          .value(QStringLiteral(
+                              "SELECT SUBSTR(kelvo_fro.descricao_equipamento(102),01,30) FROM DUAL"))
+                          .toString()
+                    : QStringLiteral("<Todos>");
             QCOMPARE(form->lblPlaca->text(), label);
-            QCOMPARE(responder.texts(), arg == QLatin1String("999")
-                                            ? QStringList{QStringLiteral("Veículo inválido ou não Cadastrado.")}
-                                            : QStringList{});
+            QCOMPARE(responder.texts(),
+                     arg == QLatin1String("999")
+                         ? QStringList{QStringLiteral("Veículo inválido ou não Cadastrado.")}
+                         : QStringList{});
         } else if (what == QLatin1String("company")) {
             form->cbEmpresas->setCurrentIndex(form->cbEmpresas->findData(2));
         }
@@ -182,7 +189,8 @@ private slots:
         ui::DataGrid *grid = form->cxGridOrdemServicoDBTV;
         const int situacao = grid->columnByName(QStringLiteral("DESCRICAO_TIPO_SERVICO"));
         // Hide orders 2 and 4 behind a column filter: order 2 is made external first.
-        fixture.sql(QStringLiteral("UPDATE kelvo_fro.ordem_servico SET tipo_servico = 'E' WHERE sequencial_ordem_servico IN (2, 4)"));
+        fixture.sql(QStringLiteral("UPDATE kelvo_fro.ordem_servico SET tipo_servico = 'E' WHERE "
+                                   "sequencial_ordem_servico IN (2, 4)"));
         refresh();
         const QString afterSetup = fixture.allOrders();
         grid->setColumnFilter(situacao, ui::GridFilter::equalTo(QStringLiteral("Interno")));
@@ -190,7 +198,8 @@ private slots:
 
         const auto marks = [&] {
             QMap<int, int> m;
-            const int number = form->MainTable->fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).index();
+            const int number =
+                form->MainTable->fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).index();
             const int mark = form->MainTable->fieldByName(QStringLiteral("SELECIONADO")).index();
             for (int row = 0; row < form->MainTable->rowCount(); ++row)
                 m[form->MainTable->value(row, number).toInt()] = form->MainTable->value(row, mark).toInt();
@@ -216,16 +225,19 @@ private slots:
 
     void newOrderTakesItsDefaultsAndIsStoredWithItsGatePassage()
     {
-        fixture.sql(QStringLiteral("UPDATE kelvo_fro.equipamento SET ultimo_odometro_horimetro = 30000 WHERE codigo_equipamento = 101"));
+        fixture.sql(QStringLiteral("UPDATE kelvo_fro.equipamento SET ultimo_odometro_horimetro = 30000 WHERE "
+                                   "codigo_equipamento = 101"));
         // A valid equipment in the filter starts the new order with it.
         form->edtPlaca->setValue(101);
         QVariantMap defaults;
         noEditor([&](QWidget *editor) {
             db::Query &q = *form->MainTable;
-            for (const char *f : {"SEQUENCIAL_ORDEM_SERVICO", "CODIGO_EMPRESA", "DESCRICAO_EMPRESA", "RAZAO_SOCIAL_EMPRESA",
-                                  "TIPO_SERVICO", "SELECIONADO", "CODIGO_EQUIPAMENTO", "DESCRICAO_EQUIPAMENTO"})
+            for (const char *f :
+                 {"SEQUENCIAL_ORDEM_SERVICO", "CODIGO_EMPRESA", "DESCRICAO_EMPRESA", "RAZAO_SOCIAL_EMPRESA",
+                  "TIPO_SERVICO", "SELECIONADO", "CODIGO_EQUIPAMENTO", "DESCRICAO_EQUIPAMENTO"})
                 defaults[QLatin1String(f)] = q.fieldByName(QLatin1String(f)).value();
-            defaults[QStringLiteral("ABERTURA")] = q.fieldByName(QStringLiteral("DATA_ABERTURA")).asDateTime();
+            defaults[QStringLiteral("ABERTURA")] =
+                q.fieldByName(QStringLiteral("DATA_ABERTURA")).asDateTime();
             ordemValida(q);
             editor->findChild<QToolButton *>(QStringLiteral("B_Grava"))->click();
         });
@@ -234,20 +246,27 @@ private slots:
         QCOMPARE(responder.texts(), QStringList());
         QCOMPARE(defaults.value("SEQUENCIAL_ORDEM_SERVICO").toInt(), 7);
         QCOMPARE(defaults.value("CODIGO_EMPRESA").toInt(), 1);
-        QCOMPARE(defaults.value("DESCRICAO_EMPRESA").toString(), QStringLiteral("( 01) Transportes São João Ltda."));
-        QCOMPARE(defaults.value("RAZAO_SOCIAL_EMPRESA").toString(), QStringLiteral("Transportes São João Ltda."));
+        QCOMPARE(defaults.value("DESCRICAO_EMPRESA").toString(),
+                 QStringLiteral("( 01) Transportes São João Ltda."));
+        QCOMPARE(defaults.value("RAZAO_SOCIAL_EMPRESA").toString(),
+                 QStringLiteral("Transportes São João Ltda."));
         QCOMPARE(defaults.value("TIPO_SERVICO").toString(), QStringLiteral("I"));
         QCOMPARE(defaults.value("SELECIONADO").toInt(), 0);
         QCOMPARE(defaults.value("CODIGO_EQUIPAMENTO").toInt(), 101);
-        QCOMPARE(defaults.value("DESCRICAO_EQUIPAMENTO").toString(),
-                 fixture.value(QStringLiteral("SELECT SUBSTR(kelvo_fro.descricao_equipamento(101),01,30) FROM DUAL")).toString());
+        QCOMPARE(
+            defaults.value("DESCRICAO_EQUIPAMENTO").toString(),
+            fixture
+                .value(QStringLiteral("SELECT SUBSTR(kelvo_fro.descricao_equipamento(101),01,30) FROM DUAL"))
+                .toString());
         const QDateTime server = fixture.value(QStringLiteral("SELECT SYSDATE FROM DUAL")).toDateTime();
         QVERIFY(qAbs(defaults.value("ABERTURA").toDateTime().secsTo(server)) < 120);
 
-        const db::ResultSet stored = fixture.sql(QStringLiteral(
-            "SELECT codigo_empresa, tipo_servico, codigo_equipamento, codigo_solicitante, codigo_tipo_manutencao, "
-            "codigo_funcionario, codigo_motorista, id_portaria, ultimo_odometro_horimetro, data_pre_encerramento "
-            "FROM kelvo_fro.ordem_servico WHERE sequencial_ordem_servico = 7"));
+        const db::ResultSet stored =
+            fixture.sql(QStringLiteral("SELECT codigo_empresa, tipo_servico, codigo_equipamento, "
+                                       "codigo_solicitante, codigo_tipo_manutencao, "
+                                       "codigo_funcionario, codigo_motorista, id_portaria, "
+                                       "ultimo_odometro_horimetro, data_pre_encerramento "
+                                       "FROM kelvo_fro.ordem_servico WHERE sequencial_ordem_servico = 7"));
         QCOMPARE(stored.rows.size(), 1);
         QStringList cells;
         for (const QVariant &v : stored.rows.at(0))
@@ -262,21 +281,25 @@ private slots:
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QStringList>("messages");
         const QVariant null;
-        QTest::newRow("no equipment") << QString() << kEquipamento << null
-                                      << QStringList{"ATENÇÃO! É necessário informar o Equipamento. Por favor verifique."};
+        QTest::newRow("no equipment")
+            << QString() << kEquipamento << null
+            << QStringList{"ATENÇÃO! É necessário informar o Equipamento. Por favor verifique."};
         QTest::newRow("equipment not in service")
             << "UPDATE kelvo_fro.equipamento SET condicao_equipamento = 'R' WHERE codigo_equipamento = 102"
             << kEquipamento << QVariant(102)
             << QStringList{"ATENÇÃO! Código Equipamento inválido. Por favor verifique."};
         QTest::newRow("equipment written off")
-            << "UPDATE kelvo_fro.equipamento SET data_baixa = SYSDATE WHERE codigo_equipamento = 101" << kEquipamento
-            << QVariant(101) << QStringList{"ATENÇÃO! Código Equipamento inválido. Por favor verifique."};
-        QTest::newRow("no requester") << QString() << "CODIGO_SOLICITANTE" << null
-                                      << QStringList{"ATENÇÃO! É necessário informar o Solicitante. Por favor verifique."};
-        const QString demitido =
-            QStringLiteral("UPDATE kelvo_rh.funcionario SET data_demissao = SYSDATE WHERE codigo_funcionario = 310");
-        QTest::newRow("inactive requester") << demitido << "CODIGO_SOLICITANTE" << QVariant(310)
-                                            << QStringList{"ATENÇÃO! Código Solicitante inválido. Por favor verifique."};
+            << "UPDATE kelvo_fro.equipamento SET data_baixa = SYSDATE WHERE codigo_equipamento = 101"
+            << kEquipamento << QVariant(101)
+            << QStringList{"ATENÇÃO! Código Equipamento inválido. Por favor verifique."};
+        QTest::newRow("no requester")
+            << QString() << "CODIGO_SOLICITANTE" << null
+            << QStringList{"ATENÇÃO! É necessário informar o Solicitante. Por favor verifique."};
+        const QString demitido = QStringLiteral(
+            "UPDATE kelvo_rh.funcionario SET data_demissao = SYSDATE WHERE codigo_funcionario = 310");
+        QTest::newRow("inactive requester")
+            << demitido << "CODIGO_SOLICITANTE" << QVariant(310)
+            << QStringList{"ATENÇÃO! Código Solicitante inválido. Por favor verifique."};
         QTest::newRow("no maintenance type")
             << QString() << "CODIGO_TIPO_MANUTENCAO" << null
             << QStringList{"ATENÇÃO! É necessário informar o Tipo Manutenção. Por favor verifique."};
@@ -293,19 +316,24 @@ private slots:
             << QString() << "DATA_ABERTURA" << null
             << QStringList{"ATENÇÃO! É necessário informar a Data da Abertura. Por favor verifique."};
         QTest::newRow("internal service, equipment out of the yard")
-            << "UPDATE kelvo_fro.portaria SET data_baixa = SYSDATE WHERE codigo_equipamento_principal = 101" << QString()
-            << null
+            << "UPDATE kelvo_fro.portaria SET data_baixa = SYSDATE WHERE codigo_equipamento_principal = 101"
+            << QString() << null
             << QStringList{"Equipamento não se encontra no pátio!",
-                           "OPERAÇÃO NÃO PERMITIDA! Não existe movimento Entrada/Saída de Portaria para o Veículo. Por "
+                           "OPERAÇÃO NÃO PERMITIDA! Não existe movimento Entrada/Saída de Portaria para o "
+                           "Veículo. Por "
                            "favor verifique."};
         QTest::newRow("external service, no passage at all")
-            << "DELETE kelvo_fro.portaria WHERE codigo_equipamento_principal = 101" << "TIPO_SERVICO" << QVariant("E")
+            << "DELETE kelvo_fro.portaria WHERE codigo_equipamento_principal = 101"
+            << "TIPO_SERVICO" << QVariant("E")
             << QStringList{"Não foi encontrado passagem na portaria deste equipamento, por favor verifique!",
-                           "OPERAÇÃO NÃO PERMITIDA! Não existe movimento Entrada/Saída de Portaria para o Veículo. Por "
+                           "OPERAÇÃO NÃO PERMITIDA! Não existe movimento Entrada/Saída de Portaria para o "
+                           "Veículo. Por "
                            "favor verifique."};
         QTest::newRow("no meter reading")
-            << "UPDATE kelvo_fro.equipamento SET ultimo_odometro_horimetro = NULL WHERE codigo_equipamento = 101"
-            << QString() << null << QStringList{"ATENÇÃO! É necessário informar o Odômetro. Por favor verifique."};
+            << "UPDATE kelvo_fro.equipamento SET ultimo_odometro_horimetro = NULL WHERE codigo_equipamento = "
+               "101"
+            << QString() << null
+            << QStringList{"ATENÇÃO! É necessário informar o Odômetro. Por favor verifique."};
     }
 
     void saveValidations()
@@ -345,7 +373,8 @@ private slots:
 
     void editRechecksTheEquipmentOnlyWhenItChanged()
     {
-        fixture.sql(QStringLiteral("UPDATE kelvo_fro.equipamento SET data_baixa = SYSDATE WHERE codigo_equipamento IN (101, 102)"));
+        fixture.sql(QStringLiteral(
+            "UPDATE kelvo_fro.equipamento SET data_baixa = SYSDATE WHERE codigo_equipamento IN (101, 102)"));
         ui::MessageResponder responder(answerNo);
         QVERIFY(focusOrder(form, 1));
         noEditor([&](QWidget *editor) {
@@ -354,7 +383,11 @@ private slots:
         });
         form->B_Altera->click();
         QCOMPARE(responder.texts(), QStringList());
-        QCOMPARE(fixture.value(QStringLiteral("SELECT codigo_solicitante FROM kelvo_fro.ordem_servico WHERE sequencial_ordem_servico = 1")).toInt(), 302);
+        QCOMPARE(fixture
+                     .value(QStringLiteral("SELECT codigo_solicitante FROM kelvo_fro.ordem_servico WHERE "
+                                           "sequencial_ordem_servico = 1"))
+                     .toInt(),
+                 302);
 
         QVERIFY(focusOrder(form, 1));
         noEditor([&](QWidget *editor) {
@@ -362,8 +395,13 @@ private slots:
             editor->findChild<QToolButton *>(QStringLiteral("B_Grava"))->click();
         });
         form->B_Altera->click();
-        QCOMPARE(responder.texts().value(0), QStringLiteral("ATENÇÃO! Código Equipamento inválido. Por favor verifique."));
-        QCOMPARE(fixture.value(QStringLiteral("SELECT codigo_equipamento FROM kelvo_fro.ordem_servico WHERE sequencial_ordem_servico = 1")).toInt(), 101);
+        QCOMPARE(responder.texts().value(0),
+                 QStringLiteral("ATENÇÃO! Código Equipamento inválido. Por favor verifique."));
+        QCOMPARE(fixture
+                     .value(QStringLiteral("SELECT codigo_equipamento FROM kelvo_fro.ordem_servico WHERE "
+                                           "sequencial_ordem_servico = 1"))
+                     .toInt(),
+                 101);
     }
 
     // Two workstations draw the same number; the later save takes the next free one.
@@ -375,21 +413,32 @@ private slots:
             form->MainTable->fieldByName(QStringLiteral("CODIGO_SOLICITANTE")).setValue(302);
             QCOMPARE(form->MainTable->fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).asInteger(), 7);
             char *error = nullptr;
-            const int rc = sqlite3_exec(other.get(),
-                                        "INSERT INTO kelvo_fro__ordem_servico (SEQUENCIAL_ORDEM_SERVICO, CODIGO_EMPRESA) "
-                                        "VALUES (7, 2)",
-                                        nullptr, nullptr, &error);
+            const int rc = sqlite3_exec(
+                other.get(),
+                "INSERT INTO kelvo_fro__ordem_servico (SEQUENCIAL_ORDEM_SERVICO, CODIGO_EMPRESA) "
+                "VALUES (7, 2)",
+                nullptr, nullptr, &error);
             QCOMPARE(rc, SQLITE_OK);
             sqlite3_free(error);
             editor->findChild<QToolButton *>(QStringLiteral("B_Grava"))->click();
         });
         ui::MessageResponder responder(answerNo);
         form->B_Novo->click();
-        QCOMPARE(responder.texts(), QStringList{QStringLiteral(
-                                        "O número 7 já foi utilizado por outra Ordem de Serviço. A Ordem de Serviço foi "
-                                        "gravada com o número 8.")});
-        QCOMPARE(fixture.value(QStringLiteral("SELECT codigo_empresa FROM kelvo_fro.ordem_servico WHERE sequencial_ordem_servico = 7")).toInt(), 2);
-        QCOMPARE(fixture.value(QStringLiteral("SELECT codigo_solicitante FROM kelvo_fro.ordem_servico WHERE sequencial_ordem_servico = 8")).toInt(), 302);
+        QCOMPARE(responder.texts(),
+                 QStringList{QStringLiteral(
+                     "O número 7 já foi utilizado por outra Ordem de Serviço. A Ordem de Serviço foi "
+                     "gravada com o número 8.")});
+        QCOMPARE(
+            fixture
+                .value(QStringLiteral(
+                    "SELECT codigo_empresa FROM kelvo_fro.ordem_servico WHERE sequencial_ordem_servico = 7"))
+                .toInt(),
+            2);
+        QCOMPARE(fixture
+                     .value(QStringLiteral("SELECT codigo_solicitante FROM kelvo_fro.ordem_servico WHERE "
+                                           "sequencial_ordem_servico = 8"))
+                     .toInt(),
+                 302);
         QCOMPARE(fixture.value(QStringLiteral("SELECT COUNT(*) FROM kelvo_fro.ordem_servico")).toInt(), 8);
     }
 
@@ -399,8 +448,10 @@ private slots:
         QTest::addColumn<int>("answer");
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<bool>("deleted");
-        QTest::newRow("closed") << 4 << ui::mrYes << "Atenção! Não é Permitido Excluir uma Ordem Encerrada." << false;
-        QTest::newRow("pre-closed") << 3 << ui::mrYes << "Atenção! Não é Permitido Excluir uma Ordem Pré-Encerrada." << false;
+        QTest::newRow("closed") << 4 << ui::mrYes << "Atenção! Não é Permitido Excluir uma Ordem Encerrada."
+                                << false;
+        QTest::newRow("pre-closed") << 3 << ui::mrYes
+                                    << "Atenção! Não é Permitido Excluir uma Ordem Pré-Encerrada." << false;
         QTest::newRow("new, answered No") << 1 << ui::mrNo << QString() << false;
         QTest::newRow("new") << 1 << ui::mrYes << QString() << true;
     }
@@ -452,8 +503,10 @@ private slots:
         QCOMPARE(form->B_Encerramento->text(), encCaption);
         QCOMPARE(form->B_Encerramento->isEnabled(), encEnabled);
         QVERIFY(!form->B_PreEncerramento->toolTip().contains(QStringLiteral("Serviço não informado")));
-        QCOMPARE(form->B_PreEncerramento->minimumWidth(), preCaption.startsWith(QLatin1String("Desfaz")) ? 159 : 116);
-        QCOMPARE(form->B_Encerramento->minimumWidth(), encCaption.startsWith(QLatin1String("Desfaz")) ? 133 : 90);
+        QCOMPARE(form->B_PreEncerramento->minimumWidth(),
+                 preCaption.startsWith(QLatin1String("Desfaz")) ? 159 : 116);
+        QCOMPARE(form->B_Encerramento->minimumWidth(),
+                 encCaption.startsWith(QLatin1String("Desfaz")) ? 133 : 90);
     }
 
     // The service test asks the database once per repaint of the list, whatever the number of cells.
@@ -478,8 +531,10 @@ private slots:
         });
         ui::MessageResponder responder(answerNo);
         form->B_Novo->click();
-        QCOMPARE(preHint, QStringLiteral("Pré Encerramento da Ordem de Serviço Selecionada - Serviço não informado"));
-        QCOMPARE(encHint, QStringLiteral("Encerramento da Ordem de Serviço Selecionada - Serviço não informado"));
+        QCOMPARE(preHint,
+                 QStringLiteral("Pré Encerramento da Ordem de Serviço Selecionada - Serviço não informado"));
+        QCOMPARE(encHint,
+                 QStringLiteral("Encerramento da Ordem de Serviço Selecionada - Serviço não informado"));
         QVERIFY(!preEnabled && !encEnabled);
     }
 
@@ -490,8 +545,9 @@ private slots:
         ui::MessageResponder responder;
         form = fixture.show();
         QCOMPARE(form->cbEmpresas->count(), 0);
-        QCOMPARE(responder.texts(), QStringList{QStringLiteral(
-                                        "ATENÇÃO! O usuário não tem permissão para nenhuma empresa. Por favor verifique.")});
+        QCOMPARE(responder.texts(),
+                 QStringList{QStringLiteral(
+                     "ATENÇÃO! O usuário não tem permissão para nenhuma empresa. Por favor verifique.")});
         QCOMPARE(form->MainTable->rowCount(), 0);
         QVERIFY(!form->B_PreEncerramento->isEnabled() && !form->B_Encerramento->isEnabled());
     }

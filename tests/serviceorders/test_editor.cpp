@@ -14,8 +14,8 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTabBar>
-#include <QTabWidget>
 #include <QTableView>
+#include <QTabWidget>
 
 namespace {
 
@@ -63,7 +63,9 @@ class EditorTest : public QObject
         whenModal(kEditor, [&](QWidget *) {
             action();
             ran = true;
-            ui::MessageResponder nao([](const ui::RecordedMessage &m) { return m.buttonSet == ui::Buttons::Ok ? ui::mrOk : ui::mrNo; });
+            ui::MessageResponder nao([](const ui::RecordedMessage &m) {
+                return m.buttonSet == ui::Buttons::Ok ? ui::mrOk : ui::mrNo;
+            });
             if (editor->isVisible()) editor->close();
             fechou = !editor->isVisible();
             if (!fechou) editor->hide(); // the test goes on; it fails below
@@ -80,7 +82,8 @@ class EditorTest : public QObject
 
     // Clicks `botao` of the editor; the requested-service dialog that opens gets `action`, then is
     // closed, the closing question answered No.
-    void dialogo(QToolButton *botao, const std::function<void(TF_OrdemServicoDetalheServicosSolicitados *)> &action)
+    void dialogo(QToolButton *botao,
+                 const std::function<void(TF_OrdemServicoDetalheServicosSolicitados *)> &action)
     {
         bool ran = false;
         bool fechou = false;
@@ -88,7 +91,9 @@ class EditorTest : public QObject
             auto *d = static_cast<TF_OrdemServicoDetalheServicosSolicitados *>(w);
             action(d);
             ran = true;
-            ui::MessageResponder nao([](const ui::RecordedMessage &m) { return m.buttonSet == ui::Buttons::Ok ? ui::mrOk : ui::mrNo; });
+            ui::MessageResponder nao([](const ui::RecordedMessage &m) {
+                return m.buttonSet == ui::Buttons::Ok ? ui::mrOk : ui::mrNo;
+            });
             if (d->isVisible()) d->close();
             fechou = !d->isVisible();
             if (!fechou) d->hide();
@@ -112,8 +117,9 @@ private slots:
     {
         fixture.open();
         fixture.plans();
-        fixture.sql(QStringLiteral("UPDATE kelvo_fro.equipamento SET odometro_horimetro = 'O', ultimo_odometro_horimetro = 30000 "
-                                   "WHERE codigo_equipamento IN (101, 102)"));
+        fixture.sql(QStringLiteral(
+            "UPDATE kelvo_fro.equipamento SET odometro_horimetro = 'O', ultimo_odometro_horimetro = 30000 "
+            "WHERE codigo_equipamento IN (101, 102)"));
         form = fixture.show();
         QVERIFY(form);
         QVERIFY(QTest::qWaitForWindowActive(form));
@@ -138,7 +144,10 @@ private slots:
             numero = campo("SEQUENCIAL_ORDEM_SERVICO");
             digitaCabecalho(QStringLiteral("101"));
             QCOMPARE(editor->txtSolicitante->text(),
-                     fixture.value(QStringLiteral("SELECT nome FROM kelvo_rh.funcionario WHERE codigo_funcionario = 300")).toString());
+                     fixture
+                         .value(QStringLiteral(
+                             "SELECT nome FROM kelvo_rh.funcionario WHERE codigo_funcionario = 300"))
+                         .toString());
             QCOMPARE(campo("ID_PORTARIA"), QStringLiteral("9001"));
             QCOMPARE(campo("ULTIMO_ODOMETRO_HORIMETRO"), QStringLiteral("30000"));
             QVERIFY(fixture.orderRow(numero.toInt()).isEmpty());
@@ -146,7 +155,8 @@ private slots:
                 // The order was written before the dialog opened.
                 dialogoAbriu << fixture.orderRow(numero.toInt());
                 QCOMPARE(d->txtOrdem->text(), QStringLiteral("0001"));
-                QCOMPARE(editor->Q_ServicosSolicitados->fieldByName(QStringLiteral("TIPO")).asString(), QStringLiteral("P"));
+                QCOMPARE(editor->Q_ServicosSolicitados->fieldByName(QStringLiteral("TIPO")).asString(),
+                         QStringLiteral("P"));
                 QVERIFY(!d->edtKmHorimetroAtual->isVisible());
                 digita(d->edtPlanoManutencao, QStringLiteral("901"));
                 QCOMPARE(d->txtPlanoManutencao->text(), QStringLiteral("REVISÃO DE FREIOS"));
@@ -154,21 +164,27 @@ private slots:
                 QTest::keyClick(d, Qt::Key_S, Qt::ControlModifier); // "&Grava"
             });
             QCOMPARE(editor->Q_ServicosSolicitados->rowCount(), 1);
-            QCOMPARE(editor->cxGridServicosSolicitadosDBTV->tableView()->model()->index(0, 2).data().toString(),
-                     QStringLiteral("901 - REVISÃO DE FREIOS"));
+            QCOMPARE(
+                editor->cxGridServicosSolicitadosDBTV->tableView()->model()->index(0, 2).data().toString(),
+                QStringLiteral("901 - REVISÃO DE FREIOS"));
             QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
         });
         QCOMPARE(responder.texts(), QStringList());
         QCOMPARE(dialogoAbriu.size(), 1);
         QVERIFY(!dialogoAbriu.first().isEmpty());
-        QCOMPARE(fixture.value(QStringLiteral("SELECT codigo_equipamento || '/' || codigo_solicitante || '/' || id_portaria "
-                                              "FROM kelvo_fro.ordem_servico WHERE sequencial_ordem_servico = :1"),
-                               {numero.toInt()})
-                     .toString(),
-                 QStringLiteral("101/300/9001"));
-        QCOMPARE(fixture.value(QStringLiteral("SELECT numero_item || ' ' || tipo || ' ' || codigo_preventiva "
-                                              "FROM kelvo_fro.item_ordem_servico WHERE sequencial_ordem_servico = :1"),
-                               {numero.toInt()})
+        QCOMPARE(
+            fixture
+                .value(QStringLiteral(
+                           "SELECT codigo_equipamento || '/' || codigo_solicitante || '/' || id_portaria "
+                           "FROM kelvo_fro.ordem_servico WHERE sequencial_ordem_servico = :1"),
+                       {numero.toInt()})
+                .toString(),
+            QStringLiteral("101/300/9001"));
+        QCOMPARE(fixture
+                     .value(QStringLiteral(
+                                "SELECT numero_item || ' ' || tipo || ' ' || codigo_preventiva "
+                                "FROM kelvo_fro.item_ordem_servico WHERE sequencial_ordem_servico = :1"),
+                            {numero.toInt()})
                      .toString(),
                  QStringLiteral("1 P 901"));
     }
@@ -191,7 +207,9 @@ private slots:
             QTest::keyClick(alvo ? alvo : janela, Qt::Key(key), mod);
         };
         const auto ateAGrade = [&] {
-            for (int i = 0; i < 12 && !editor->cxGridServicosSolicitadosDBTV->isAncestorOf(QApplication::focusWidget()); ++i)
+            for (int i = 0;
+                 i < 12 && !editor->cxGridServicosSolicitadosDBTV->isAncestorOf(QApplication::focusWidget());
+                 ++i)
                 tecla(Qt::Key_Tab);
             QVERIFY(editor->cxGridServicosSolicitadosDBTV->isAncestorOf(QApplication::focusWidget()));
         };
@@ -218,8 +236,10 @@ private slots:
         QCOMPARE(responder.texts(), QStringList());
         QVERIFY(!editor->isVisible());
         QCOMPARE(fixture.items(numero.toInt()).size(), 1);
-        QCOMPARE(fixture.value(QStringLiteral("SELECT codigo_funcionario FROM kelvo_fro.ordem_servico WHERE sequencial_ordem_servico = :1"),
-                               {numero.toInt()})
+        QCOMPARE(fixture
+                     .value(QStringLiteral("SELECT codigo_funcionario FROM kelvo_fro.ordem_servico WHERE "
+                                           "sequencial_ordem_servico = :1"),
+                            {numero.toInt()})
                      .toInt(),
                  301);
 
@@ -284,8 +304,10 @@ private slots:
             });
         });
         QCOMPARE(responder.texts(), QStringList());
-        QCOMPARE(fixture.value(QStringLiteral("SELECT tipo || '|' || NVL(TO_CHAR(codigo_preventiva), '-') || '|' || servico "
-                                              "FROM kelvo_fro.item_ordem_servico WHERE sequencial_ordem_servico = 1"))
+        QCOMPARE(fixture
+                     .value(QStringLiteral(
+                         "SELECT tipo || '|' || NVL(TO_CHAR(codigo_preventiva), '-') || '|' || servico "
+                         "FROM kelvo_fro.item_ordem_servico WHERE sequencial_ordem_servico = 1"))
                      .toString(),
                  QStringLiteral("S|-|Trocar lampada do painel"));
     }
@@ -296,16 +318,19 @@ private slots:
         QTest::addColumn<QString>("reading");
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<bool>("written");
-        QTest::newRow("no plan") << 0 << QString()
-                                 << QStringList{"ATENÇÃO! É necessário informar um Plano de Manutenção. Por favor verifique."}
-                                 << false;
+        QTest::newRow("no plan")
+            << 0 << QString()
+            << QStringList{"ATENÇÃO! É necessário informar um Plano de Manutenção. Por favor verifique."}
+            << false;
         QTest::newRow("plan asks for a reading, none typed")
             << 902 << QString()
-            << QStringList{"ATENÇÃO! É obrigatório informar o Km/Horímetro Atual . Por favor verifique."} << false;
+            << QStringList{"ATENÇÃO! É obrigatório informar o Km/Horímetro Atual . Por favor verifique."}
+            << false;
         QTest::newRow("plan asks for a reading, typed") << 902 << "1234" << QStringList{} << true;
         QTest::newRow("plan in another open order of the equipment")
             << 901 << QString()
-            << QStringList{"OPERAÇÃO NÃO PERMITIDA! O Plano de Manutenção já foi incluído na Ordem de Serviço (2). Por "
+            << QStringList{"OPERAÇÃO NÃO PERMITIDA! O Plano de Manutenção já foi incluído na Ordem de "
+                           "Serviço (2). Por "
                            "favor verifique."}
             << false;
     }
@@ -330,8 +355,9 @@ private slots:
         });
         QCOMPARE(responder.texts().mid(0, messages.size()), messages);
         QCOMPARE(aberto, !written);
-        const QVariant stored = fixture.value(
-            QStringLiteral("SELECT codigo_preventiva || '/' || km_atual FROM kelvo_fro.item_ordem_servico WHERE sequencial_ordem_servico = 1"));
+        const QVariant stored =
+            fixture.value(QStringLiteral("SELECT codigo_preventiva || '/' || km_atual FROM "
+                                         "kelvo_fro.item_ordem_servico WHERE sequencial_ordem_servico = 1"));
         QCOMPARE(stored.isNull(), !written);
         if (written) QCOMPARE(stored.toString(), QStringLiteral("%1/%2").arg(plan).arg(reading));
     }
@@ -350,7 +376,8 @@ private slots:
                 digita(d->edtPlanoManutencao, QString());
             });
         });
-        QCOMPARE(responder.texts().value(0), QStringLiteral("ATENÇÃO! Plano Manutenção não Localizado. Por favor verifique."));
+        QCOMPARE(responder.texts().value(0),
+                 QStringLiteral("ATENÇÃO! Plano Manutenção não Localizado. Por favor verifique."));
         QCOMPARE(fixture.items(1), QStringList{"11:1"});
     }
 
@@ -362,7 +389,8 @@ private slots:
         QTest::addColumn<bool>("saiDoCampo");
         QTest::addColumn<bool>("porEsc");
         QTest::addColumn<QStringList>("mensagens");
-        const QStringList recusa{QStringLiteral("ATENÇÃO! Plano Manutenção não Localizado. Por favor verifique.")};
+        const QStringList recusa{
+            QStringLiteral("ATENÇÃO! Plano Manutenção não Localizado. Por favor verifique.")};
         QTest::newRow("new item, code refused on leaving, Esc") << true << true << true << recusa;
         QTest::newRow("new item, code typed, Sair") << true << false << false << QStringList();
         QTest::newRow("changed item, code typed, Esc") << false << false << true << QStringList();
@@ -389,7 +417,8 @@ private slots:
                         if (porEsc)
                             QTest::keyClick(d->edtPlanoManutencao, Qt::Key_Escape);
                         else
-                            QTest::mouseClick(d->findChild<QToolButton *>(QStringLiteral("B_Sair")), Qt::LeftButton);
+                            QTest::mouseClick(d->findChild<QToolButton *>(QStringLiteral("B_Sair")),
+                                              Qt::LeftButton);
                         QVERIFY(!d->isVisible());
                     });
             QCOMPARE(editor->Q_ServicosSolicitados->state(), db::Query::State::Browse);
@@ -397,8 +426,11 @@ private slots:
         });
         QCOMPARE(responder.texts(), mensagens);
         QCOMPARE(fixture.items(1), QStringList{"11:1"});
-        QCOMPARE(fixture.value(QStringLiteral("SELECT codigo_preventiva FROM kelvo_fro.item_ordem_servico "
-                                              "WHERE id_item_ordem_servico = 11")).toInt(), 901);
+        QCOMPARE(fixture
+                     .value(QStringLiteral("SELECT codigo_preventiva FROM kelvo_fro.item_ordem_servico "
+                                           "WHERE id_item_ordem_servico = 11"))
+                     .toInt(),
+                 901);
     }
 
     // F3 in the plan field lists the equipment's plans that no other item of the order holds; the
@@ -444,14 +476,17 @@ private slots:
                 QCOMPARE(fixture.items(1).size(), 1);
                 QCOMPARE(d->txtOrdem->text(), QStringLiteral("0002"));
                 QCOMPARE(editor->Q_ServicosSolicitados->state(), db::Query::State::Insert);
-                QCOMPARE(editor->Q_ServicosSolicitados->fieldByName(QStringLiteral("TIPO")).asString(), QStringLiteral("P"));
+                QCOMPARE(editor->Q_ServicosSolicitados->fieldByName(QStringLiteral("TIPO")).asString(),
+                         QStringLiteral("P"));
                 QVERIFY(d->edtPlanoManutencao->text().isEmpty());
             });
             QCOMPARE(editor->Q_ServicosSolicitados->rowCount(), 1);
         });
         QCOMPARE(responder.texts().filter(QStringLiteral("ATENÇÃO")), QStringList());
-        QCOMPARE(fixture.value(QStringLiteral("SELECT numero_item || ' ' || codigo_preventiva FROM kelvo_fro.item_ordem_servico "
-                                              "WHERE sequencial_ordem_servico = 1"))
+        QCOMPARE(fixture
+                     .value(QStringLiteral(
+                         "SELECT numero_item || ' ' || codigo_preventiva FROM kelvo_fro.item_ordem_servico "
+                         "WHERE sequencial_ordem_servico = 1"))
                      .toString(),
                  QStringLiteral("1 901"));
     }
@@ -480,13 +515,16 @@ private slots:
         QTest::addColumn<QStringList>("after");
         const QString primeira = QStringLiteral("Registro Selecionado já se Encontra na Primeira Ordem!");
         const QString ultima = QStringLiteral("Registro Selecionado já se Encontra na Ultima Ordem!");
-        QTest::newRow("first up") << QList<int>{1, 2, 3} << 0 << true << primeira << QStringList{"11:1", "12:2", "13:3"};
-        QTest::newRow("last down") << QList<int>{1, 2, 3} << 2 << false << ultima << QStringList{"11:1", "12:2", "13:3"};
+        QTest::newRow("first up") << QList<int>{1, 2, 3} << 0 << true << primeira
+                                  << QStringList{"11:1", "12:2", "13:3"};
+        QTest::newRow("last down") << QList<int>{1, 2, 3} << 2 << false << ultima
+                                   << QStringList{"11:1", "12:2", "13:3"};
         QTest::newRow("second down") << QList<int>{1, 2, 3} << 1 << false << QString()
                                      << QStringList{"11:1", "13:2", "12:3"};
-        QTest::newRow("third up") << QList<int>{1, 2, 3} << 2 << true << QString() << QStringList{"11:1", "13:2", "12:3"};
-        QTest::newRow("first up, numbers from 2") << QList<int>{2, 3, 4} << 0 << true << primeira
-                                                  << QStringList{"11:2", "12:3", "13:4"};
+        QTest::newRow("third up") << QList<int>{1, 2, 3} << 2 << true << QString()
+                                  << QStringList{"11:1", "13:2", "12:3"};
+        QTest::newRow("first up, numbers from 2")
+            << QList<int>{2, 3, 4} << 0 << true << primeira << QStringList{"11:2", "12:3", "13:4"};
     }
 
     void moves()
@@ -497,13 +535,15 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QStringList, after);
         for (int i = 0; i < 3; ++i)
-            fixture.item(11 + i, 1, numbers.at(i), QStringLiteral("S"), QVariant(), QStringLiteral("serviço %1").arg(i));
+            fixture.item(11 + i, 1, numbers.at(i), QStringLiteral("S"), QVariant(),
+                         QStringLiteral("serviço %1").arg(i));
         ui::MessageResponder responder;
         int selecionado = 0;
         abre(1, [&] {
             clicaLinha(editor->cxGridServicosSolicitadosDBTV, row);
             QTest::mouseClick(up ? editor->btnAdiantarOrdem : editor->btnRetardarOrdem, Qt::LeftButton);
-            selecionado = editor->Q_ServicosSolicitados->fieldByName(QStringLiteral("ID_ITEM_ORDEM_SERVICO")).asInteger();
+            selecionado = editor->Q_ServicosSolicitados->fieldByName(QStringLiteral("ID_ITEM_ORDEM_SERVICO"))
+                              .asInteger();
         });
         QCOMPARE(responder.texts(), message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(fixture.items(1), after);
@@ -519,8 +559,12 @@ private slots:
             QCOMPARE(campo("CODIGO_EQUIPAMENTO"), QStringLiteral("101"));
             QVERIFY(editor->edtEquipamento->hasFocus());
         });
-        QCOMPARE(responder.texts().value(0), QStringLiteral("ATENÇÃO! Por favor excluir os serviços solicitados."));
-        QCOMPARE(fixture.value(QStringLiteral("SELECT codigo_equipamento FROM kelvo_fro.ordem_servico WHERE sequencial_ordem_servico = 1")).toInt(),
+        QCOMPARE(responder.texts().value(0),
+                 QStringLiteral("ATENÇÃO! Por favor excluir os serviços solicitados."));
+        QCOMPARE(fixture
+                     .value(QStringLiteral("SELECT codigo_equipamento FROM kelvo_fro.ordem_servico WHERE "
+                                           "sequencial_ordem_servico = 1"))
+                     .toInt(),
                  101);
     }
 
@@ -529,13 +573,18 @@ private slots:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("message");
-        QTest::newRow("requester inactive") << "edtSolicitante" << "999"
+        QTest::newRow("requester inactive") << "edtSolicitante"
+                                            << "999"
                                             << "ATENÇÃO! Solicitante não localizado. Por favor verifique.";
-        QTest::newRow("maintenance type") << "edtTipoManutencao" << "99"
+        QTest::newRow("maintenance type") << "edtTipoManutencao"
+                                          << "99"
                                           << "ATENÇÃO! Tipo Manutenção não localizado. Por favor verifique.";
-        QTest::newRow("responsible") << "edtResponsavelManutencao" << "999"
-                                     << "ATENÇÃO! Responsável Manutenção não localizado. Por favor verifique.";
-        QTest::newRow("equipment") << "edtEquipamento" << "99999"
+        QTest::newRow("responsible")
+            << "edtResponsavelManutencao"
+            << "999"
+            << "ATENÇÃO! Responsável Manutenção não localizado. Por favor verifique.";
+        QTest::newRow("equipment") << "edtEquipamento"
+                                   << "99999"
                                    << "ATENÇÃO! Equipamento não localizado. Por favor verifique.";
     }
 
@@ -574,14 +623,20 @@ private slots:
 
     void bulletinsAndMaterials()
     {
-        fixture.sql(QStringLiteral("INSERT INTO kelvo_fro.tipo_servico_bis (sequencial_codigo_servico, descricao) VALUES (901, 'MECÂNICA')"));
-        fixture.sql(QStringLiteral("UPDATE kelvo_fro.item_bis SET sequencial_codigo_servico = 901, hora_inicial = SYSDATE - 0.125, "
-                                   "hora_final = SYSDATE WHERE sequencial_item_bis = 1"));
-        fixture.sql(QStringLiteral("INSERT INTO kelvo_mat.material (codigo_material, nome, codigo_unidade_medida) VALUES (90005, 'FILTRO', 'UN')"));
-        fixture.sql(QStringLiteral("INSERT INTO kelvo_mat.requisicao (ano_requisicao, numero_requisicao, codigo_empresa, "
-                                   "data_requisicao, sequencial_ordem_servico) VALUES (2026, 7, 1, SYSDATE, 2)"));
-        fixture.sql(QStringLiteral("INSERT INTO kelvo_mat.item_requisicao (ano_requisicao, numero_requisicao, item, codigo_material, "
-                                   "quantidade_retirada, codigo_unidade_digitada_ret) VALUES (2026, 7, 1, 90005, 2, 'UN')"));
+        fixture.sql(QStringLiteral("INSERT INTO kelvo_fro.tipo_servico_bis (sequencial_codigo_servico, "
+                                   "descricao) VALUES (901, 'MECÂNICA')"));
+        fixture.sql(QStringLiteral(
+            "UPDATE kelvo_fro.item_bis SET sequencial_codigo_servico = 901, hora_inicial = SYSDATE - 0.125, "
+            "hora_final = SYSDATE WHERE sequencial_item_bis = 1"));
+        fixture.sql(QStringLiteral("INSERT INTO kelvo_mat.material (codigo_material, nome, "
+                                   "codigo_unidade_medida) VALUES (90005, 'FILTRO', 'UN')"));
+        fixture.sql(QStringLiteral(
+            "INSERT INTO kelvo_mat.requisicao (ano_requisicao, numero_requisicao, codigo_empresa, "
+            "data_requisicao, sequencial_ordem_servico) VALUES (2026, 7, 1, SYSDATE, 2)"));
+        fixture.sql(QStringLiteral(
+            "INSERT INTO kelvo_mat.item_requisicao (ano_requisicao, numero_requisicao, item, "
+            "codigo_material, "
+            "quantidade_retirada, codigo_unidade_digitada_ret) VALUES (2026, 7, 1, 90005, 2, 'UN')"));
         abre(2, [&] {
             db::Query &b = *editor->Q_BoletimServico;
             QCOMPARE(b.rowCount(), 1);
@@ -603,11 +658,14 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<bool>("byKey");
-        QTest::newRow("requested service, its button") << 0 << "cxGridServicosSolicitadosDBTV" << "DESCRICAO_SERVICO"
-                                                       << "SELECT servico FROM kelvo_fro.item_ordem_servico WHERE id_item_ordem_servico = 21"
-                                                       << false;
-        QTest::newRow("bulletin, F2") << 1 << "cxGridBoletimServicoDBTV" << "OBSERVACAO"
-                                      << "SELECT observacao FROM kelvo_fro.item_bis WHERE sequencial_item_bis = 1" << true;
+        QTest::newRow("requested service, its button")
+            << 0 << "cxGridServicosSolicitadosDBTV"
+            << "DESCRICAO_SERVICO"
+            << "SELECT servico FROM kelvo_fro.item_ordem_servico WHERE id_item_ordem_servico = 21" << false;
+        QTest::newRow("bulletin, F2")
+            << 1 << "cxGridBoletimServicoDBTV"
+            << "OBSERVACAO"
+            << "SELECT observacao FROM kelvo_fro.item_bis WHERE sequencial_item_bis = 1" << true;
     }
 
     void longTextsOpenInAPopup()
@@ -617,9 +675,12 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, stored);
         QFETCH(bool, byKey);
-        const QString texto = QStringLiteral("Trocar o filtro de óleo\nverificar a mangueira\nreapertar as abraçadeiras");
+        const QString texto =
+            QStringLiteral("Trocar o filtro de óleo\nverificar a mangueira\nreapertar as abraçadeiras");
         fixture.item(21, 2, 1, QStringLiteral("S"), QVariant(), texto);
-        fixture.sql(QStringLiteral("UPDATE kelvo_fro.item_bis SET observacao = :1 WHERE sequencial_item_bis = 1"), {texto});
+        fixture.sql(
+            QStringLiteral("UPDATE kelvo_fro.item_bis SET observacao = :1 WHERE sequencial_item_bis = 1"),
+            {texto});
         ui::MessageResponder responder;
         abre(2, [&] {
             QTabBar *abas = editor->pgItensOrdemServico->tabBar();
@@ -637,7 +698,8 @@ private slots:
             if (byKey)
                 QTest::keyClick(view, Qt::Key_F2);
             else
-                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, grade->memoButtonRect(0, coluna).center());
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                                  grade->memoButtonRect(0, coluna).center());
             QTRY_VERIFY(popup->isVisible());
             QCOMPARE(popup->text(), texto);
             QTest::keyClicks(popup->editor(), QStringLiteral("abc"));
@@ -658,14 +720,23 @@ private slots:
         QTest::addColumn<int>("language");
         QTest::addColumn<QStringList>("texts");
         QTest::newRow("Spanish") << 2
-                                 << QStringList{"Orden de Servicio Detalle", "Externo", "Descripción Servicio",
-                                                "Boletín de Servicios", "Observaciones",
-                                                "Orden de Servicio Detalle - Servicios Solicitados", "Servicio  Solicitado",
+                                 << QStringList{"Orden de Servicio Detalle",
+                                                "Externo",
+                                                "Descripción Servicio",
+                                                "Boletín de Servicios",
+                                                "Observaciones",
+                                                "Orden de Servicio Detalle - Servicios Solicitados",
+                                                "Servicio  Solicitado",
                                                 "Km/Horómetro Actual"};
         QTest::newRow("English") << 3
-                                 << QStringList{"Service Order Detail", "External", "Service Description",
-                                                "Service Bulletins", "Remarks", "Service Order Detail - Requested Services",
-                                                "Requested  Service", "Current Km/Hour Meter"};
+                                 << QStringList{"Service Order Detail",
+                                                "External",
+                                                "Service Description",
+                                                "Service Bulletins",
+                                                "Remarks",
+                                                "Service Order Detail - Requested Services",
+                                                "Requested  Service",
+                                                "Current Km/Hour Meter"};
     }
 
     void textsByLanguage()
@@ -677,12 +748,16 @@ private slots:
         ui::MessageResponder responder;
         QStringList seen;
         const auto titulo = [](ui::DataGrid *grade, const char *campo) {
-            return grade->tableView()->model()->headerData(grade->columnByName(QLatin1String(campo)), Qt::Horizontal).toString();
+            return grade->tableView()
+                ->model()
+                ->headerData(grade->columnByName(QLatin1String(campo)), Qt::Horizontal)
+                .toString();
         };
         abre(1, [&] {
             seen << editor->windowTitle() << editor->rgTipoServico->button(1)->text()
                  << titulo(editor->cxGridServicosSolicitadosDBTV, "DESCRICAO_SERVICO")
-                 << editor->pgItensOrdemServico->tabText(1) << titulo(editor->cxGridBoletimServicoDBTV, "OBSERVACAO");
+                 << editor->pgItensOrdemServico->tabText(1)
+                 << titulo(editor->cxGridBoletimServicoDBTV, "OBSERVACAO");
             dialogo(editor->B_AdicionaServico, [&](TF_OrdemServicoDetalheServicosSolicitados *d) {
                 seen << d->windowTitle() << d->rgTipoServicoSolicitado->button(1)->text()
                      << d->findChild<QLabel *>(QStringLiteral("lblKmHorimetroAtual"))->text();
@@ -702,7 +777,9 @@ private slots:
     void internalService()
     {
         QFETCH(bool, open);
-        if (!open) fixture.sql(QStringLiteral("UPDATE kelvo_fro.portaria SET data_baixa = SYSDATE WHERE id_portaria = 9001"));
+        if (!open)
+            fixture.sql(QStringLiteral(
+                "UPDATE kelvo_fro.portaria SET data_baixa = SYSDATE WHERE id_portaria = 9001"));
         ui::MessageResponder responder;
         abre(0, [&] {
             digita(editor->edtEquipamento, QStringLiteral("101"));
@@ -715,7 +792,8 @@ private slots:
                 QCOMPARE(editor->txtDescricaoMedidor->text(), QStringLiteral("Odômetro"));
             }
         });
-        QCOMPARE(responder.texts(), open ? QStringList() : QStringList{"Equipamento não se encontra no pátio!"});
+        QCOMPARE(responder.texts(),
+                 open ? QStringList() : QStringList{"Equipamento não se encontra no pátio!"});
     }
 
     void externalReadings_data()
@@ -723,11 +801,14 @@ private slots:
         QTest::addColumn<bool>("inside");
         QTest::addColumn<QString>("reading");
         QTest::addColumn<QString>("ending");
-        QTest::newRow("outside, equal to the entry") << false << "1000" << " não pode ser inferior a passagem na portaria!";
+        QTest::newRow("outside, equal to the entry") << false << "1000"
+                                                     << " não pode ser inferior a passagem na portaria!";
         QTest::newRow("outside, one above") << false << "1001" << QString();
-        QTest::newRow("inside, above the last entry") << true << "1600" << " não pode ser superior a passagem na portaria!";
+        QTest::newRow("inside, above the last entry") << true << "1600"
+                                                      << " não pode ser superior a passagem na portaria!";
         QTest::newRow("inside, below the previous entry")
-            << true << "900" << " não pode ser inferior a penúltima passagem na portaria!";
+            << true << "900"
+            << " não pode ser inferior a penúltima passagem na portaria!";
         QTest::newRow("inside, between the entries") << true << "1200" << QString();
     }
 
@@ -751,7 +832,8 @@ private slots:
             QCOMPARE(campo("ULTIMO_ODOMETRO_HORIMETRO"), reading);
             if (!ending.isEmpty()) QVERIFY(editor->edtUltimoOdometroHorimetro->hasFocus());
         });
-        QCOMPARE(responder.texts(), ending.isEmpty() ? QStringList() : QStringList{QStringLiteral("O Odômetro") + ending});
+        QCOMPARE(responder.texts(),
+                 ending.isEmpty() ? QStringList() : QStringList{QStringLiteral("O Odômetro") + ending});
     }
 
     // From "Interno" to "Externo" the reading goes and the meter field opens for typing.

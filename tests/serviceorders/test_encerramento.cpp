@@ -22,27 +22,36 @@ class EncerramentoTest : public QObject
 
     QVariant coluna(int order, const QString &column)
     {
-        return fixture.value(QStringLiteral("SELECT %1 FROM kelvo_fro.ordem_servico WHERE sequencial_ordem_servico = :1")
-                                 .arg(column),
-                             {order});
+        return fixture.value(
+            QStringLiteral("SELECT %1 FROM kelvo_fro.ordem_servico WHERE sequencial_ordem_servico = :1")
+                .arg(column),
+            {order});
     }
 
     void abre(const QString &user = QStringLiteral("DEMO"))
     {
         fixture.open(user);
         // The lists of company 1, spelt with other cases and blanks than the connected users' names.
-        const QVariant parametro =
-            fixture.value(QStringLiteral("SELECT id_parametro_empresa FROM kelvo_fro.parametro_empresa WHERE codigo_empresa = 1"));
-        fixture.sql(QStringLiteral("DELETE kelvo_fro.parametro_usuario_pre_encer WHERE id_parametro_empresa = :1"), {parametro});
-        fixture.sql(QStringLiteral("DELETE kelvo_fro.parametro_usuario_encerramento WHERE id_parametro_empresa = :1"), {parametro});
+        const QVariant parametro = fixture.value(QStringLiteral(
+            "SELECT id_parametro_empresa FROM kelvo_fro.parametro_empresa WHERE codigo_empresa = 1"));
+        fixture.sql(
+            QStringLiteral("DELETE kelvo_fro.parametro_usuario_pre_encer WHERE id_parametro_empresa = :1"),
+            {parametro});
+        fixture.sql(
+            QStringLiteral("DELETE kelvo_fro.parametro_usuario_encerramento WHERE id_parametro_empresa = :1"),
+            {parametro});
         for (const QString &u : {QStringLiteral(" Demo"), QStringLiteral(" supervisor ")})
-            fixture.sql(QStringLiteral("INSERT INTO kelvo_fro.parametro_usuario_pre_encer (id_parametro_empresa, usuario) "
-                                       "VALUES (:1, :2)"),
-                        {parametro, u});
+            fixture.sql(
+                QStringLiteral(
+                    "INSERT INTO kelvo_fro.parametro_usuario_pre_encer (id_parametro_empresa, usuario) "
+                    "VALUES (:1, :2)"),
+                {parametro, u});
         for (const QString &u : {QStringLiteral("dEMO  "), QStringLiteral("Encerrador")})
-            fixture.sql(QStringLiteral("INSERT INTO kelvo_fro.parametro_usuario_encerramento (id_parametro_empresa, usuario) "
-                                       "VALUES (:1, :2)"),
-                        {parametro, u});
+            fixture.sql(
+                QStringLiteral(
+                    "INSERT INTO kelvo_fro.parametro_usuario_encerramento (id_parametro_empresa, usuario) "
+                    "VALUES (:1, :2)"),
+                {parametro, u});
         form = fixture.show();
         QVERIFY(form);
         QVERIFY(QTest::qWaitForWindowActive(form));
@@ -92,7 +101,8 @@ private slots:
         abre();
         QVERIFY(focusOrder(form, order));
         // Another user changes the order meanwhile: that change survives the pre-closing.
-        fixture.sql(QStringLiteral("UPDATE kelvo_fro.ordem_servico SET codigo_tipo_manutencao = 5 WHERE sequencial_ordem_servico = :1"),
+        fixture.sql(QStringLiteral("UPDATE kelvo_fro.ordem_servico SET codigo_tipo_manutencao = 5 WHERE "
+                                   "sequencial_ordem_servico = :1"),
                     {order});
         ui::MessageResponder responder;
         const QDateTime before = fixture.value(QStringLiteral("SELECT SYSDATE FROM DUAL")).toDateTime();
@@ -120,20 +130,23 @@ private slots:
         abre();
         ui::MessageResponder responder;
         // Opened ahead of the server clock: listed with the period off.
-        fixture.sql(QStringLiteral("UPDATE kelvo_fro.ordem_servico SET data_abertura = SYSDATE + 1 WHERE sequencial_ordem_servico = 1"));
+        fixture.sql(QStringLiteral("UPDATE kelvo_fro.ordem_servico SET data_abertura = SYSDATE + 1 WHERE "
+                                   "sequencial_ordem_servico = 1"));
         form->chkPeriodo->setChecked(false);
         form->B_Localiza->click();
         QVERIFY(focusOrder(form, 1));
         form->B_PreEncerramento->click();
-        QCOMPARE(responder.texts(), QStringList{QStringLiteral(
-                                        "Operação não permitida! A Data de Abertura deverá ser menor ou igual que a Data "
-                                        "Atual. Por favor verifique.")});
+        QCOMPARE(responder.texts(),
+                 QStringList{QStringLiteral(
+                     "Operação não permitida! A Data de Abertura deverá ser menor ou igual que a Data "
+                     "Atual. Por favor verifique.")});
         QCOMPARE(responder.messages().first().icon, ui::MessageIcon::Error);
         QVERIFY(coluna(1, QStringLiteral("data_pre_encerramento")).isNull());
 
         // A write refused by the save validations leaves the stored order as it was.
         responder.clear();
-        fixture.sql(QStringLiteral("UPDATE kelvo_rh.funcionario SET data_demissao = SYSDATE WHERE codigo_funcionario = 300"));
+        fixture.sql(QStringLiteral(
+            "UPDATE kelvo_rh.funcionario SET data_demissao = SYSDATE WHERE codigo_funcionario = 300"));
         const QString before = fixture.orderRow(2);
         QVERIFY(focusOrder(form, 2));
         form->B_PreEncerramento->click();
@@ -151,13 +164,14 @@ private slots:
         QTest::newRow("exactly one day later") << 86400 << QString();
         QTest::newRow("one second more")
             << 86401 << "Operação não permitida! Data de encerramento futura ! Por favor verifique.";
-        QTest::newRow("one second before")
-            << -1
-            << "Operação não permitida! A Data de Encerramento deverá ser maior ou igual a Data de Pré-Encerramento. "
-               "Por favor verifique.";
-        QTest::newRow("empty") << INT_MIN
-                               << "OPERAÇÃO NÃO PERMITIDA! É necessário informar a Data de Encerramento. Por favor "
-                                  "verifique.";
+        QTest::newRow("one second before") << -1
+                                           << "Operação não permitida! A Data de Encerramento deverá ser "
+                                              "maior ou igual a Data de Pré-Encerramento. "
+                                              "Por favor verifique.";
+        QTest::newRow("empty")
+            << INT_MIN
+            << "OPERAÇÃO NÃO PERMITIDA! É necessário informar a Data de Encerramento. Por favor "
+               "verifique.";
     }
 
     void closingDate()
@@ -170,9 +184,8 @@ private slots:
         QCOMPARE(form->B_Encerramento->text(), QStringLiteral("Encerrament&o"));
         ui::MessageResponder responder;
         bool ficouAberto = false;
-        encerraCom(offset == INT_MIN ? QString() : texto(pre.addSecs(offset)), {QStringLiteral("troca de oleo"),
-                                                                                 QStringLiteral("e filtros")},
-                   &ficouAberto);
+        encerraCom(offset == INT_MIN ? QString() : texto(pre.addSecs(offset)),
+                   {QStringLiteral("troca de oleo"), QStringLiteral("e filtros")}, &ficouAberto);
         QCOMPARE(ficouAberto, !refusal.isEmpty());
         QCOMPARE(responder.texts(), refusal.isEmpty() ? QStringList() : QStringList{refusal});
         if (refusal.isEmpty()) {
@@ -180,7 +193,8 @@ private slots:
             QCOMPARE(coluna(3, QStringLiteral("observacao_encerramento")).toString(),
                      QStringLiteral("troca de oleo\ne filtros"));
             QVERIFY(focusOrder(form, 3));
-            QCOMPARE(form->MainTable->fieldByName(QStringLiteral("SITUACAO")).asString(), QStringLiteral("E"));
+            QCOMPARE(form->MainTable->fieldByName(QStringLiteral("SITUACAO")).asString(),
+                     QStringLiteral("E"));
             QCOMPARE(form->B_Encerramento->text(), QStringLiteral("Desfaz Encerrament&o"));
         } else {
             QVERIFY(coluna(3, QStringLiteral("data_encerramento")).isNull());
@@ -212,21 +226,28 @@ private slots:
                            "(SELECT id_bem FROM kelvo_fro.equipamento WHERE codigo_equipamento = 101)"}
             << "Não foi possível reabrir a Ordem de Serviço tendo em vista que o Bem encontra-se baixado.";
         QTest::newRow("later closed order with the same plan")
-            << QStringList{"INSERT INTO kelvo_fro.ordem_servico (sequencial_ordem_servico, codigo_empresa, codigo_equipamento, "
+            << QStringList{"INSERT INTO kelvo_fro.ordem_servico (sequencial_ordem_servico, codigo_empresa, "
+                           "codigo_equipamento, "
                            "data_abertura, data_pre_encerramento, data_encerramento) "
                            "VALUES (10, 2, 101, SYSDATE, SYSDATE, SYSDATE)",
-                           "INSERT INTO kelvo_fro.item_ordem_servico (id_item_ordem_servico, sequencial_ordem_servico, "
+                           "INSERT INTO kelvo_fro.item_ordem_servico (id_item_ordem_servico, "
+                           "sequencial_ordem_servico, "
                            "numero_item, tipo, codigo_preventiva) VALUES (101, 10, 1, 'P', 2)"}
-            << "Não foi possível Desfazer o Encerramento, pois existe Ordem de Serviço superior de mesmo Plano(s).";
+            << "Não foi possível Desfazer o Encerramento, pois existe Ordem de Serviço superior de mesmo "
+               "Plano(s).";
         QTest::newRow("earlier unclosed order holding the plan")
-            << QStringList{"INSERT INTO kelvo_fro.item_ordem_servico (id_item_ordem_servico, sequencial_ordem_servico, "
+            << QStringList{"INSERT INTO kelvo_fro.item_ordem_servico (id_item_ordem_servico, "
+                           "sequencial_ordem_servico, "
                            "numero_item, tipo, codigo_preventiva) VALUES (11, 1, 1, 'P', 2)"}
-            << "OPERAÇÃO NÃO PERMITIDA! O Plano de Manutenção (2) esta vinculada a uma Ordem de Serviço aberta (1). "
+            << "OPERAÇÃO NÃO PERMITIDA! O Plano de Manutenção (2) esta vinculada a uma Ordem de Serviço "
+               "aberta (1). "
                "Por favor verifique.";
         QTest::newRow("another equipment's order does not count")
-            << QStringList{"INSERT INTO kelvo_fro.ordem_servico (sequencial_ordem_servico, codigo_empresa, codigo_equipamento, "
+            << QStringList{"INSERT INTO kelvo_fro.ordem_servico (sequencial_ordem_servico, codigo_empresa, "
+                           "codigo_equipamento, "
                            "data_abertura) VALUES (10, 1, 102, SYSDATE)",
-                           "INSERT INTO kelvo_fro.item_ordem_servico (id_item_ordem_servico, sequencial_ordem_servico, "
+                           "INSERT INTO kelvo_fro.item_ordem_servico (id_item_ordem_servico, "
+                           "sequencial_ordem_servico, "
                            "numero_item, tipo, codigo_preventiva) VALUES (101, 10, 1, 'P', 2)"}
             << QString();
     }
@@ -253,13 +274,13 @@ private slots:
         QTest::addColumn<bool>("preClosing"); // else the reopen of order 4
         QTest::addColumn<QString>("refusal");
         QTest::newRow("pre-closing list") << "SUPERVISOR" << true << QString();
-        QTest::newRow("only in the closing list")
-            << "ENCERRADOR" << true
-            << "ATENÇÃO! O usuário \"ENCERRADOR\" não possui permissão para Pré Encerramento. Por favor verifique.";
+        QTest::newRow("only in the closing list") << "ENCERRADOR" << true
+                                                  << "ATENÇÃO! O usuário \"ENCERRADOR\" não possui permissão "
+                                                     "para Pré Encerramento. Por favor verifique.";
         QTest::newRow("closing list") << "ENCERRADOR" << false << QString();
-        QTest::newRow("only in the pre-closing list")
-            << "SUPERVISOR" << false
-            << "ATENÇÃO! O usuário \"SUPERVISOR\" não possui permissão para Encerramento. Por favor verifique.";
+        QTest::newRow("only in the pre-closing list") << "SUPERVISOR" << false
+                                                      << "ATENÇÃO! O usuário \"SUPERVISOR\" não possui "
+                                                         "permissão para Encerramento. Por favor verifique.";
     }
 
     void permissionsMatchRegardlessOfCaseAndBlanks()
@@ -280,7 +301,8 @@ private slots:
     void withAnEmptyListTheClosingButtonsDoNothing()
     {
         abre();
-        for (QCheckBox *status : {form->ckbNovas, form->ckbAbertas, form->ckbPreEncerradas, form->ckbEncerradas})
+        for (QCheckBox *status :
+             {form->ckbNovas, form->ckbAbertas, form->ckbPreEncerradas, form->ckbEncerradas})
             status->setChecked(false);
         form->B_Localiza->click();
         QCOMPARE(form->MainTable->rowCount(), 0);

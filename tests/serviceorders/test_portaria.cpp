@@ -17,15 +17,19 @@ private slots:
         fixture.open();
         // Equipment 102 entered coupled behind 103 with driver 302; equipment 101 left afterwards with
         // driver 303, its entry 9001 closed by that exit.
+        fixture.sql(QStringLiteral("INSERT INTO kelvo_fro.portaria (id_portaria, codigo_empresa, operacao, "
+                                   "data_passagem, codigo_funcionario, "
+                                   "codigo_equipamento_principal, codigo_equipamento3, leitura_km) VALUES "
+                                   "(9003, 1, 'E', SYSDATE - 1, 302, 103, 102, 5)"));
         fixture.sql(QStringLiteral(
-            "INSERT INTO kelvo_fro.portaria (id_portaria, codigo_empresa, operacao, data_passagem, codigo_funcionario, "
-            "codigo_equipamento_principal, codigo_equipamento3, leitura_km) VALUES (9003, 1, 'E', SYSDATE - 1, 302, 103, 102, 5)"));
-        fixture.sql(QStringLiteral(
-            "INSERT INTO kelvo_fro.portaria (id_portaria, codigo_empresa, operacao, data_passagem, codigo_funcionario, "
+            "INSERT INTO kelvo_fro.portaria (id_portaria, codigo_empresa, operacao, data_passagem, "
+            "codigo_funcionario, "
             "codigo_equipamento_principal, leitura_km) VALUES (9004, 1, 'S', SYSDATE - 1, 303, 101, 28900)"));
-        fixture.sql(QStringLiteral("UPDATE kelvo_fro.portaria SET data_baixa = SYSDATE WHERE id_portaria = 9001"));
-        fixture.sql(QStringLiteral("DELETE kelvo_fro.portaria WHERE 104 IN (codigo_equipamento_principal, "
-                                   "NVL(codigo_equipamento2, 0), NVL(codigo_equipamento3, 0), NVL(codigo_equipamento4, 0))"));
+        fixture.sql(
+            QStringLiteral("UPDATE kelvo_fro.portaria SET data_baixa = SYSDATE WHERE id_portaria = 9001"));
+        fixture.sql(QStringLiteral(
+            "DELETE kelvo_fro.portaria WHERE 104 IN (codigo_equipamento_principal, "
+            "NVL(codigo_equipamento2, 0), NVL(codigo_equipamento3, 0), NVL(codigo_equipamento4, 0))"));
         form = fixture.show();
         QVERIFY(form);
     }
@@ -45,11 +49,13 @@ private slots:
         QTest::addColumn<QString>("warning");
         QTest::addColumn<QString>("portaria"); // expected ID_PORTARIA, CODIGO_MOTORISTA
         QTest::newRow("internal, entry of a coupled unit") << 102 << "I" << true << QString() << "9003,302";
-        QTest::newRow("internal, last entry closed") << 101 << "I" << false << "Equipamento não se encontra no pátio!"
-                                                     << ",";
+        QTest::newRow("internal, last entry closed")
+            << 101 << "I" << false << "Equipamento não se encontra no pátio!"
+            << ",";
         QTest::newRow("external, last passage an exit") << 101 << "E" << true << QString() << "9004,303";
         QTest::newRow("external, no passage at all")
-            << 104 << "E" << false << "Não foi encontrado passagem na portaria deste equipamento, por favor verifique!"
+            << 104 << "E" << false
+            << "Não foi encontrado passagem na portaria deste equipamento, por favor verifique!"
             << ",";
         QTest::newRow("no equipment") << 0 << "I" << false << QString() << ",";
     }
@@ -62,8 +68,9 @@ private slots:
         QFETCH(QString, warning);
         QFETCH(QString, portaria);
         // Meter kinds of the equipment used: odometer for 101 and 102.
-        fixture.sql(QStringLiteral("UPDATE kelvo_fro.equipamento SET odometro_horimetro = 'O', ultimo_odometro_horimetro = 777 "
-                                   "WHERE codigo_equipamento IN (101, 102)"));
+        fixture.sql(QStringLiteral(
+            "UPDATE kelvo_fro.equipamento SET odometro_horimetro = 'O', ultimo_odometro_horimetro = 777 "
+            "WHERE codigo_equipamento IN (101, 102)"));
         db::Query &q = *form->MainTable;
         q.append();
         q.fieldByName(QStringLiteral("CODIGO_EQUIPAMENTO")).setValue(equipment);
@@ -76,17 +83,23 @@ private slots:
         QCOMPARE(q.fieldByName(QStringLiteral("CODIGO_EQUIPAMENTO")).isNull(), !found && equipment > 0);
         if (found) {
             const QString motorista = campo("CODIGO_MOTORISTA");
-            QCOMPARE(campo("DESCRICAO_MOTORISTA"), motorista + QStringLiteral(" - ") + campo("NOME_MOTORISTA"));
+            QCOMPARE(campo("DESCRICAO_MOTORISTA"),
+                     motorista + QStringLiteral(" - ") + campo("NOME_MOTORISTA"));
             QVERIFY(!campo("NOME_MOTORISTA").isEmpty());
-            QCOMPARE(campo("NUMERO_PLACA"),
-                     fixture.value(QStringLiteral("SELECT numero_placa FROM kelvo_fro.equipamento WHERE codigo_equipamento = :1"),
-                                   {equipment})
-                         .toString());
-            QCOMPARE(campo("DESCRICAO_TIPO_SERVICO"), service == QLatin1String("I") ? QStringLiteral("Interno")
-                                                                                    : QStringLiteral("Externo"));
+            QCOMPARE(
+                campo("NUMERO_PLACA"),
+                fixture
+                    .value(
+                        QStringLiteral(
+                            "SELECT numero_placa FROM kelvo_fro.equipamento WHERE codigo_equipamento = :1"),
+                        {equipment})
+                    .toString());
+            QCOMPARE(campo("DESCRICAO_TIPO_SERVICO"),
+                     service == QLatin1String("I") ? QStringLiteral("Interno") : QStringLiteral("Externo"));
             QCOMPARE(campo("DESCRICAO_MEDIDOR"), QStringLiteral("Odômetro"));
             // Internal service takes the equipment's last reading; external leaves it to the user.
-            QCOMPARE(campo("ULTIMO_ODOMETRO_HORIMETRO"), service == QLatin1String("I") ? QStringLiteral("777") : QString());
+            QCOMPARE(campo("ULTIMO_ODOMETRO_HORIMETRO"),
+                     service == QLatin1String("I") ? QStringLiteral("777") : QString());
         }
     }
 

@@ -9,8 +9,8 @@
 #include "platform/db/Error.h"
 #include "suitedb/Routines.h"
 
-#include <QCoreApplication>
 #include <cstdio>
+#include <QCoreApplication>
 
 namespace {
 
@@ -38,11 +38,13 @@ int main(int argc, char *argv[])
     try {
         for (int i = 0; i < rounds; ++i) {
             database.startTransaction();
-            print(database.execute(QStringLiteral("SELECT kelvo_fro.sq_item_ordem_servico.NEXTVAL n FROM dual")));
+            print(database.execute(
+                QStringLiteral("SELECT kelvo_fro.sq_item_ordem_servico.NEXTVAL n FROM dual")));
             database.execute(QStringLiteral("UPDATE kelvo_fro.tipo_manutencao SET descricao = descricao"));
             database.commit();
-            print(database.execute(QStringLiteral("SELECT kelvo_fro.sq_item_ordem_servico.NEXTVAL n, e.codigo_empresa "
-                                                  "FROM kelvo_fis.empresa e")));
+            print(database.execute(
+                QStringLiteral("SELECT kelvo_fro.sq_item_ordem_servico.NEXTVAL n, e.codigo_empresa "
+                               "FROM kelvo_fis.empresa e")));
         }
     } catch (const db::Error &error) {
         std::fputs(error.message().toUtf8().constData(), stderr);

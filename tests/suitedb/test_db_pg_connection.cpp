@@ -1,7 +1,7 @@
+#include "PgTestServer.h"
 #include "platform/db/Error.h"
 #include "platform/db/postgres/PgConnection.h"
 #include "suitedb/PgSuiteDb.h"
-#include "PgTestServer.h"
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
@@ -27,7 +27,8 @@ protected:
         server = new test::PgTestServer;
         if (server->available()) {
             server->createDatabase(QStringLiteral("suite"));
-            suitedb::pg::create(server->conninfo(QStringLiteral("suite")), suitedb::DemoOptions{20, 3}, false);
+            suitedb::pg::create(server->conninfo(QStringLiteral("suite")), suitedb::DemoOptions{20, 3},
+                                false);
         }
     }
     static void TearDownTestSuite()
@@ -39,9 +40,10 @@ protected:
     {
         if (!server->available()) GTEST_SKIP() << server->reason().toStdString();
         connection = PgConnection::open(server->conninfo(QStringLiteral("suite")), QStringLiteral(" demo "));
-        connection->execute(statement(QStringLiteral("CREATE TEMP TABLE t (ID numeric PRIMARY KEY, NOME varchar(20), "
-                                                     "D timestamp(0), B bytea)")),
-                            {});
+        connection->execute(
+            statement(QStringLiteral("CREATE TEMP TABLE t (ID numeric PRIMARY KEY, NOME varchar(20), "
+                                     "D timestamp(0), B bytea)")),
+            {});
     }
 
     static inline test::PgTestServer *server = nullptr;
@@ -52,14 +54,17 @@ TEST_F(PgConnectionTest, ValuesTravelWithTheirTypesAndOracleNames)
 {
     const QDateTime when(QDate(2026, 3, 1), QTime(23, 59, 59));
     const QByteArray bytes("\x00\x01\xff", 3);
-    connection->execute(statement(QStringLiteral("INSERT INTO t VALUES ($1, $2, $3, $4)"),
-                                  {QStringLiteral("ID"), QStringLiteral("NOME"), QStringLiteral("D"), QStringLiteral("B")}),
-                        {1.5, QStringLiteral("Ação"), when, bytes});
+    connection->execute(
+        statement(QStringLiteral("INSERT INTO t VALUES ($1, $2, $3, $4)"),
+                  {QStringLiteral("ID"), QStringLiteral("NOME"), QStringLiteral("D"), QStringLiteral("B")}),
+        {1.5, QStringLiteral("Ação"), when, bytes});
     connection->execute(statement(QStringLiteral("INSERT INTO t VALUES ($1, $2, NULL, NULL)"),
                                   {QStringLiteral("ID"), QStringLiteral("NOME")}),
                         {2, QString()});
     const db::ResultSet set = connection->execute(
-        statement(QStringLiteral("SELECT ID, NOME, D, B, D + 1 AS \"Amanhã\", compat.ora_user() FROM t ORDER BY ID")), {});
+        statement(QStringLiteral(
+            "SELECT ID, NOME, D, B, D + 1 AS \"Amanhã\", compat.ora_user() FROM t ORDER BY ID")),
+        {});
     ASSERT_EQ(set.rows.size(), 2);
     QStringList names;
     for (const auto &column : set.columns)
@@ -112,7 +117,8 @@ TEST_F(PgConnectionTest, SavepointsAndTransactions)
     connection->rollbackToSavepoint(QStringLiteral("sp"));
     connection->commit();
     EXPECT_FALSE(connection->inTransaction());
-    EXPECT_EQ(connection->execute(statement(QStringLiteral("SELECT COUNT(*) FROM t")), {}).rows[0][0].toInt(), 1);
+    EXPECT_EQ(connection->execute(statement(QStringLiteral("SELECT COUNT(*) FROM t")), {}).rows[0][0].toInt(),
+              1);
     const quint64 before = db::statementCount();
     connection->execute(statement(QStringLiteral("SELECT 1")), {});
     EXPECT_EQ(db::statementCount(), before + 1);
@@ -121,7 +127,8 @@ TEST_F(PgConnectionTest, SavepointsAndTransactions)
 TEST_F(PgConnectionTest, PrepareRejectsWhatTheServerRejects)
 {
     connection->prepare(statement(QStringLiteral("SELECT $1 FROM dual"), {QStringLiteral("X")}));
-    EXPECT_THROW(connection->prepare(statement(QStringLiteral("SELECT * FROM kelvo_fro.nao_existe"))), db::Error);
+    EXPECT_THROW(connection->prepare(statement(QStringLiteral("SELECT * FROM kelvo_fro.nao_existe"))),
+                 db::Error);
 }
 
 TEST_F(PgConnectionTest, ALostConnectionIsReportedNotFatal)
@@ -135,7 +142,8 @@ TEST_F(PgConnectionTest, ALostConnectionIsReportedNotFatal)
         ADD_FAILURE() << "a killed session answered";
     } catch (const db::Error &error) {
         EXPECT_EQ(error.kind(), db::Error::Kind::Connection);
-        EXPECT_TRUE(error.message().startsWith(QStringLiteral("A conexão com o servidor de banco de dados foi perdida")))
+        EXPECT_TRUE(error.message().startsWith(
+            QStringLiteral("A conexão com o servidor de banco de dados foi perdida")))
             << error.message().toStdString();
     }
 }

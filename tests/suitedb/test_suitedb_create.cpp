@@ -265,14 +265,16 @@ TEST_F(Program, CreateRemovesWhatKilledRunsLeftAndSaysSo)
     EXPECT_EQ(created.exitCode, 0) << created.err.toStdString();
     const QStringList lines = created.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2) << created.out.toStdString();
-    EXPECT_TRUE(lines[0].startsWith(QString::fromUtf8("Arquivos temporários de execuções interrompidas removidos")))
+    EXPECT_TRUE(
+        lines[0].startsWith(QString::fromUtf8("Arquivos temporários de execuções interrompidas removidos")))
         << lines[0].toStdString();
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Banco de dados criado")));
     for (const Leftover &file : files) {
         SCOPED_TRACE(file.name);
         EXPECT_NE(QFile::exists(path(file.name)), file.removed);
         const QString listed = QLatin1Char(' ') + QLatin1String(file.name);
-        EXPECT_EQ(lines[0].contains(listed + QLatin1Char(',')) || lines[0].endsWith(listed + QLatin1Char('.')),
+        EXPECT_EQ(lines[0].contains(listed + QLatin1Char(',')) ||
+                      lines[0].endsWith(listed + QLatin1Char('.')),
                   file.removed);
     }
     EXPECT_TRUE(QFile::exists(path()));

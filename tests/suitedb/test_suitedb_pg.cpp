@@ -1,11 +1,11 @@
-#include "suitedb_support.h"
+#include "PgTestServer.h"
 #include "platform/db/DayCount.h"
 #include "suitedb/PgSuiteDb.h"
-#include "PgTestServer.h"
+#include "suitedb_support.h"
 
+#include <libpq-fe.h>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <libpq-fe.h>
 
 namespace {
 
@@ -18,7 +18,8 @@ public:
     explicit Session(const QString &conninfo) : m_conn(PQconnectdb(conninfo.toUtf8().constData()))
     {
         EXPECT_EQ(PQstatus(m_conn), CONNECTION_OK) << PQerrorMessage(m_conn);
-        value(QStringLiteral("SELECT set_config('search_path', 'compat, oracle, pg_catalog, public', false)"));
+        value(
+            QStringLiteral("SELECT set_config('search_path', 'compat, oracle, pg_catalog, public', false)"));
     }
     ~Session() { PQfinish(m_conn); }
 
@@ -71,26 +72,29 @@ protected:
 
 TEST(PgSchemaConversion, TablesFollowWhatTheyReferenceAndTypesAreConverted)
 {
-    const QString ddl = QStringLiteral(
-        "-- a comment; with a semicolon\n"
-        "CREATE TABLE IF NOT EXISTS kelvo_fro__filho (ID NUMBER NOT NULL PRIMARY KEY,\n"
-        "  PAI NUMBER REFERENCES kelvo_fis__pai(ID), NOME VARCHAR2(10) COLLATE NOCASE, D DATE, B BLOB) WITHOUT ROWID;\n"
-        "CREATE VIEW IF NOT EXISTS kelvo_rh__v AS SELECT ID FROM kelvo_fro__filho;\n"
-        "CREATE TABLE IF NOT EXISTS kelvo_fis__pai (ID NUMBER NOT NULL PRIMARY KEY);\n"
-        "CREATE TABLE IF NOT EXISTS ora__roles (ROLE_NAME VARCHAR2(30));\n"
-        "INSERT OR IGNORE INTO ora__sequences(name) VALUES ('x');\n");
+    const QString ddl =
+        QStringLiteral("-- a comment; with a semicolon\n"
+                       "CREATE TABLE IF NOT EXISTS kelvo_fro__filho (ID NUMBER NOT NULL PRIMARY KEY,\n"
+                       "  PAI NUMBER REFERENCES kelvo_fis__pai(ID), NOME VARCHAR2(10) COLLATE NOCASE, D "
+                       "DATE, B BLOB) WITHOUT ROWID;\n"
+                       "CREATE VIEW IF NOT EXISTS kelvo_rh__v AS SELECT ID FROM kelvo_fro__filho;\n"
+                       "CREATE TABLE IF NOT EXISTS kelvo_fis__pai (ID NUMBER NOT NULL PRIMARY KEY);\n"
+                       "CREATE TABLE IF NOT EXISTS ora__roles (ROLE_NAME VARCHAR2(30));\n"
+                       "INSERT OR IGNORE INTO ora__sequences(name) VALUES ('x');\n");
     const QStringList statements = suitedb::pg::convertSchema(ddl);
     ASSERT_EQ(statements.size(), 3);
     EXPECT_TRUE(statements[0].startsWith(QLatin1String("CREATE TABLE IF NOT EXISTS kelvo_fis.pai")));
     EXPECT_EQ(statements[1],
-              QStringLiteral("CREATE TABLE IF NOT EXISTS kelvo_fro.filho (ID numeric NOT NULL PRIMARY KEY,\n"
-                             "  PAI numeric REFERENCES kelvo_fis.pai(ID), NOME varchar(10), D timestamp(0), B bytea)"));
-    EXPECT_EQ(statements[2], QStringLiteral("CREATE OR REPLACE VIEW kelvo_rh.v AS SELECT ID FROM kelvo_fro.filho"));
+              QStringLiteral(
+                  "CREATE TABLE IF NOT EXISTS kelvo_fro.filho (ID numeric NOT NULL PRIMARY KEY,\n"
+                  "  PAI numeric REFERENCES kelvo_fis.pai(ID), NOME varchar(10), D timestamp(0), B bytea)"));
+    EXPECT_EQ(statements[2],
+              QStringLiteral("CREATE OR REPLACE VIEW kelvo_rh.v AS SELECT ID FROM kelvo_fro.filho"));
 
-    EXPECT_EQ(suitedb::pg::convertIndexes(QStringLiteral(
-                  "CREATE INDEX IF NOT EXISTS kelvo_fro__filho_pai ON kelvo_fro__filho(PAI) WHERE PAI IS NOT NULL;")),
-              QStringList{QStringLiteral(
-                  "CREATE INDEX IF NOT EXISTS kelvo_fro__filho_pai ON kelvo_fro.filho(PAI) WHERE PAI IS NOT NULL")});
+    EXPECT_EQ(suitedb::pg::convertIndexes(QStringLiteral("CREATE INDEX IF NOT EXISTS kelvo_fro__filho_pai ON "
+                                                         "kelvo_fro__filho(PAI) WHERE PAI IS NOT NULL;")),
+              QStringList{QStringLiteral("CREATE INDEX IF NOT EXISTS kelvo_fro__filho_pai ON "
+                                         "kelvo_fro.filho(PAI) WHERE PAI IS NOT NULL")});
 }
 
 TEST_F(PgSuiteDbTest, HoldsTheSameDemoAsTheEmbeddedEngineForASeed)
@@ -100,29 +104,33 @@ TEST_F(PgSuiteDbTest, HoldsTheSameDemoAsTheEmbeddedEngineForASeed)
     suitedb::create(file, kDemo, false);
     const suitedb::Handle embedded = suitedb::open(file);
     Session session(conninfo());
-    for (const char *table : {"kelvo_fro.ordem_servico", "kelvo_fro.item_ordem_servico", "kelvo_fro.portaria",
-                              "kelvo_fro.equipamento", "kelvo_fro.pneu_equipamento", "kelvo_mat.item_requisicao"}) {
+    for (const char *table :
+         {"kelvo_fro.ordem_servico", "kelvo_fro.item_ordem_servico", "kelvo_fro.portaria",
+          "kelvo_fro.equipamento", "kelvo_fro.pneu_equipamento", "kelvo_mat.item_requisicao"}) {
         const QString count = QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(table));
         const QString flat = QString(count).replace(QLatin1Char('.'), QLatin1String("__"));
         EXPECT_EQ(session.value(count).toLongLong(),
                   suitedb::test::rows(embedded.get(), flat).at(0).at(0).toLongLong())
             << table;
     }
-    EXPECT_EQ(session.value(QStringLiteral("SELECT COUNT(*) FROM kelvo_fro.ordem_servico")).toLongLong(), created.orders);
+    EXPECT_EQ(session.value(QStringLiteral("SELECT COUNT(*) FROM kelvo_fro.ordem_servico")).toLongLong(),
+              created.orders);
     // Dates arrive as the same wall-clock times.
     const QString opened = QStringLiteral("SELECT %1 FROM %2 WHERE SEQUENCIAL_ORDEM_SERVICO = 5");
     EXPECT_EQ(session.value(opened.arg(QStringLiteral("to_char(DATA_ABERTURA, 'DD/MM/YYYY HH24:MI:SS')"),
                                        QStringLiteral("kelvo_fro.ordem_servico"))),
-              db::fromDayCount(suitedb::test::rows(embedded.get(), opened.arg(QStringLiteral("DATA_ABERTURA"),
-                                                                                QStringLiteral("kelvo_fro__ordem_servico")))
-                                   .at(0)
-                                   .at(0)
-                                   .toDouble())
+              db::fromDayCount(
+                  suitedb::test::rows(embedded.get(), opened.arg(QStringLiteral("DATA_ABERTURA"),
+                                                                 QStringLiteral("kelvo_fro__ordem_servico")))
+                      .at(0)
+                      .at(0)
+                      .toDouble())
                   .toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
     // The next requested-service key follows the highest one stored.
-    EXPECT_GT(session.value(QStringLiteral("SELECT nextval('kelvo_fro.sq_item_ordem_servico')")).toLongLong(),
-              session.value(QStringLiteral("SELECT MAX(ID_ITEM_ORDEM_SERVICO) FROM kelvo_fro.item_ordem_servico"))
-                  .toLongLong());
+    EXPECT_GT(
+        session.value(QStringLiteral("SELECT nextval('kelvo_fro.sq_item_ordem_servico')")).toLongLong(),
+        session.value(QStringLiteral("SELECT MAX(ID_ITEM_ORDEM_SERVICO) FROM kelvo_fro.item_ordem_servico"))
+            .toLongLong());
 }
 
 TEST_F(PgSuiteDbTest, OracleArithmeticAndRoutines)
@@ -133,7 +141,8 @@ TEST_F(PgSuiteDbTest, OracleArithmeticAndRoutines)
         const char *expression;
         const char *expected;
     } cases[] = {
-        {"to_char(timestamp '2026-03-01 10:00:00' + 0.99999, 'DD/MM/YYYY HH24:MI:SS')", "02/03/2026 09:59:59"},
+        {"to_char(timestamp '2026-03-01 10:00:00' + 0.99999, 'DD/MM/YYYY HH24:MI:SS')",
+         "02/03/2026 09:59:59"},
         {"to_char(timestamp '2026-03-01 10:00:00' - 1, 'DD/MM/YYYY')", "28/02/2026"},
         {"to_char(2 + timestamp '2026-03-01 00:00:00', 'DD/MM/YYYY')", "03/03/2026"},
         {"(timestamp '2026-01-02 00:00' - timestamp '2026-01-01 12:00')::text", "0.50000000000000000000"},
@@ -148,7 +157,8 @@ TEST_F(PgSuiteDbTest, OracleArithmeticAndRoutines)
         {"kelvo.pkg_kelvo__get_empresa()::text", "1"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(session.value(QStringLiteral("SELECT ") + QLatin1String(c.expression)), QString::fromUtf8(c.expected))
+        EXPECT_EQ(session.value(QStringLiteral("SELECT ") + QLatin1String(c.expression)),
+                  QString::fromUtf8(c.expected))
             << c.expression;
     session.value(QStringLiteral("SELECT kelvo.pkg_kelvo__set_empresa(3)"));
     EXPECT_EQ(session.value(QStringLiteral("SELECT kelvo.pkg_kelvo__get_empresa()")), QStringLiteral("3"));
@@ -162,7 +172,8 @@ TEST_F(PgSuiteDbTest, ScratchRowsBelongToTheirSession)
     Session first(conninfo());
     Session second(conninfo());
     first.value(QStringLiteral("INSERT INTO kelvo.clausula_in (CHAVE, NUMERO) VALUES (1, 10)"));
-    first.value(QStringLiteral("INSERT INTO kelvo.kelvo_session (NAME, C_VALUE) VALUES ('*BDE*USER NAME', 'DEMO')"));
+    first.value(
+        QStringLiteral("INSERT INTO kelvo.kelvo_session (NAME, C_VALUE) VALUES ('*BDE*USER NAME', 'DEMO')"));
     second.value(QStringLiteral("INSERT INTO kelvo.clausula_in (CHAVE, NUMERO) VALUES (1, 20)"));
     EXPECT_EQ(first.value(QStringLiteral("SELECT string_agg(NUMERO::text, ',') FROM kelvo.clausula_in")),
               QStringLiteral("10"));
@@ -192,7 +203,8 @@ TEST_F(PgSuiteDbTest, AnExistingSuiteIsKeptUnlessForced)
         suitedb::pg::create(conninfo(), DemoOptions{10, 1}, false);
         ADD_FAILURE() << "an existing suite was overwritten";
     } catch (const db::Error &error) {
-        EXPECT_TRUE(error.message().contains(QStringLiteral("já contém a suíte"))) << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains(QStringLiteral("já contém a suíte")))
+            << error.message().toStdString();
     }
     EXPECT_EQ(session.value(orders), before);
 

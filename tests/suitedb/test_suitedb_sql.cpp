@@ -1,13 +1,13 @@
 // `suitedb sql` answers Oracle-dialect statements on a demo database.
 #include "suitedb_support.h"
 
+#include <grp.h>
+#include <gtest/gtest.h>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-#include <grp.h>
 #include <unistd.h>
 
 namespace {
@@ -63,10 +63,11 @@ protected:
 
 TEST_F(SqlCommand, PrintsColumnsAndRowsAsPlainText)
 {
-    const Outcome r = suitedbSql({QStringLiteral("--path"), path, QStringLiteral("--param"), QStringLiteral("c=1"),
-                              QStringLiteral("SELECT e.codigo_empresa, NULL vazio, 2.5 meio, TO_DATE('15/12/2026 10:30:00', "
-                                             "'DD/MM/YYYY HH24:MI:SS') quando FROM kelvo_fis.empresa e "
-                                             "WHERE e.codigo_empresa = :c")});
+    const Outcome r = suitedbSql(
+        {QStringLiteral("--path"), path, QStringLiteral("--param"), QStringLiteral("c=1"),
+         QStringLiteral("SELECT e.codigo_empresa, NULL vazio, 2.5 meio, TO_DATE('15/12/2026 10:30:00', "
+                        "'DD/MM/YYYY HH24:MI:SS') quando FROM kelvo_fis.empresa e "
+                        "WHERE e.codigo_empresa = :c")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QStringLiteral("CODIGO_EMPRESA\tVAZIO\tMEIO\tQUANDO\n1\t\t2.5\t15/12/2026 10:30:00\n"));
 }
@@ -75,28 +76,32 @@ TEST_F(SqlCommand, PrintsColumnsAndRowsAsPlainText)
 // day count; a number and a text as they are.
 TEST_F(SqlCommand, ParametersSelectedBackKeepTheirKind)
 {
-    const Outcome r = suitedbSql({QStringLiteral("--path"), path, QStringLiteral("--param"),
-                                  QStringLiteral("d=15/12/2026 10:30:00"), QStringLiteral("--param"),
-                                  QStringLiteral("n=42"), QStringLiteral("--param"), QStringLiteral("t=abc"),
-                                  QStringLiteral("SELECT :d quando, :n numero, :t texto, :d + 1 depois FROM DUAL")});
+    const Outcome r =
+        suitedbSql({QStringLiteral("--path"), path, QStringLiteral("--param"),
+                    QStringLiteral("d=15/12/2026 10:30:00"), QStringLiteral("--param"),
+                    QStringLiteral("n=42"), QStringLiteral("--param"), QStringLiteral("t=abc"),
+                    QStringLiteral("SELECT :d quando, :n numero, :t texto, :d + 1 depois FROM DUAL")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, QStringLiteral("QUANDO\tNUMERO\tTEXTO\tDEPOIS\n15/12/2026 10:30:00\t42\tabc\t16/12/2026 10:30:00\n"));
+    EXPECT_EQ(
+        r.out,
+        QStringLiteral("QUANDO\tNUMERO\tTEXTO\tDEPOIS\n15/12/2026 10:30:00\t42\tabc\t16/12/2026 10:30:00\n"));
 }
 
 TEST_F(SqlCommand, SessionUserAndCompanyAreThoseAsked)
 {
-    const Outcome r = suitedbSql({QStringLiteral("--path"), path, QStringLiteral("--user"), QStringLiteral("consulta"),
-                              QStringLiteral("--company"), QStringLiteral("2"),
-                              QStringLiteral("SELECT USER u, KELVO.PKG_KELVO.GET_EMPRESA e, "
-                                             "NVL(kelvo.pkg_kelvo.get_NO_INSERT, 0) i FROM DUAL")});
+    const Outcome r =
+        suitedbSql({QStringLiteral("--path"), path, QStringLiteral("--user"), QStringLiteral("consulta"),
+                    QStringLiteral("--company"), QStringLiteral("2"),
+                    QStringLiteral("SELECT USER u, KELVO.PKG_KELVO.GET_EMPRESA e, "
+                                   "NVL(kelvo.pkg_kelvo.get_NO_INSERT, 0) i FROM DUAL")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QStringLiteral("U\tE\tI\nCONSULTA\t2\t1\n"));
 }
 
 TEST_F(SqlCommand, DmlPrintsNothingAndErrorsExitOne)
 {
-    const Outcome dml = suitedbSql({QStringLiteral("--path"), path,
-                                QStringLiteral("DELETE kelvo_fro.tipo_manutencao WHERE 1 = 0")});
+    const Outcome dml = suitedbSql(
+        {QStringLiteral("--path"), path, QStringLiteral("DELETE kelvo_fro.tipo_manutencao WHERE 1 = 0")});
     EXPECT_EQ(dml.exitCode, 0);
     EXPECT_TRUE(dml.out.isEmpty());
 
@@ -108,8 +113,9 @@ TEST_F(SqlCommand, DmlPrintsNothingAndErrorsExitOne)
 
 TEST_F(SqlCommand, MissingOrDamagedFileIsRefusedAndLeftUntouched)
 {
-    const Outcome missing = suitedbSql({QStringLiteral("--path"), dir->filePath(QStringLiteral("nao-existe.db")),
-                                    QStringLiteral("SELECT 1 x FROM dual")});
+    const Outcome missing =
+        suitedbSql({QStringLiteral("--path"), dir->filePath(QStringLiteral("nao-existe.db")),
+                    QStringLiteral("SELECT 1 x FROM dual")});
     EXPECT_NE(missing.exitCode, 0);
     EXPECT_FALSE(missing.err.isEmpty());
     EXPECT_FALSE(QFile::exists(dir->filePath(QStringLiteral("nao-existe.db"))));
@@ -120,7 +126,8 @@ TEST_F(SqlCommand, MissingOrDamagedFileIsRefusedAndLeftUntouched)
     f.write(QByteArray(8192, '\x5a'));
     f.close();
     const QByteArray before = digest(junk);
-    const Outcome damaged = suitedbSql({QStringLiteral("--path"), junk, QStringLiteral("SELECT 1 x FROM dual")});
+    const Outcome damaged =
+        suitedbSql({QStringLiteral("--path"), junk, QStringLiteral("SELECT 1 x FROM dual")});
     EXPECT_NE(damaged.exitCode, 0);
     EXPECT_FALSE(damaged.err.isEmpty());
     EXPECT_EQ(digest(junk), before);
@@ -169,7 +176,8 @@ TEST_F(SqlCommand, APathThatIsNotTheSuitesDatabaseIsNamedForWhatItIs)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path.toStdString());
-        const Outcome r = suitedbSql({QStringLiteral("--path"), c.path, QStringLiteral("SELECT 1 x FROM dual")}, c.user);
+        const Outcome r =
+            suitedbSql({QStringLiteral("--path"), c.path, QStringLiteral("SELECT 1 x FROM dual")}, c.user);
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << r.err.toStdString();

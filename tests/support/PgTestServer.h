@@ -1,12 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 #include <QTemporaryDir>
-#include <memory>
 #include <unistd.h>
 
 namespace test {
@@ -31,15 +31,16 @@ public:
             return;
         }
         m_root = getuid() == 0;
-        if (m_root && !runAs(QStringLiteral("chown"), {QStringLiteral("postgres"), m_folder->path()}, false)) {
+        if (m_root &&
+            !runAs(QStringLiteral("chown"), {QStringLiteral("postgres"), m_folder->path()}, false)) {
             m_reason = QStringLiteral("cannot give the temporary folder to the postgres user");
             return;
         }
         const QString data = m_folder->filePath(QStringLiteral("data"));
         if (!runAs(bin + QStringLiteral("/initdb"),
-                   {QStringLiteral("-D"), data, QStringLiteral("-A"), QStringLiteral("trust"), QStringLiteral("-U"),
-                    QStringLiteral("postgres"), QStringLiteral("-E"), QStringLiteral("UTF8"),
-                    QStringLiteral("--locale=C.UTF-8")},
+                   {QStringLiteral("-D"), data, QStringLiteral("-A"), QStringLiteral("trust"),
+                    QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-E"),
+                    QStringLiteral("UTF8"), QStringLiteral("--locale=C.UTF-8")},
                    m_root)) {
             m_reason = QStringLiteral("initdb failed: ") + m_output;
             return;
@@ -49,8 +50,8 @@ public:
                                     .arg(m_folder->path());
         if (!runAs(bin + QStringLiteral("/pg_ctl"),
                    {QStringLiteral("-D"), data, QStringLiteral("-o"), options, QStringLiteral("-l"),
-                    m_folder->filePath(QStringLiteral("server.log")), QStringLiteral("-w"), QStringLiteral("-t"),
-                    QStringLiteral("120"), QStringLiteral("start")},
+                    m_folder->filePath(QStringLiteral("server.log")), QStringLiteral("-w"),
+                    QStringLiteral("-t"), QStringLiteral("120"), QStringLiteral("start")},
                    m_root)) {
             m_reason = QStringLiteral("pg_ctl start failed: ") + m_output;
             return;
@@ -107,9 +108,10 @@ private:
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.setWorkingDirectory(m_folder ? m_folder->path() : QDir::tempPath());
         if (asPostgres)
-            process.start(QStringLiteral("runuser"),
-                          QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), program} +
-                              arguments);
+            process.start(
+                QStringLiteral("runuser"),
+                QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), program} +
+                    arguments);
         else
             process.start(program, arguments);
         // Bounded: a server that does not come up in time fails the test instead of hanging it.

@@ -25,7 +25,8 @@ public:
     QString serverName() const { return QStringLiteral("postgresql:") + conninfo(); }
     db::Database &database() { return *m_database; }
     // Another session on the same suite (a second workstation), under its own database name.
-    std::unique_ptr<db::Database> openSession(const QString &databaseName, const QString &user = QStringLiteral("DEMO")) const;
+    std::unique_ptr<db::Database> openSession(const QString &databaseName,
+                                              const QString &user = QStringLiteral("DEMO")) const;
     test::PgTestServer &server() { return m_server; }
 
 private:

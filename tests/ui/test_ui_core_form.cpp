@@ -12,7 +12,8 @@ namespace {
 enum class Ending {
     HiddenInShowHandler,
     ResultSetInShowHandler,
-    ClosedByAnEventTheShowLetsThrough, // a show handler that processes events, as a screen does before its queries
+    ClosedByAnEventTheShowLetsThrough, // a show handler that processes events, as a screen does before its
+                                       // queries
     ClosedFromTheLoop,
 };
 
@@ -57,8 +58,8 @@ private slots:
         QTest::addColumn<int>("result");
         QTest::newRow("hidden in its show handler") << Ending::HiddenInShowHandler << int(ui::mrCancel);
         QTest::newRow("result set in its show handler") << Ending::ResultSetInShowHandler << int(ui::mrOk);
-        QTest::newRow("closed by an event while it shows") << Ending::ClosedByAnEventTheShowLetsThrough
-                                                           << int(ui::mrCancel);
+        QTest::newRow("closed by an event while it shows")
+            << Ending::ClosedByAnEventTheShowLetsThrough << int(ui::mrCancel);
         QTest::newRow("closed from its loop") << Ending::ClosedFromTheLoop << int(ui::mrCancel);
     }
 

@@ -67,7 +67,8 @@ void HandlersTest::messageBoxes_data()
     const QStringList yesNo{"&Sim", "&Não"};
     QTest::newRow("warning") << 0 << MessageIcon::Warning << "Atenção" << QStringList{"OK"} << mrOk;
     QTest::newRow("error") << 1 << MessageIcon::Error << "Erro" << QStringList{"OK"} << mrOk;
-    QTest::newRow("information") << 2 << MessageIcon::Information << "Informação" << QStringList{"OK"} << mrOk;
+    QTest::newRow("information") << 2 << MessageIcon::Information << "Informação" << QStringList{"OK"}
+                                 << mrOk;
     QTest::newRow("confirm") << 3 << MessageIcon::Question << "Confirmação" << yesNo << mrYes;
     QTest::newRow("confirm with cancel")
         << 4 << MessageIcon::Question << "Confirmação" << (yesNo + QStringList{"&Cancelar"}) << mrYes;
@@ -116,7 +117,8 @@ void HandlersTest::answersComeFromTheInnermostResponder()
     MessageResponder outer([](const RecordedMessage &) { return mrNo; });
     QCOMPARE(confirm(QStringLiteral("Deseja excluir registro?")), mrNo);
     {
-        MessageResponder inner([](const RecordedMessage &m) { return m.buttons.size() == 3 ? mrCancel : mrYes; });
+        MessageResponder inner(
+            [](const RecordedMessage &m) { return m.buttons.size() == 3 ? mrCancel : mrYes; });
         QCOMPARE(confirm(QStringLiteral("Dados alterados. Deseja gravar o registro?"), true), mrCancel);
         QCOMPARE(confirm(QStringLiteral("Deseja excluir registro?")), mrYes);
         QCOMPARE(inner.messages().size(), 2);

@@ -96,7 +96,11 @@ TEST_F(BuiltInTextsTest, LoadSelectsTheLanguageSectionAndFallsBackToDefaults)
          1,
          true,
          {{"button.ok", def}, {"button.cancel", "Cancelar"}}},
-        {"a whole file in Latin-1 without a section", "bot\xE3o=Aceitar\n\xE7\n", 1, true, {{"button.ok", def}}},
+        {"a whole file in Latin-1 without a section",
+         "bot\xE3o=Aceitar\n\xE7\n",
+         1,
+         true,
+         {{"button.ok", def}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

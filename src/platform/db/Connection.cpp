@@ -19,8 +19,7 @@ std::unique_ptr<Connection> openConnection(const ConnectionOptions &options)
     if (server.startsWith(QLatin1String("postgresql:"), Qt::CaseInsensitive) ||
         server.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive))
         return postgres::PgConnection::open(postgresConninfo(server), options.user);
-    if (server.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive))
-        server = server.mid(7);
+    if (server.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive)) server = server.mid(7);
     if (server.isEmpty())
         throw ConnectionLost(QStringLiteral("Banco de dados não informado (parâmetro SERVER NAME)."));
     return sqlite::SqliteConnection::open(server, options.user);
@@ -31,7 +30,8 @@ bool isPostgresServer(const QString &name)
     static const QRegularExpression conninfo(QStringLiteral(R"(^\s*[A-Za-z_]+\s*=)"));
     const QString trimmed = name.trimmed();
     return trimmed.startsWith(QLatin1String("postgresql:"), Qt::CaseInsensitive) ||
-           trimmed.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive) || conninfo.match(trimmed).hasMatch();
+           trimmed.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive) ||
+           conninfo.match(trimmed).hasMatch();
 }
 
 QString postgresConninfo(const QString &name)
@@ -55,11 +55,10 @@ QString postgresServerName(const QString &name)
 std::unique_ptr<Connection> adoptConnection(const HostSession &session)
 {
     const QByteArray engine = QByteArray(session.engine ? session.engine : "").toLower();
-    if (engine == "sqlite")
-        return sqlite::SqliteConnection::adopt(static_cast<sqlite3 *>(session.handle));
-    if (engine == "postgresql")
-        return postgres::PgConnection::adopt(static_cast<pg_conn *>(session.handle));
-    throw ConnectionLost(QStringLiteral("Motor de banco de dados desconhecido: %1").arg(QString::fromLatin1(engine)));
+    if (engine == "sqlite") return sqlite::SqliteConnection::adopt(static_cast<sqlite3 *>(session.handle));
+    if (engine == "postgresql") return postgres::PgConnection::adopt(static_cast<pg_conn *>(session.handle));
+    throw ConnectionLost(
+        QStringLiteral("Motor de banco de dados desconhecido: %1").arg(QString::fromLatin1(engine)));
 }
 
 namespace {
@@ -68,7 +67,10 @@ namespace {
 class ResultCursor final : public Cursor
 {
 public:
-    explicit ResultCursor(ResultSet result) : m_rows(std::move(result.rows)) { m_columns = std::move(result.columns); }
+    explicit ResultCursor(ResultSet result) : m_rows(std::move(result.rows))
+    {
+        m_columns = std::move(result.columns);
+    }
 
     bool fetch(int count, std::vector<CursorRow> &rows) override
     {
@@ -77,8 +79,7 @@ public:
             row.values = std::move(m_rows[m_next++]);
             rows.push_back(std::move(row));
         }
-        if (atEnd())
-            m_rows.clear();
+        if (atEnd()) m_rows.clear();
         return !atEnd();
     }
 
@@ -91,7 +92,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<Cursor> Connection::openCursor(const EngineStatement &statement, const QVector<QVariant> &values)
+std::unique_ptr<Cursor> Connection::openCursor(const EngineStatement &statement,
+                                               const QVector<QVariant> &values)
 {
     return std::make_unique<ResultCursor>(execute(statement, values));
 }

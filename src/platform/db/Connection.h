@@ -3,10 +3,10 @@
 #include "platform/db/OracleBridge.h"
 #include "platform/db/PackedRow.h"
 
+#include <memory>
 #include <QString>
 #include <QVariant>
 #include <QVector>
-#include <memory>
 
 struct HostSession;
 
@@ -59,7 +59,8 @@ public:
     virtual Dialect dialect() const = 0;
     virtual ResultSet execute(const EngineStatement &statement, const QVector<QVariant> &values) = 0;
     // A SELECT whose rows are read as they are needed. By default the rows are read at once.
-    virtual std::unique_ptr<Cursor> openCursor(const EngineStatement &statement, const QVector<QVariant> &values);
+    virtual std::unique_ptr<Cursor> openCursor(const EngineStatement &statement,
+                                               const QVector<QVariant> &values);
     // Prepares without running: a statement the engine rejects throws.
     virtual void prepare(const EngineStatement &statement) = 0;
     virtual void begin() { run(QStringLiteral("BEGIN")); }
@@ -87,7 +88,7 @@ protected:
 
 struct ConnectionOptions
 {
-    QString server;   // "sqlite:FILE", a plain file path (SQLite), "postgresql://..." or "postgresql:CONNINFO"
+    QString server; // "sqlite:FILE", a plain file path (SQLite), "postgresql://..." or "postgresql:CONNINFO"
     QString user;
     QString password; // never logged
 };

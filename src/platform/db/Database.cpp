@@ -34,15 +34,13 @@ Database::~Database()
 Database *Database::find(const QString &databaseName)
 {
     for (Database *db : registry())
-        if (db->m_name.compare(databaseName, Qt::CaseInsensitive) == 0)
-            return db;
+        if (db->m_name.compare(databaseName, Qt::CaseInsensitive) == 0) return db;
     return nullptr;
 }
 
 Database &Database::byName(const QString &databaseName)
 {
-    if (Database *db = find(databaseName))
-        return *db;
+    if (Database *db = find(databaseName)) return *db;
     throw Error(QStringLiteral("Banco de dados \"%1\" não encontrado.").arg(databaseName));
 }
 
@@ -50,10 +48,8 @@ QString Database::param(const QString &name) const
 {
     for (const QString &line : m_params) {
         const int eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0)
-            continue;
-        if (line.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
-            return line.mid(eq + 1);
+        if (eq < 0) continue;
+        if (line.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0) return line.mid(eq + 1);
     }
     return {};
 }
@@ -85,8 +81,7 @@ bool Database::isAttached() const
 
 void Database::open()
 {
-    if (m_connection)
-        return;
+    if (m_connection) return;
     ConnectionOptions options;
     options.server = param(QStringLiteral("SERVER NAME"));
     options.user = param(QStringLiteral("USER NAME"));
@@ -109,8 +104,7 @@ void Database::close()
 {
     closeDataSets(); // their cursors with them
     if (m_connection) {
-        if (m_connection->ownsHandle() && m_connection->inTransaction())
-            m_connection->rollback();
+        if (m_connection->ownsHandle() && m_connection->inTransaction()) m_connection->rollback();
         m_connection.reset();
         m_rollbackHooks.clear();
         m_savepointDepth = 0;
@@ -120,8 +114,7 @@ void Database::close()
 
 Connection &Database::connection()
 {
-    if (!m_connection)
-        open();
+    if (!m_connection) open();
     return *m_connection;
 }
 
@@ -133,8 +126,7 @@ Dialect Database::dialect()
 void Database::startTransaction()
 {
     Connection &c = connection();
-    if (c.inTransaction())
-        throw Error(QStringLiteral("Já existe uma transação em andamento."));
+    if (c.inTransaction()) throw Error(QStringLiteral("Já existe uma transação em andamento."));
     finishCursors();
     c.begin();
 }
@@ -143,8 +135,7 @@ void Database::commit()
 {
     Connection &c = connection();
     finishCursors();
-    if (c.inTransaction())
-        c.commit();
+    if (c.inTransaction()) c.commit();
     finishTransaction(true);
 }
 
@@ -152,8 +143,7 @@ void Database::rollback()
 {
     Connection &c = connection();
     finishCursors();
-    if (c.inTransaction())
-        c.rollback();
+    if (c.inTransaction()) c.rollback();
     finishTransaction(false);
 }
 
@@ -173,8 +163,7 @@ void Database::finishTransaction(bool committed)
 
 void Database::onRollback(std::function<void()> undo)
 {
-    if (inTransaction())
-        m_rollbackHooks.push_back(std::move(undo));
+    if (inTransaction()) m_rollbackHooks.push_back(std::move(undo));
 }
 
 void Database::atomically(const std::function<void()> &work)
@@ -193,8 +182,7 @@ void Database::atomically(const std::function<void()> &work)
         --m_savepointDepth;
         try {
             c.rollbackToSavepoint(name);
-            if (ownTransaction && c.inTransaction())
-                c.rollback();
+            if (ownTransaction && c.inTransaction()) c.rollback();
         } catch (...) {
         }
         // Undo only what this unit registered; the rest belongs to the enclosing transaction.
@@ -217,8 +205,7 @@ const Translation &Database::translation(const QString &oracleSql)
 {
     const Dialect dialect = connection().dialect();
     auto found = m_translations.constFind(oracleSql);
-    if (found != m_translations.constEnd())
-        return *found;
+    if (found != m_translations.constEnd()) return *found;
     Translation t = translate(oracleSql, dialect);
     if (m_translations.size() >= 256) // statements built at run time must not pile up
         m_translations.clear();
@@ -226,7 +213,8 @@ const Translation &Database::translation(const QString &oracleSql)
 }
 
 namespace {
-QVector<QVariant> valuesFor(const EngineStatement &statement, const QString &oracleSql, const ParamLookup &params)
+QVector<QVariant> valuesFor(const EngineStatement &statement, const QString &oracleSql,
+                            const ParamLookup &params)
 {
     QVector<QVariant> values;
     values.reserve(statement.parameters.size());
@@ -235,8 +223,7 @@ QVector<QVariant> valuesFor(const EngineStatement &statement, const QString &ora
             values.push_back(*fixed);
             continue;
         }
-        if (!params)
-            throw Error(QStringLiteral("Parâmetro '%1' sem valor.").arg(name), oracleSql);
+        if (!params) throw Error(QStringLiteral("Parâmetro '%1' sem valor.").arg(name), oracleSql);
         values.push_back(params(name));
     }
     return values;
@@ -247,7 +234,8 @@ std::unique_ptr<Cursor> Database::openCursor(const QString &oracleSql, const Par
 {
     Connection &c = connection();
     const Translation &translation = this->translation(oracleSql);
-    if (translation.statements.size() != 1 || translation.statements.front().kind != EngineStatement::Kind::Select)
+    if (translation.statements.size() != 1 ||
+        translation.statements.front().kind != EngineStatement::Kind::Select)
         throw Error(QStringLiteral("A consulta não retorna registros."), oracleSql);
     const EngineStatement statement = translation.statements.front();
     return c.openCursor(statement, db::valuesFor(statement, oracleSql, params));
@@ -257,8 +245,7 @@ void Database::finishCursors()
 {
     const auto sets = m_dataSets;
     for (const QPointer<Query> &query : sets)
-        if (query && query->canFetchMore())
-            query->fetchAll();
+        if (query && query->canFetchMore()) query->fetchAll();
 }
 
 ResultSet Database::execute(const QString &oracleSql, const ParamLookup &params)
@@ -270,7 +257,9 @@ ResultSet Database::execute(const QString &oracleSql, const ParamLookup &params)
             finishCursors(); // see finishCursors
             break;
         }
-    auto valuesFor = [&](const EngineStatement &statement) { return db::valuesFor(statement, oracleSql, params); };
+    auto valuesFor = [&](const EngineStatement &statement) {
+        return db::valuesFor(statement, oracleSql, params);
+    };
     if (!translation.block || translation.statements.size() <= 1) {
         ResultSet last;
         for (const EngineStatement &statement : translation.statements) {
@@ -317,23 +306,20 @@ void Database::closeDataSets()
 {
     const auto sets = m_dataSets;
     for (const QPointer<Query> &query : sets)
-        if (query)
-            query->close();
+        if (query) query->close();
 }
 
 QList<Query *> Database::dataSets() const
 {
     QList<Query *> result;
     for (const QPointer<Query> &query : m_dataSets)
-        if (query)
-            result.append(query.data());
+        if (query) result.append(query.data());
     return result;
 }
 
 void Database::registerDataSet(Query *query)
 {
-    if (!m_dataSets.contains(query))
-        m_dataSets.append(query);
+    if (!m_dataSets.contains(query)) m_dataSets.append(query);
 }
 
 void Database::unregisterDataSet(Query *query)

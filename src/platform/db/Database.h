@@ -2,11 +2,11 @@
 
 #include "platform/db/Connection.h"
 
+#include <functional>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
-#include <functional>
 
 struct HostSession;
 

@@ -1,9 +1,9 @@
 #include "platform/db/DayCount.h"
 
-#include <QTimeZone>
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <QTimeZone>
 #include <vector>
 
 namespace db {
@@ -23,8 +23,7 @@ public:
     LocalOffsets()
     {
         const QTimeZone zone = QTimeZone::systemTimeZone();
-        if (!zone.isValid())
-            return;
+        if (!zone.isValid()) return;
         const QDateTime from(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC);
         const QDateTime to(QDate(2100, 1, 1), QTime(0, 0), Qt::UTC);
         m_from = from.toMSecsSinceEpoch();
@@ -38,8 +37,7 @@ public:
         for (int y : {1990, 2000, 2010, 2019, year - 1, year, year + 1})
             for (int month : {1, 7}) {
                 const QDateTime local(QDate(y, month, 15), QTime(12, 0));
-                if (offsetAt(local.toMSecsSinceEpoch()) != local.offsetFromUtc() * 1000LL)
-                    return;
+                if (offsetAt(local.toMSecsSinceEpoch()) != local.offsetFromUtc() * 1000LL) return;
             }
         m_valid = true;
     }
@@ -68,8 +66,7 @@ private:
     bool instantOf(const QDate &date, const QTime &time, qint64 *instant) const
     {
         const qint64 wall = (date.toJulianDay() - kUnixEpochJulianDay) * kDay + time.msecsSinceStartOfDay();
-        if (!m_valid || wall < m_from + kDay || wall > m_to - kDay)
-            return false;
+        if (!m_valid || wall < m_from + kDay || wall > m_to - kDay) return false;
         // At most one change of offset lies within a day of any instant.
         const qint64 before = offsetAt(wall - kDay), after = offsetAt(wall + kDay);
         const qint64 early = wall - std::max(before, after), late = wall - std::min(before, after);
@@ -154,8 +151,7 @@ bool wallClockOfDayCount(double days, QDate *date, QTime *time)
 QDateTime ServerClock::now()
 {
     std::lock_guard lock(clockMutex);
-    if (fixedNow.isValid())
-        return fixedNow;
+    if (fixedNow.isValid()) return fixedNow;
     QDateTime now = QDateTime::currentDateTime();
     // Oracle's SYSDATE has whole seconds.
     now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));

@@ -31,7 +31,8 @@ Redacted redactUnreadable(const QString &text)
     if (!match.hasMatch()) return {text, {}};
     const QString rest = text.mid(match.capturedEnd()).trimmed();
     QStringList secrets;
-    for (const QString &word : rest.split(QRegularExpression(QStringLiteral(R"([\s(),]+)")), Qt::SkipEmptyParts)) {
+    for (const QString &word :
+         rest.split(QRegularExpression(QStringLiteral(R"([\s(),]+)")), Qt::SkipEmptyParts)) {
         if (word.compare(QLatin1String("BY"), Qt::CaseInsensitive) == 0) continue;
         secrets << word << QString(word).remove(QLatin1Char('\'')).remove(QLatin1Char('"'));
     }

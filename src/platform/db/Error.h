@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
 #include <exception>
+#include <QString>
 
 namespace db {
 
@@ -30,8 +30,7 @@ private:
 };
 
 // An error of one kind, a class of its own so that a caller can catch just that kind.
-template <Error::Kind K>
-class ErrorOfKind : public Error
+template <Error::Kind K> class ErrorOfKind : public Error
 {
 public:
     explicit ErrorOfKind(QString message, QString statement = {})

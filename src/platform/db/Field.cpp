@@ -23,8 +23,7 @@ QVariant Field::value() const
 QVariant Field::oldValue() const
 {
     const int row = m_query->m_current;
-    if (m_query->m_state == Query::State::Inactive || row < 0 || row >= m_query->rowCount())
-        return {};
+    if (m_query->m_state == Query::State::Inactive || row < 0 || row >= m_query->rowCount()) return {};
     return m_query->originalValue(row, m_index);
 }
 
@@ -36,8 +35,7 @@ bool Field::isNull() const
 QString Field::asString() const
 {
     const QVariant v = value();
-    if (isNullValue(v))
-        return {};
+    if (isNullValue(v)) return {};
     switch (m_type) {
     case ColumnType::Float:
         return v.typeId() == QMetaType::Double ? floatToText(v.toDouble()) : v.toString();
@@ -54,10 +52,8 @@ QString Field::asString() const
 double Field::asFloat() const
 {
     const QVariant v = value();
-    if (isNullValue(v))
-        return 0.0;
-    if (v.typeId() == QMetaType::QDateTime)
-        return toDayCount(v.toDateTime());
+    if (isNullValue(v)) return 0.0;
+    if (v.typeId() == QMetaType::QDateTime) return toDayCount(v.toDateTime());
     if (v.typeId() == QMetaType::QString) {
         bool ok = false;
         const double d = textToFloat(v.toString(), &ok);
@@ -76,25 +72,20 @@ qint64 Field::asInteger() const
 QDateTime Field::asDateTime() const
 {
     const QVariant v = value();
-    if (isNullValue(v))
-        return {};
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime();
-    if (v.typeId() == QMetaType::Double)
-        return fromDayCount(v.toDouble());
+    if (isNullValue(v)) return {};
+    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();
+    if (v.typeId() == QMetaType::Double) return fromDayCount(v.toDouble());
     return textToDateTime(v.toString());
 }
 
 QString Field::displayText() const
 {
     const QVariant v = value();
-    if (isNullValue(v))
-        return {};
+    if (isNullValue(v)) return {};
     if (!m_displayFormat.isEmpty()) {
         if (m_type == ColumnType::Float && v.typeId() == QMetaType::Double)
             return formatFloat(v.toDouble(), m_displayFormat);
-        if (m_type == ColumnType::DateTime)
-            return formatDateTime(v.toDateTime(), m_displayFormat);
+        if (m_type == ColumnType::DateTime) return formatDateTime(v.toDateTime(), m_displayFormat);
     }
     return asString();
 }
@@ -112,8 +103,7 @@ void Field::setAsString(const QString &text)
 void Field::setDisplayFormat(const QString &format)
 {
     m_displayFormat = format;
-    if (!m_query->controlsDisabled())
-        emit m_query->rowsReset();
+    if (!m_query->controlsDisabled()) emit m_query->rowsReset();
 }
 
 } // namespace db

@@ -25,11 +25,11 @@ public:
     bool isBlob() const { return m_type == ColumnType::Blob || m_type == ColumnType::Memo; }
     bool isNumeric() const { return m_type == ColumnType::Float; }
 
-    QVariant value() const;     // of the current record (the edit buffer while editing)
-    QVariant oldValue() const;  // as it was read, or as the last committed cache left it
+    QVariant value() const;    // of the current record (the edit buffer while editing)
+    QVariant oldValue() const; // as it was read, or as the last committed cache left it
     bool isNull() const;
-    QString asString() const;   // plain text: numbers with the decimal separator, dates dd/mm/yyyy [time]
-    double asFloat() const;     // null reads as 0
+    QString asString() const; // plain text: numbers with the decimal separator, dates dd/mm/yyyy [time]
+    double asFloat() const;   // null reads as 0
     qint64 asInteger() const;
     QDateTime asDateTime() const; // null reads as invalid
     QString displayText() const;  // with the display format

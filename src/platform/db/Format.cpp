@@ -2,9 +2,9 @@
 
 #include "platform/db/DayCount.h"
 
+#include <cmath>
 #include <QLocale>
 #include <QRegularExpression>
-#include <cmath>
 
 namespace db {
 
@@ -35,8 +35,7 @@ QStringList sections(const QString &mask)
     for (QChar ch : mask) {
         if (!quote.isNull()) {
             current += ch;
-            if (ch == quote)
-                quote = QChar();
+            if (ch == quote) quote = QChar();
         } else if (ch == QLatin1Char('"') || ch == QLatin1Char('\'')) {
             quote = ch;
             current += ch;
@@ -59,17 +58,16 @@ QString formatSection(double value, const QString &section, const FormatSettings
     for (int i = 0; i < section.size(); ++i) {
         const QChar ch = section[i];
         if (!quote.isNull()) {
-            if (ch == quote)
-                quote = QChar();
+            if (ch == quote) quote = QChar();
             continue;
         }
         if (ch == QLatin1Char('"') || ch == QLatin1Char('\'')) {
             quote = ch;
             continue;
         }
-        if (ch == QLatin1Char('0') || ch == QLatin1Char('#') || ch == QLatin1Char('.') || ch == QLatin1Char(',')) {
-            if (first < 0)
-                first = i;
+        if (ch == QLatin1Char('0') || ch == QLatin1Char('#') || ch == QLatin1Char('.') ||
+            ch == QLatin1Char(',')) {
+            if (first < 0) first = i;
             last = i;
         }
     }
@@ -90,8 +88,7 @@ QString formatSection(double value, const QString &section, const FormatSettings
         }
         return out;
     };
-    if (first < 0)
-        return literal(section);
+    if (first < 0) return literal(section);
     const QString prefix = literal(section.left(first));
     const QString suffix = literal(section.mid(last + 1));
     const QString mask = section.mid(first, last - first + 1);
@@ -102,8 +99,7 @@ QString formatSection(double value, const QString &section, const FormatSettings
     const bool grouping = integerMask.contains(QLatin1Char(','));
     int minInteger = 0;
     for (QChar ch : integerMask)
-        if (ch == QLatin1Char('0'))
-            ++minInteger;
+        if (ch == QLatin1Char('0')) ++minInteger;
     int minFraction = 0, maxFraction = 0;
     for (int i = 0; i < fractionMask.size(); ++i) {
         if (fractionMask[i] == QLatin1Char('0')) {
@@ -123,8 +119,7 @@ QString formatSection(double value, const QString &section, const FormatSettings
     }
     while (fracPart.size() > minFraction && fracPart.endsWith(QLatin1Char('0')))
         fracPart.chop(1);
-    if (intPart == QLatin1String("0") && minInteger == 0)
-        intPart.clear();
+    if (intPart == QLatin1String("0") && minInteger == 0) intPart.clear();
     while (intPart.size() < minInteger)
         intPart.prepend(QLatin1Char('0'));
     if (grouping && intPart.size() > 3) {
@@ -132,16 +127,13 @@ QString formatSection(double value, const QString &section, const FormatSettings
         int count = 0;
         for (int i = intPart.size() - 1; i >= 0; --i) {
             grouped.prepend(intPart[i]);
-            if (++count % 3 == 0 && i > 0)
-                grouped.prepend(settings.thousands());
+            if (++count % 3 == 0 && i > 0) grouped.prepend(settings.thousands());
         }
         intPart = grouped;
     }
     QString number = intPart;
-    if (!fracPart.isEmpty())
-        number += settings.decimal() + fracPart;
-    if (number.isEmpty())
-        number = QStringLiteral("0");
+    if (!fracPart.isEmpty()) number += settings.decimal() + fracPart;
+    if (number.isEmpty()) number = QStringLiteral("0");
     return prefix + number + suffix;
 }
 
@@ -149,8 +141,7 @@ QString formatSection(double value, const QString &section, const FormatSettings
 
 QString formatFloat(double value, const QString &mask, const FormatSettings &settings)
 {
-    if (mask.isEmpty())
-        return floatToText(value, settings);
+    if (mask.isEmpty()) return floatToText(value, settings);
     const QStringList parts = sections(mask);
     if (value < 0 && parts.size() >= 2 && !parts[1].isEmpty())
         return formatSection(value, parts[1], settings);
@@ -161,10 +152,8 @@ QString formatFloat(double value, const QString &mask, const FormatSettings &set
     if (value < 0) {
         bool nonZero = false;
         for (QChar ch : text)
-            if (ch.isDigit() && ch != QLatin1Char('0'))
-                nonZero = true;
-        if (nonZero)
-            text.prepend(QLatin1Char('-'));
+            if (ch.isDigit() && ch != QLatin1Char('0')) nonZero = true;
+        if (nonZero) text.prepend(QLatin1Char('-'));
     }
     return text;
 }
@@ -181,8 +170,7 @@ void appendPadded(QString &out, int value, int width)
         digits[n++] = char('0' + v % 10);
         v /= 10;
     } while (v && n < 11);
-    if (value < 0)
-        out += QLatin1Char('-');
+    if (value < 0) out += QLatin1Char('-');
     for (int pad = width - n; pad > 0; --pad)
         out += QLatin1Char('0');
     while (n > 0)
@@ -193,8 +181,7 @@ void appendPadded(QString &out, int value, int width)
 QString formatDateTime(const QDateTime &value, const QString &mask, const FormatSettings &settings)
 {
     Q_UNUSED(settings);
-    if (!value.isValid())
-        return {};
+    if (!value.isValid()) return {};
     QString out;
     out.reserve(mask.size() + 4);
     const QDate date = value.date();
@@ -260,16 +247,13 @@ QString formatDateTime(const QDateTime &value, const QString &mask, const Format
 QString floatToText(double value, const FormatSettings &settings)
 {
     // Codes and counts are whole numbers: the shortest text of a double is costly to find.
-    if (value == std::trunc(value) && std::fabs(value) < 1e15)
-        return QString::number(qint64(value));
+    if (value == std::trunc(value) && std::fabs(value) < 1e15) return QString::number(qint64(value));
     QString text = QString::number(value, 'g', 15);
-    if (text.contains(QLatin1Char('e')))
-        text = QString::number(value, 'f', 6);
+    if (text.contains(QLatin1Char('e'))) text = QString::number(value, 'f', 6);
     if (text.contains(QLatin1Char('.'))) {
         while (text.endsWith(QLatin1Char('0')))
             text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
+        if (text.endsWith(QLatin1Char('.'))) text.chop(1);
     }
     text.replace(QLatin1Char('.'), settings.decimal());
     return text;
@@ -298,8 +282,7 @@ QString defaultDateTimeText(const QDate &date, const QTime &time)
     text[5] = u'/';
     two(6, year / 100);
     two(8, year % 100);
-    if (time == QTime(0, 0))
-        return QString(reinterpret_cast<const QChar *>(text), 10);
+    if (time == QTime(0, 0)) return QString(reinterpret_cast<const QChar *>(text), 10);
     text[10] = u' ';
     two(11, time.hour());
     text[13] = u':';
@@ -317,8 +300,7 @@ bool fourDigitYear(const QDate &date)
 
 QString dateTimeToText(const QDateTime &value, const FormatSettings &settings)
 {
-    if (!value.isValid())
-        return {};
+    if (!value.isValid()) return {};
     const QDate date = value.date();
     if (defaultDateTimeFormats(settings) && fourDigitYear(date))
         return defaultDateTimeText(date, value.time());
@@ -343,8 +325,7 @@ double textToFloat(const QString &text, bool *ok, const FormatSettings &settings
     t.replace(settings.decimal(), QLatin1Char('.'));
     bool good = false;
     const double d = t.toDouble(&good);
-    if (ok)
-        *ok = good;
+    if (ok) *ok = good;
     return good ? d : 0.0;
 }
 
@@ -354,17 +335,14 @@ QDateTime textToDateTime(const QString &text, const FormatSettings &settings)
     static const QRegularExpression pattern(
         QStringLiteral(R"(^\s*(\d{1,2})/(\d{1,2})/(\d{2,4})(?:\s+(\d{1,2}):(\d{2})(?::(\d{2}))?)?\s*$)"));
     const auto m = pattern.match(text);
-    if (!m.hasMatch())
-        return {};
+    if (!m.hasMatch()) return {};
     int year = m.captured(3).toInt();
-    if (m.captured(3).size() <= 2)
-        year += year < 50 ? 2000 : 1900;
+    if (m.captured(3).size() <= 2) year += year < 50 ? 2000 : 1900;
     const QDate date(year, m.captured(2).toInt(), m.captured(1).toInt());
     const QTime time = m.captured(4).isEmpty()
                            ? QTime(0, 0)
                            : QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
-    if (!date.isValid() || !time.isValid())
-        return {};
+    if (!date.isValid() || !time.isValid()) return {};
     return QDateTime(date, time);
 }
 

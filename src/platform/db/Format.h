@@ -23,7 +23,8 @@ struct FormatSettings
 // Number masks as the forms write them: "#,###,##0.0", "0000", "#,000;-#,000", "Total:,0".
 // Sections by ';' (positive;negative;zero), 0 a required digit, # an optional one, '.' the decimal
 // point, ',' thousands grouping, quoted or other characters literal.
-QString formatFloat(double value, const QString &mask, const FormatSettings &settings = FormatSettings::global());
+QString formatFloat(double value, const QString &mask,
+                    const FormatSettings &settings = FormatSettings::global());
 // Date masks: d dd m mm yy yyyy h hh n nn s ss z zzz, '/' and ':' literal, quoted text literal.
 QString formatDateTime(const QDateTime &value, const QString &mask,
                        const FormatSettings &settings = FormatSettings::global());

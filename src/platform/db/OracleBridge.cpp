@@ -251,9 +251,10 @@ private:
             int open = i + 1;
             while (open < end && m_in[size_t(open)].isTrivia())
                 ++open;
-            const bool call = token.is("DECODE") && open < end && m_in[size_t(open)].type == Type::LeftParen &&
-                               m_close[size_t(open)] > open && m_close[size_t(open)] < end &&
-                               !(i > 0 && m_in[size_t(i - 1)].type == Type::Dot);
+            const bool call = token.is("DECODE") && open < end &&
+                              m_in[size_t(open)].type == Type::LeftParen && m_close[size_t(open)] > open &&
+                              m_close[size_t(open)] < end &&
+                              !(i > 0 && m_in[size_t(i - 1)].type == Type::Dot);
             if (!call) {
                 out.push_back(token);
                 continue;
@@ -324,17 +325,16 @@ Tokens addOracleNullOrdering(const Tokens &in)
     };
     for (int i = 0; i < int(in.size()); ++i) {
         const Token &t = in[i];
-        if (t.type == Type::LeftParen)
-            ++depth;
-        const bool closesClause = !open.empty() && depth == open.back().depth &&
-                                  (t.type == Type::Semicolon ||
-                                   t.isAny({"LIMIT", "OFFSET", "FETCH", "FOR", "UNION", "INTERSECT", "MINUS", "EXCEPT"}));
+        if (t.type == Type::LeftParen) ++depth;
+        const bool closesClause =
+            !open.empty() && depth == open.back().depth &&
+            (t.type == Type::Semicolon ||
+             t.isAny({"LIMIT", "OFFSET", "FETCH", "FOR", "UNION", "INTERSECT", "MINUS", "EXCEPT"}));
         if (!open.empty() && (closesClause || (t.type == Type::RightParen && depth == open.back().depth))) {
             finishItem(open.back());
             open.pop_back();
         }
-        if (t.type == Type::RightParen)
-            --depth;
+        if (t.type == Type::RightParen) --depth;
         if (!open.empty() && depth == open.back().depth && t.type == Type::Comma) {
             finishItem(open.back());
             out.push_back(t);
@@ -377,10 +377,10 @@ Tokens addOracleNullOrdering(const Tokens &in)
         for (; next < placements.size() && placements[next].first == i; ++next) {
             const int position = placed.back().position;
             placed.push_back(Token{Type::Whitespace, QStringLiteral(" "), position});
-            placed.push_back(Token{Type::Word,
-                                   placements[next].second ? QStringLiteral("NULLS FIRST")
-                                                           : QStringLiteral("NULLS LAST"),
-                                   position});
+            placed.push_back(
+                Token{Type::Word,
+                      placements[next].second ? QStringLiteral("NULLS FIRST") : QStringLiteral("NULLS LAST"),
+                      position});
         }
     }
     return placed;
@@ -398,7 +398,8 @@ public:
         : m_statement(statement), m_dialect(dialect)
     {
         // PostgreSQL reads TRIM(... FROM ...) and orders NULLs as Oracle does.
-        const Tokens source = sqlite() ? addOracleNullOrdering(rewriteTrimFrom(tokens)) : DecodeRewriter(tokens).run();
+        const Tokens source =
+            sqlite() ? addOracleNullOrdering(rewriteTrimFrom(tokens)) : DecodeRewriter(tokens).run();
         for (const Token &token : source)
             m_edits.push_back(Edit{token, {}, {}, {}, false});
         for (int i = 0; i < int(m_edits.size()); ++i) {
@@ -465,7 +466,8 @@ private:
         } else {
             if (to - from != 4) return;
             const QStringList parts = chainParts(from, to);
-            edit(from).out = (parts[0] + QLatin1Char('.') + parts[1] + QLatin1String("__") + parts[2]).toLower();
+            edit(from).out =
+                (parts[0] + QLatin1Char('.') + parts[1] + QLatin1String("__") + parts[2]).toLower();
         }
         if (to > from) dropAfter(from, to);
     }
@@ -600,18 +602,17 @@ void Rewriter::pairBrackets()
 
 // Words that never end or start a term; before "(" they are no function name either.
 const std::initializer_list<const char *> kExpressionKeywords = {
-    "SELECT", "FROM",  "WHERE",   "AND",     "OR",     "NOT",      "IN",        "EXISTS", "ON",
-    "WHEN",   "THEN",  "ELSE",    "BY",      "HAVING", "VALUES",   "JOIN",      "AS",     "DISTINCT",
-    "ALL",    "ANY",   "SOME",    "LIKE",    "BETWEEN", "IS",      "UNION",     "INTERSECT", "MINUS",
-    "EXCEPT", "RETURN", "SET",    "INTO",    "USING",  "WITH",     "PRIOR",     "ESCAPE", "RETURNING",
-    "OVER",   "WITHIN", "TABLE",  "LATERAL", "GROUP",  "ORDER",    "UNIQUE",    "ASC",    "DESC",
-    "NULLS",  "FOR",   "CONNECT", "START",   "BEGIN",  "DEFAULT",  "CHECK",     "KEEP",   "CASE",
-    "END"};
+    "SELECT",  "FROM",  "WHERE",   "AND",    "OR",     "NOT",       "IN",    "EXISTS",   "ON",     "WHEN",
+    "THEN",    "ELSE",  "BY",      "HAVING", "VALUES", "JOIN",      "AS",    "DISTINCT", "ALL",    "ANY",
+    "SOME",    "LIKE",  "BETWEEN", "IS",     "UNION",  "INTERSECT", "MINUS", "EXCEPT",   "RETURN", "SET",
+    "INTO",    "USING", "WITH",    "PRIOR",  "ESCAPE", "RETURNING", "OVER",  "WITHIN",   "TABLE",  "LATERAL",
+    "GROUP",   "ORDER", "UNIQUE",  "ASC",    "DESC",   "NULLS",     "FOR",   "CONNECT",  "START",  "BEGIN",
+    "DEFAULT", "CHECK", "KEEP",    "CASE",   "END"};
 
 bool Rewriter::functionNameAt(int k) const
 {
-    return has(k) && (at(k).type == Type::QuotedIdentifier ||
-                      (at(k).isWord() && !at(k).isAny(kExpressionKeywords)));
+    return has(k) &&
+           (at(k).type == Type::QuotedIdentifier || (at(k).isWord() && !at(k).isAny(kExpressionKeywords)));
 }
 
 bool Rewriter::endsOperand(int k) const
@@ -756,9 +757,10 @@ void Rewriter::rewriteConcatenations(int from)
             op = end + 1;
         }
         if (!readable) continue;
-        const bool mayBeEmpty = std::none_of(parts.begin(), parts.end(), [&](const std::pair<int, int> &part) {
-            return neverNullOrEmpty(part.first, part.second);
-        });
+        const bool mayBeEmpty =
+            std::none_of(parts.begin(), parts.end(), [&](const std::pair<int, int> &part) {
+                return neverNullOrEmpty(part.first, part.second);
+            });
         static const QString kClose = QStringLiteral(", '')");
         if (!sqlite()) {
             // concat() skips NULL arguments and takes any type; a bare parameter has no type of its
@@ -773,7 +775,8 @@ void Rewriter::rewriteConcatenations(int from)
                     edit(last).suffix += QStringLiteral(" AS text)");
                 }
             }
-            edit(parts.back().second).suffix += mayBeEmpty ? QStringLiteral(")") + kClose : QStringLiteral(")");
+            edit(parts.back().second).suffix +=
+                mayBeEmpty ? QStringLiteral(")") + kClose : QStringLiteral(")");
             continue;
         }
         if (mayBeEmpty) edit(start).prefix += QStringLiteral("nullif(");
@@ -837,7 +840,8 @@ EngineStatement Rewriter::runCall(int chainStart)
         ++after;
     }
     if (after < count())
-        fail(QStringLiteral("Statement in a block not supported by the bridge (only procedure calls and DML): ") +
+        fail(QStringLiteral(
+                 "Statement in a block not supported by the bridge (only procedure calls and DML): ") +
              at(chainStart).text);
     mangle(chainStart, end);
     edit(chainStart).prefix = QStringLiteral("SELECT ");
@@ -945,8 +949,9 @@ int Rewriter::word(int k)
     }
     if (!ddl && token.is("DATE") && typeAt(k + 1, Type::String)) {
         // ANSI date literal DATE 'YYYY-MM-DD'
-        edit(k).out = sqlite() ? QStringLiteral("ora_to_date(") + at(k + 1).text + QStringLiteral(", 'YYYY-MM-DD')")
-                               : QStringLiteral("CAST(") + at(k + 1).text + QStringLiteral(" AS timestamp(0))");
+        edit(k).out =
+            sqlite() ? QStringLiteral("ora_to_date(") + at(k + 1).text + QStringLiteral(", 'YYYY-MM-DD')")
+                     : QStringLiteral("CAST(") + at(k + 1).text + QStringLiteral(" AS timestamp(0))");
         dropAfter(k, k + 1);
         return k + 1;
     }
@@ -959,7 +964,8 @@ int Rewriter::word(int k)
     if (parts >= 2 && (last.is("NEXTVAL") || last.is("CURRVAL"))) {
         const QString sequence = chainParts(k, end - 2).join(QLatin1Char('.')).toLower();
         const QString function = sqlite() ? QStringLiteral("ora_") : QString();
-        edit(k).out = function + (last.is("NEXTVAL") ? QStringLiteral("nextval(") : QStringLiteral("currval(")) +
+        edit(k).out = function +
+                      (last.is("NEXTVAL") ? QStringLiteral("nextval(") : QStringLiteral("currval(")) +
                       sqlQuote(sequence) + QLatin1Char(')');
         dropAfter(k, end);
         return end;
@@ -1140,11 +1146,12 @@ EngineStatement Rewriter::setRole()
     statement.kind = Kind::Call;
     if (sqlite()) {
         statement.sql = QStringLiteral("SELECT ora_set_role(%1, %2)")
-                            .arg(sqlQuote(role), password.isNull() ? QStringLiteral("NULL")
-                                                                   : sqlQuote(password.toString()));
+                            .arg(sqlQuote(role),
+                                 password.isNull() ? QStringLiteral("NULL") : sqlQuote(password.toString()));
     } else {
         // The password travels bound, under a name that the SQL log masks.
-        statement.sql = QStringLiteral("SELECT compat.ora_set_role(%1, CAST($1 AS text))").arg(sqlQuote(role));
+        statement.sql =
+            QStringLiteral("SELECT compat.ora_set_role(%1, CAST($1 AS text))").arg(sqlQuote(role));
         statement.parameters = {QString::fromLatin1(kRolePasswordParameter)};
         statement.fixedValues.insert(statement.parameters.front(), password);
     }
@@ -1220,9 +1227,9 @@ Translation translateBlock(const Tokens &tokens, const QString &text, Dialect di
                                             "EXCEPTION", "RETURN", "RAISE", "EXECUTE", "OPEN", "FETCH",
                                             "CLOSE", "EXIT", "GOTO", "CASE", "SAVEPOINT", "SET"});
         if (!callable)
-            throw Error(QStringLiteral("%1 inside a block is not supported by the bridge")
-                            .arg(first.text.toUpper()),
-                        text, Error::Kind::Syntax);
+            throw Error(
+                QStringLiteral("%1 inside a block is not supported by the bridge").arg(first.text.toUpper()),
+                text, Error::Kind::Syntax);
         translation.statements.append(Rewriter(part, text, dialect).runCall(0));
     }
     return translation;
@@ -1241,14 +1248,14 @@ void checkReadable(const Tokens &tokens, const QString &text, Dialect dialect)
         const Token &token = tokens[i];
         if (token.type == Type::LeftParen) {
             if (++depth > kMaxNesting)
-                throw Error(QStringLiteral("Instrução SQL com mais de %1 níveis de parênteses").arg(kMaxNesting),
-                            text, Error::Kind::Syntax);
+                throw Error(
+                    QStringLiteral("Instrução SQL com mais de %1 níveis de parênteses").arg(kMaxNesting),
+                    text, Error::Kind::Syntax);
         } else if (token.type == Type::RightParen) {
             --depth;
-        } else if (token.isOperator("?") ||
-                   (((dialect == Dialect::SQLite && token.isOperator("@")) ||
-                     (dialect != Dialect::Oracle && token.isOperator("$"))) &&
-                    i + 1 < tokens.size() && !tokens[i + 1].isTrivia())) {
+        } else if (token.isOperator("?") || (((dialect == Dialect::SQLite && token.isOperator("@")) ||
+                                              (dialect != Dialect::Oracle && token.isOperator("$"))) &&
+                                             i + 1 < tokens.size() && !tokens[i + 1].isTrivia())) {
             // "@name", "$name" and "$1" are the engines' own parameter forms: never bound here
             throw Error(QStringLiteral("Parâmetro sem nome (%1) na instrução SQL: use um parâmetro com nome, "
                                        "como :NOME")
@@ -1294,7 +1301,8 @@ Translation translateUncached(const QString &text, Dialect dialect)
     }
 
     if (first.is("DECLARE"))
-        throw Error(QStringLiteral("DECLARE blocks are not supported by the bridge"), text, Error::Kind::Syntax);
+        throw Error(QStringLiteral("DECLARE blocks are not supported by the bridge"), text,
+                    Error::Kind::Syntax);
     if (block) return translateBlock(tokens, text, dialect);
 
     EngineStatement statement = Rewriter(tokens, text, dialect).run();
@@ -1350,8 +1358,7 @@ QStringList parameterNames(const QString &oracleSql)
     // Forms set the same long statements again and again; reading one costs a tokenizer pass.
     static QHash<QString, QStringList> known; // the layer runs on one thread
     const auto found = known.constFind(oracleSql);
-    if (found != known.constEnd())
-        return *found;
+    if (found != known.constEnd()) return *found;
     if (known.size() >= 256) // statements built at run time must not pile up
         known.clear();
     QStringList names;

@@ -4,8 +4,8 @@
 
 #include <QHash>
 #include <QString>
-#include <QVariant>
 #include <QStringList>
+#include <QVariant>
 #include <QVector>
 
 namespace db {

@@ -87,18 +87,15 @@ QVariant PackedRow::value(int column, ColumnType type) const
 {
     int bytes;
     const char *p = entry(column, &bytes);
-    if (!p)
-        return {};
+    if (!p) return {};
     const Tag t = Tag(*p++);
     switch (t) {
     case Null:
         return {};
     case Integer:
     case Real:
-        if (type == ColumnType::DateTime)
-            return fromDayCount(numberOf(t, p));
-        if (type == ColumnType::String || type == ColumnType::Memo)
-            return numberText(t, p);
+        if (type == ColumnType::DateTime) return fromDayCount(numberOf(t, p));
+        if (type == ColumnType::String || type == ColumnType::Memo) return numberText(t, p);
         return numberOf(t, p);
     case Text: {
         const QString text = QString::fromUtf8(p, bytes);
@@ -119,8 +116,7 @@ QString PackedRow::text(int column, ColumnType type) const
 {
     int bytes;
     const char *p = entry(column, &bytes);
-    if (!p)
-        return {};
+    if (!p) return {};
     const Tag t = Tag(*p++);
     switch (t) {
     case Null:
@@ -140,8 +136,7 @@ QString PackedRow::text(int column, ColumnType type) const
         }
         break;
     case Text:
-        if (type != ColumnType::Float)
-            return QString::fromUtf8(p, bytes);
+        if (type != ColumnType::Float) return QString::fromUtf8(p, bytes);
         break;
     case Bytes:
         return QString::fromUtf8(p, bytes);
@@ -151,8 +146,7 @@ QString PackedRow::text(int column, ColumnType type) const
 
 QString plainText(const QVariant &value, ColumnType type)
 {
-    if (!value.isValid() || value.isNull())
-        return {};
+    if (!value.isValid() || value.isNull()) return {};
     switch (type) {
     case ColumnType::Float:
         return value.typeId() == QMetaType::Double ? floatToText(value.toDouble()) : value.toString();
@@ -160,7 +154,8 @@ QString plainText(const QVariant &value, ColumnType type)
         return value.typeId() == QMetaType::QDateTime ? dateTimeToText(value.toDateTime()) : value.toString();
     case ColumnType::Blob:
     case ColumnType::Memo:
-        return value.typeId() == QMetaType::QByteArray ? QString::fromUtf8(value.toByteArray()) : value.toString();
+        return value.typeId() == QMetaType::QByteArray ? QString::fromUtf8(value.toByteArray())
+                                                       : value.toString();
     default:
         return value.toString();
     }
@@ -214,15 +209,13 @@ void PackedRow::Builder::addReal(double value)
 void PackedRow::Builder::addText(const char *utf8, int bytes)
 {
     begin(Text, bytes);
-    if (bytes > 0)
-        std::memcpy(m_data.data() + m_data.size() - bytes, utf8, size_t(bytes));
+    if (bytes > 0) std::memcpy(m_data.data() + m_data.size() - bytes, utf8, size_t(bytes));
 }
 
 void PackedRow::Builder::addBytes(const char *data, int bytes)
 {
     begin(Bytes, bytes);
-    if (bytes > 0)
-        std::memcpy(m_data.data() + m_data.size() - bytes, data, size_t(bytes));
+    if (bytes > 0) std::memcpy(m_data.data() + m_data.size() - bytes, data, size_t(bytes));
 }
 
 PackedRow PackedRow::Builder::finish()

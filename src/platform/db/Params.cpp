@@ -7,8 +7,7 @@ namespace db {
 Param *Params::find(const QString &name)
 {
     for (Param &p : m_items)
-        if (p.name().compare(name, Qt::CaseInsensitive) == 0)
-            return &p;
+        if (p.name().compare(name, Qt::CaseInsensitive) == 0) return &p;
     return nullptr;
 }
 
@@ -19,8 +18,7 @@ const Param *Params::find(const QString &name) const
 
 Param &Params::byName(const QString &name)
 {
-    if (Param *p = find(name))
-        return *p;
+    if (Param *p = find(name)) return *p;
     throw Error(QStringLiteral("Parâmetro '%1' não encontrado.").arg(name));
 }
 
@@ -30,8 +28,7 @@ void Params::reset(const QStringList &names)
     items.reserve(names.size());
     for (const QString &name : names) {
         Param p(name);
-        if (const Param *old = find(name))
-            p.setValue(old->value());
+        if (const Param *old = find(name)) p.setValue(old->value());
         items.push_back(p);
     }
     m_items = std::move(items);

@@ -7,8 +7,8 @@
 #include "platform/db/UpdateSql.h"
 #include "platform/db/Value.h"
 
-#include <QCoreApplication>
 #include <limits>
+#include <QCoreApplication>
 
 namespace db {
 
@@ -24,14 +24,12 @@ Query::Query(QObject *parent, const QString &databaseName) : QObject(parent), m_
 Query::~Query()
 {
     m_state = State::Inactive;
-    if (m_registeredWith)
-        m_registeredWith->unregisterDataSet(this);
+    if (m_registeredWith) m_registeredWith->unregisterDataSet(this);
 }
 
 void Query::setDatabaseName(const QString &name)
 {
-    if (name == m_databaseName)
-        return;
+    if (name == m_databaseName) return;
     close();
     m_databaseName = name;
 }
@@ -43,8 +41,7 @@ Database &Query::database() const
 
 void Query::setSql(const QStringList &lines)
 {
-    if (lines == m_sql)
-        return;
+    if (lines == m_sql) return;
     close();
     m_sql = lines;
     m_params.reset(parameterNames(sqlText()));
@@ -52,31 +49,26 @@ void Query::setSql(const QStringList &lines)
 
 void Query::fire(const Handler &handler)
 {
-    if (handler)
-        handler(*this);
+    if (handler) handler(*this);
 }
 
 void Query::setState(State state)
 {
-    if (m_state == state)
-        return;
+    if (m_state == state) return;
     m_state = state;
-    if (!m_disabled)
-        emit stateChanged(state);
+    if (!m_disabled) emit stateChanged(state);
 }
 
 Field *Query::findField(const QString &name) const
 {
     for (Field *f : m_fields)
-        if (f->name().compare(name, Qt::CaseInsensitive) == 0)
-            return f;
+        if (f->name().compare(name, Qt::CaseInsensitive) == 0) return f;
     return nullptr;
 }
 
 Field &Query::fieldByName(const QString &name) const
 {
-    if (Field *f = findField(name))
-        return *f;
+    if (Field *f = findField(name)) return *f;
     throw Error(QStringLiteral("Campo '%1' não encontrado.").arg(name));
 }
 
@@ -101,8 +93,7 @@ void Query::buildFields(const QVector<ResultColumn> &columns)
                 break;
             }
         }
-        if (!f)
-            f = new Field(this, columns[i].name);
+        if (!f) f = new Field(this, columns[i].name);
         f->m_type = columns[i].type;
         f->m_size = columns[i].size;
         f->m_index = i;
@@ -116,13 +107,13 @@ void Query::buildFields(const QVector<ResultColumn> &columns)
 
 void Query::open()
 {
-    if (m_state != State::Inactive)
-        return;
+    if (m_state != State::Inactive) return;
     Database &db = database();
     fire(beforeOpen);
     const QString text = sqlText();
     const Translation &translation = db.translation(text);
-    if (translation.statements.size() != 1 || translation.statements.front().kind != EngineStatement::Kind::Select)
+    if (translation.statements.size() != 1 ||
+        translation.statements.front().kind != EngineStatement::Kind::Select)
         throw Error(QStringLiteral("A consulta não retorna registros."), text);
     std::unique_ptr<Cursor> cursor =
         db.openCursor(text, [this](const QString &name) { return m_params.byName(name).value(); });
@@ -141,8 +132,7 @@ void Query::open()
     m_bof = true;
     m_eof = m_rows.empty();
     if (m_registeredWith != &db) {
-        if (m_registeredWith)
-            m_registeredWith->unregisterDataSet(this);
+        if (m_registeredWith) m_registeredWith->unregisterDataSet(this);
         db.registerDataSet(this);
         m_registeredWith = &db;
     }
@@ -153,16 +143,13 @@ void Query::open()
         emit currentRowChanged(m_current);
     }
     fire(afterOpen);
-    if (!m_rows.empty())
-        fire(afterScroll);
-    if (m_cursor && QCoreApplication::instance())
-        m_backgroundFetch.start();
+    if (!m_rows.empty()) fire(afterScroll);
+    if (m_cursor && QCoreApplication::instance()) m_backgroundFetch.start();
 }
 
 void Query::appendFetched(std::vector<CursorRow> &&fetched)
 {
-    if (fetched.empty())
-        return;
+    if (fetched.empty()) return;
     const int first = rowCount();
     for (CursorRow &f : fetched) {
         Row row;
@@ -176,14 +163,12 @@ void Query::appendFetched(std::vector<CursorRow> &&fetched)
         row.id = ++m_nextRowId;
         m_rows.push_back(std::move(row));
     }
-    if (m_state != State::Inactive && !m_disabled)
-        emit rowsFetched(first, rowCount() - 1);
+    if (m_state != State::Inactive && !m_disabled) emit rowsFetched(first, rowCount() - 1);
 }
 
 int Query::fetchMore(int count)
 {
-    if (!m_cursor || m_state == State::Inactive)
-        return 0;
+    if (!m_cursor || m_state == State::Inactive) return 0;
     std::vector<CursorRow> fetched;
     bool more = false;
     try {
@@ -192,12 +177,10 @@ int Query::fetchMore(int count)
         m_cursor.reset();
         throw;
     }
-    if (!more)
-        m_cursor.reset();
+    if (!more) m_cursor.reset();
     const int n = int(fetched.size());
     appendFetched(std::move(fetched));
-    if (m_eof && n > 0 && m_current == rowCount() - n - 1)
-        m_eof = false; // there is a next row again
+    if (m_eof && n > 0 && m_current == rowCount() - n - 1) m_eof = false; // there is a next row again
     return n;
 }
 
@@ -209,8 +192,7 @@ void Query::fetchAll()
 
 void Query::fetchInBackground()
 {
-    if (!m_cursor)
-        return;
+    if (!m_cursor) return;
     try {
         fetchMore(4 * kFetchBatch);
     } catch (const std::exception &e) {
@@ -218,8 +200,7 @@ void Query::fetchInBackground()
         qWarning("Leitura dos registros restantes falhou: %s", e.what());
         m_cursor.reset();
     }
-    if (m_cursor)
-        m_backgroundFetch.start();
+    if (m_cursor) m_backgroundFetch.start();
 }
 
 int Query::recordCount()
@@ -248,8 +229,7 @@ QVariant Query::originalValue(int row, int column) const
 
 void Query::close()
 {
-    if (m_state == State::Inactive)
-        return;
+    if (m_state == State::Inactive) return;
     fire(beforeClose);
     m_cursor.reset();
     m_backgroundFetch.stop();
@@ -276,22 +256,19 @@ qint64 Query::execSql()
 
 const QVector<QVariant> &Query::currentValues() const
 {
-    if (m_state == State::Edit || m_state == State::Insert)
-        return m_buffer;
+    if (m_state == State::Edit || m_state == State::Insert) return m_buffer;
     return unpacked(m_current).values;
 }
 
 QVariant Query::currentValue(int column) const
 {
-    if (m_state == State::Inactive || m_current < 0 || column < 0)
-        return {};
+    if (m_state == State::Inactive || m_current < 0 || column < 0) return {};
     return currentValues().value(column);
 }
 
 QVariant Query::value(int row, int column) const
 {
-    if (row < 0 || row >= rowCount())
-        return {};
+    if (row < 0 || row >= rowCount()) return {};
     if (row == m_current && (m_state == State::Edit || m_state == State::Insert))
         return m_buffer.value(column);
     const Row &r = m_rows[size_t(row)];
@@ -300,10 +277,10 @@ QVariant Query::value(int row, int column) const
 
 QString Query::plainText(int row, int column) const
 {
-    if (row >= 0 && row < rowCount() && !(row == m_current && (m_state == State::Edit || m_state == State::Insert))) {
+    if (row >= 0 && row < rowCount() &&
+        !(row == m_current && (m_state == State::Edit || m_state == State::Insert))) {
         const Row &r = m_rows[size_t(row)];
-        if (!r.packed.isNull())
-            return r.packed.text(column, m_types.value(column));
+        if (!r.packed.isNull()) return r.packed.text(column, m_types.value(column));
     }
     return db::plainText(value(row, column), m_types.value(column));
 }
@@ -311,7 +288,8 @@ QString Query::plainText(int row, int column) const
 void Query::setCurrentValue(Field *field, const QVariant &raw)
 {
     if (m_state != State::Edit && m_state != State::Insert)
-        throw Error(QStringLiteral("A consulta não está em modo de edição ou inclusão (campo %1).").arg(field->name()));
+        throw Error(QStringLiteral("A consulta não está em modo de edição ou inclusão (campo %1).")
+                        .arg(field->name()));
     QVariant value = raw;
     if (!isNullValue(value)) {
         switch (field->type()) {
@@ -324,7 +302,8 @@ void Query::setCurrentValue(Field *field, const QVariant &raw)
                 bool ok = false;
                 const double d = textToFloat(value.toString(), &ok);
                 if (!ok)
-                    throw ConversionError(QStringLiteral("'%1' não é um valor numérico válido.").arg(value.toString()));
+                    throw ConversionError(
+                        QStringLiteral("'%1' não é um valor numérico válido.").arg(value.toString()));
                 value = d;
             } else if (value.typeId() == QMetaType::QDateTime) {
                 value = toDayCount(value.toDateTime());
@@ -340,7 +319,8 @@ void Query::setCurrentValue(Field *field, const QVariant &raw)
                 }
                 const QDateTime dt = textToDateTime(value.toString());
                 if (!dt.isValid())
-                    throw ConversionError(QStringLiteral("'%1' não é uma data válida.").arg(value.toString()));
+                    throw ConversionError(
+                        QStringLiteral("'%1' não é uma data válida.").arg(value.toString()));
                 value = dt;
             } else if (value.typeId() == QMetaType::QDate) {
                 value = QDateTime(value.toDate(), QTime(0, 0));
@@ -350,19 +330,16 @@ void Query::setCurrentValue(Field *field, const QVariant &raw)
             break;
         case ColumnType::Blob:
             value = value.typeId() == QMetaType::QString ? value.toString().toUtf8() : value.toByteArray();
-            if (value.toByteArray().isEmpty())
-                value = QVariant();
+            if (value.toByteArray().isEmpty()) value = QVariant();
             break;
         default:
             value = value.toString();
-            if (value.toString().isEmpty())
-                value = QVariant(); // Oracle keeps no empty texts
+            if (value.toString().isEmpty()) value = QVariant(); // Oracle keeps no empty texts
         }
     }
     m_buffer[field->index()] = value;
     m_bufferChanged = true;
-    if (field->isBlob())
-        field->m_modified = true;
+    if (field->isBlob()) field->m_modified = true;
     if (!m_disabled) {
         emit fieldChanged(field);
         emit rowChanged(m_current);
@@ -377,27 +354,22 @@ void Query::moveTo(int row, bool bofFlag, bool eofFlag)
     m_eof = eofFlag;
     for (Field *f : m_fields)
         f->m_modified = false;
-    if (!m_disabled)
-        emit currentRowChanged(row);
+    if (!m_disabled) emit currentRowChanged(row);
     fire(afterScroll);
 }
 
 void Query::setCurrentRow(int row)
 {
-    if (m_state == State::Inactive || row < 0 || row >= rowCount())
-        return;
-    if (row == m_current && m_state == State::Browse)
-        return;
+    if (m_state == State::Inactive || row < 0 || row >= rowCount()) return;
+    if (row == m_current && m_state == State::Browse) return;
     checkBrowseMode();
-    if (row >= rowCount())
-        return;
+    if (row >= rowCount()) return;
     moveTo(row, false, false);
 }
 
 void Query::first()
 {
-    if (m_state == State::Inactive)
-        return;
+    if (m_state == State::Inactive) return;
     checkBrowseMode();
     if (m_rows.empty()) {
         m_bof = m_eof = true;
@@ -408,8 +380,7 @@ void Query::first()
 
 void Query::last()
 {
-    if (m_state == State::Inactive)
-        return;
+    if (m_state == State::Inactive) return;
     checkBrowseMode();
     fetchAll();
     if (m_rows.empty()) {
@@ -421,11 +392,9 @@ void Query::last()
 
 void Query::next()
 {
-    if (m_state == State::Inactive)
-        return;
+    if (m_state == State::Inactive) return;
     checkBrowseMode();
-    if (m_current + 1 >= rowCount())
-        fetchMore();
+    if (m_current + 1 >= rowCount()) fetchMore();
     if (m_current + 1 >= rowCount()) {
         m_eof = true;
         return;
@@ -435,8 +404,7 @@ void Query::next()
 
 void Query::prior()
 {
-    if (m_state == State::Inactive)
-        return;
+    if (m_state == State::Inactive) return;
     checkBrowseMode();
     if (m_current <= 0) {
         m_bof = true;
@@ -451,8 +419,7 @@ bool Query::locate(const QString &fieldName, const QVariant &value)
     checkBrowseMode();
     for (int r = 0; r < rowCount() || fetchMore() > 0; ++r) {
         if (sameValue(this->value(r, column), value)) {
-            if (r != m_current)
-                moveTo(r, false, false);
+            if (r != m_current) moveTo(r, false, false);
             return true;
         }
     }
@@ -485,8 +452,7 @@ void Query::beginInsert(int position)
 
 void Query::insert()
 {
-    if (m_state == State::Inactive)
-        throw Error(QStringLiteral("A consulta não está aberta."));
+    if (m_state == State::Inactive) throw Error(QStringLiteral("A consulta não está aberta."));
     checkBrowseMode();
     fire(beforeInsert);
     beginInsert(std::max(m_current, 0));
@@ -494,8 +460,7 @@ void Query::insert()
 
 void Query::append()
 {
-    if (m_state == State::Inactive)
-        throw Error(QStringLiteral("A consulta não está aberta."));
+    if (m_state == State::Inactive) throw Error(QStringLiteral("A consulta não está aberta."));
     checkBrowseMode();
     fetchAll(); // the end is after the last row there is
     fire(beforeInsert);
@@ -504,10 +469,8 @@ void Query::append()
 
 void Query::edit()
 {
-    if (m_state == State::Edit || m_state == State::Insert)
-        return;
-    if (m_state == State::Inactive)
-        throw Error(QStringLiteral("A consulta não está aberta."));
+    if (m_state == State::Edit || m_state == State::Insert) return;
+    if (m_state == State::Inactive) throw Error(QStringLiteral("A consulta não está aberta."));
     if (m_rows.empty()) {
         insert();
         return;
@@ -550,15 +513,13 @@ void Query::checkBrowseMode()
 
 void Query::post()
 {
-    if (m_state != State::Edit && m_state != State::Insert)
-        return;
+    if (m_state != State::Edit && m_state != State::Insert) return;
     updateRecord();
     fire(beforePost);
     Row &row = unpacked(m_current);
     const bool inserting = m_state == State::Insert;
     if (!m_cachedUpdates) {
-        if (!m_updateObject)
-            throw Error(QStringLiteral("A consulta é somente leitura."));
+        if (!m_updateObject) throw Error(QStringLiteral("A consulta é somente leitura."));
         const QStringList &statement = row.stored ? m_updateObject->modifySql : m_updateObject->insertSql;
         const QVector<QVariant> *stored = row.stored ? &*row.stored : nullptr;
         const QVector<QVariant> values = m_buffer;
@@ -569,27 +530,23 @@ void Query::post()
         row.status = Status::Unmodified;
     } else {
         row.values = m_buffer;
-        if (!inserting && row.status == Status::Unmodified)
-            row.status = Status::Modified;
+        if (!inserting && row.status == Status::Unmodified) row.status = Status::Modified;
     }
     m_buffer.clear();
     m_bufferChanged = false;
     for (Field *f : m_fields)
         f->m_modified = false;
     setState(State::Browse);
-    if (!m_disabled)
-        emit rowChanged(m_current);
+    if (!m_disabled) emit rowChanged(m_current);
     fire(afterPost);
 }
 
 void Query::cancel()
 {
-    if (m_state != State::Edit && m_state != State::Insert)
-        return;
+    if (m_state != State::Edit && m_state != State::Insert) return;
     fire(beforeCancel);
     const bool inserting = m_state == State::Insert;
-    if (inserting)
-        fire(beforeScroll);
+    if (inserting) fire(beforeScroll);
     m_buffer.clear();
     m_bufferChanged = false;
     for (Field *f : m_fields)
@@ -606,24 +563,20 @@ void Query::cancel()
         }
     } else {
         setState(State::Browse);
-        if (!m_disabled)
-            emit rowChanged(m_current);
+        if (!m_disabled) emit rowChanged(m_current);
     }
     fire(afterCancel);
-    if (inserting && !m_rows.empty())
-        fire(afterScroll);
+    if (inserting && !m_rows.empty()) fire(afterScroll);
 }
 
 void Query::remove()
 {
-    if (m_state == State::Inactive)
-        throw Error(QStringLiteral("A consulta não está aberta."));
+    if (m_state == State::Inactive) throw Error(QStringLiteral("A consulta não está aberta."));
     if (m_state == State::Insert) {
         cancel();
         return;
     }
-    if (m_rows.empty())
-        throw Error(QStringLiteral("Não há registro para excluir."));
+    if (m_rows.empty()) throw Error(QStringLiteral("Não há registro para excluir."));
     if (m_state == State::Edit) {
         m_buffer.clear();
         m_bufferChanged = false;
@@ -634,8 +587,7 @@ void Query::remove()
     const int position = m_current;
     Row &row = unpacked(position);
     if (!m_cachedUpdates) {
-        if (!m_updateObject)
-            throw Error(QStringLiteral("A consulta é somente leitura."));
+        if (!m_updateObject) throw Error(QStringLiteral("A consulta é somente leitura."));
         if (row.stored) {
             const QVector<QVariant> stored = *row.stored;
             database().atomically([&] { applyRow(m_updateObject->deleteSql, stored, &stored); });
@@ -651,23 +603,19 @@ void Query::remove()
         emit currentRowChanged(m_current);
     }
     fire(afterDelete);
-    if (!m_rows.empty())
-        fire(afterScroll);
+    if (!m_rows.empty()) fire(afterScroll);
 }
-
 
 void Query::notifyReset()
 {
-    if (m_disabled)
-        return;
+    if (m_disabled) return;
     emit rowsReset();
     emit currentRowChanged(m_current);
 }
 
 void Query::enableControls()
 {
-    if (m_disabled > 0 && --m_disabled == 0)
-        notifyReset();
+    if (m_disabled > 0 && --m_disabled == 0) notifyReset();
 }
 
 } // namespace db

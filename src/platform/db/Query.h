@@ -5,12 +5,12 @@
 #include "platform/db/Params.h"
 #include "platform/db/UpdateSql.h"
 
+#include <functional>
+#include <optional>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
-#include <functional>
-#include <optional>
 #include <vector>
 
 namespace db {
@@ -73,7 +73,7 @@ public:
 
     // Navigation. Moving off a record in edit or insert state posts it first.
     int rowCount() const { return int(m_rows.size()); } // rows read so far
-    int recordCount();                                   // every row: reads the rest first
+    int recordCount();                                  // every row: reads the rest first
     bool isEmpty() const { return m_rows.empty(); }
     int currentRow() const { return m_current; }
     int recNo() const { return m_current + 1; }
@@ -146,8 +146,8 @@ private:
         // members are filled when the row is first edited, deleted or made current.
         PackedRow packed;
         QVector<QVariant> values;
-        QVector<QVariant> original;               // as read or last committed
-        std::optional<QVector<QVariant>> stored;  // what the database holds; none: not stored
+        QVector<QVariant> original;              // as read or last committed
+        std::optional<QVector<QVariant>> stored; // what the database holds; none: not stored
         Status status = Status::Unmodified;
         quint64 id = 0; // identifies the row while the cache reorders
     };
@@ -179,8 +179,8 @@ private:
     QStringList m_sql;
     Params m_params;
     State m_state = State::Inactive;
-    std::vector<Field *> m_fields; // owned as QObject children
-    mutable std::vector<Row> m_rows; // packed rows are unpacked on first use
+    std::vector<Field *> m_fields;    // owned as QObject children
+    mutable std::vector<Row> m_rows;  // packed rows are unpacked on first use
     QVector<ColumnType> m_types;      // by field index
     std::unique_ptr<Cursor> m_cursor; // while rows remain to be read
     bool m_fetchOnDemand = false;

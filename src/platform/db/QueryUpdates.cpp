@@ -18,43 +18,38 @@ QString oracleTextOf(const QStringList &lines)
 
 } // namespace
 
-void Query::applyRow(const QStringList &statement, const QVector<QVariant> &values, const QVector<QVariant> *stored)
+void Query::applyRow(const QStringList &statement, const QVector<QVariant> &values,
+                     const QVector<QVariant> *stored)
 {
     const QString text = oracleTextOf(statement).trimmed();
-    if (text.isEmpty())
-        return;
+    if (text.isEmpty()) return;
     database().execute(text, [&](const QString &name) -> QVariant {
         if (name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)) {
-            if (Field *f = findField(name.mid(4)))
-                return stored ? stored->value(f->index()) : QVariant();
+            if (Field *f = findField(name.mid(4))) return stored ? stored->value(f->index()) : QVariant();
         }
-        if (Field *f = findField(name))
-            return values.value(f->index());
+        if (Field *f = findField(name)) return values.value(f->index());
         throw Error(QStringLiteral("Parâmetro '%1' não corresponde a um campo.").arg(name), text);
     });
 }
 
 bool Query::rowNeedsWrite(const Row &row) const
 {
-    if (!row.stored)
-        return true;
-    if (!m_updateObject)
-        return false;
+    if (!row.stored) return true;
+    if (!m_updateObject) return false;
     // A change of fields that the modify statement does not write (a selection mark) writes nothing.
     const QStringList names = parameterNames(oracleTextOf(m_updateObject->modifySql));
     for (const QString &name : names) {
-        const QString fieldName = name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive) ? name.mid(4) : name;
+        const QString fieldName =
+            name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive) ? name.mid(4) : name;
         if (Field *f = findField(fieldName))
-            if (!sameValue(row.values.value(f->index()), row.stored->value(f->index())))
-                return true;
+            if (!sameValue(row.values.value(f->index()), row.stored->value(f->index()))) return true;
     }
     return false;
 }
 
 void Query::applyUpdates()
 {
-    if (m_state == State::Inactive)
-        return;
+    if (m_state == State::Inactive) return;
     checkBrowseMode();
     std::vector<size_t> rowsToWrite;
     for (size_t i = 0; i < m_rows.size(); ++i)
@@ -63,12 +58,9 @@ void Query::applyUpdates()
             rowsToWrite.push_back(i);
     std::vector<size_t> deletes;
     for (size_t i = 0; i < m_deleted.size(); ++i)
-        if (m_deleted[i].row.stored)
-            deletes.push_back(i);
-    if (rowsToWrite.empty() && deletes.empty())
-        return;
-    if (!m_updateObject)
-        throw Error(QStringLiteral("A consulta não tem instruções de atualização."));
+        if (m_deleted[i].row.stored) deletes.push_back(i);
+    if (rowsToWrite.empty() && deletes.empty()) return;
+    if (!m_updateObject) throw Error(QStringLiteral("A consulta não tem instruções de atualização."));
 
     Database &db = database();
     db.atomically([&] {
@@ -93,15 +85,12 @@ void Query::applyUpdates()
     }
     QPointer<Query> self(this);
     db.onRollback([self, undo] {
-        if (!self)
-            return;
+        if (!self) return;
         for (const auto &[id, stored] : *undo) {
             for (Row &r : self->m_rows)
-                if (r.id == id)
-                    r.stored = stored;
+                if (r.id == id) r.stored = stored;
             for (DeletedRow &d : self->m_deleted)
-                if (d.row.id == id)
-                    d.row.stored = stored;
+                if (d.row.id == id) d.row.stored = stored;
         }
     });
 }
@@ -117,15 +106,12 @@ void Query::commitUpdates()
 
 void Query::cancelUpdates()
 {
-    if (m_state == State::Inactive)
-        return;
-    if (m_state == State::Edit || m_state == State::Insert)
-        cancel();
+    if (m_state == State::Inactive) return;
+    if (m_state == State::Edit || m_state == State::Insert) cancel();
     std::vector<Row> kept;
     kept.reserve(m_rows.size());
     for (Row &row : m_rows) {
-        if (row.status == Status::Inserted)
-            continue;
+        if (row.status == Status::Inserted) continue;
         row.values = row.original;
         row.status = Status::Unmodified;
         kept.push_back(std::move(row));
@@ -149,14 +135,11 @@ void Query::cancelUpdates()
 
 bool Query::updatesPending() const
 {
-    if (!m_deleted.empty())
-        return true;
+    if (!m_deleted.empty()) return true;
     for (size_t i = 0; i < m_rows.size(); ++i) {
         // A record being inserted reaches the cache when it is posted, not before.
-        if (m_state == State::Insert && int(i) == m_current)
-            continue;
-        if (m_rows[i].status != Status::Unmodified)
-            return true;
+        if (m_state == State::Insert && int(i) == m_current) continue;
+        if (m_rows[i].status != Status::Unmodified) return true;
     }
     return false;
 }

@@ -47,8 +47,9 @@ public:
             if (items.empty()) return {};
             const Range &first = items.front();
             const int end = items.back().to;
-            if (items.size() == 1 && first.size() == 1 && at(first.from).isOperator("*") && end + 1 < range.to &&
-                at(end).is("FROM") && at(end + 1).type == Type::LeftParen && m_match[end + 1] > 0) {
+            if (items.size() == 1 && first.size() == 1 && at(first.from).isOperator("*") &&
+                end + 1 < range.to && at(end).is("FROM") && at(end + 1).type == Type::LeftParen &&
+                m_match[end + 1] > 0) {
                 range = Range{end + 2, m_match[end + 1]};
                 continue;
             }
@@ -136,7 +137,8 @@ private:
         }
         const ColumnHint hint = hintOfTerm(expr);
         // A parameter keeps its hint: the bound value tells whether it was a date.
-        if (shifted) return hint.type == ColumnType::DateTime || !hint.parameter.isEmpty() ? hint : ColumnHint{};
+        if (shifted)
+            return hint.type == ColumnType::DateTime || !hint.parameter.isEmpty() ? hint : ColumnHint{};
         return hint;
     }
 
@@ -152,9 +154,11 @@ private:
             if (first.type == Type::Parameter) return {ColumnType::Unknown, 0, first.text.mid(1).toUpper()};
             return {};
         }
-        if (n == 2 && at(expr.from + 1).type == Type::Number && (first.isOperator("-") || first.isOperator("+")))
+        if (n == 2 && at(expr.from + 1).type == Type::Number &&
+            (first.isOperator("-") || first.isOperator("+")))
             return {ColumnType::Float, 0};
-        if (first.isWord() && at(expr.from + 1).type == Type::LeftParen && m_match[expr.from + 1] == expr.to - 1) {
+        if (first.isWord() && at(expr.from + 1).type == Type::LeftParen &&
+            m_match[expr.from + 1] == expr.to - 1) {
             const QString name = first.text.toUpper();
             if (name == QLatin1String("TO_DATE") || name == QLatin1String("ADD_MONTHS") ||
                 name == QLatin1String("LAST_DAY"))

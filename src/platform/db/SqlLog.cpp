@@ -3,12 +3,12 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 
-#include <QDateTime>
-#include <QFile>
-#include <QTextStream>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <QDateTime>
+#include <QFile>
+#include <QTextStream>
 
 namespace db {
 
@@ -22,8 +22,7 @@ struct LogTarget
     LogTarget()
     {
         const QByteArray where = qgetenv("ORDEMSERVICO_SQL_LOG");
-        if (where.isEmpty())
-            return;
+        if (where.isEmpty()) return;
         if (where == "stderr") {
             enabled = file.open(stderr, QIODevice::WriteOnly);
         } else {
@@ -47,8 +46,7 @@ bool isSecretName(const QString &name)
 
 QString shown(const QVariant &value)
 {
-    if (!value.isValid() || value.isNull())
-        return QStringLiteral("NULL");
+    if (!value.isValid() || value.isNull()) return QStringLiteral("NULL");
     if (value.typeId() == QMetaType::QByteArray)
         return QStringLiteral("<%1 bytes>").arg(value.toByteArray().size());
     if (value.typeId() == QMetaType::QDateTime)
@@ -72,19 +70,21 @@ quint64 statementCount()
     return counter.load(std::memory_order_relaxed);
 }
 
-void logStatement(const QString &sql, const QStringList &names, const QVector<QVariant> &values, qint64 elapsedNs)
+void logStatement(const QString &sql, const QStringList &names, const QVector<QVariant> &values,
+                  qint64 elapsedNs)
 {
     LogTarget &t = target();
-    if (!t.enabled)
-        return;
+    if (!t.enabled) return;
     static std::mutex mutex;
     std::lock_guard lock(mutex);
-    QString line = QStringLiteral("[%1 ms] %2").arg(elapsedNs / 1e6, 0, 'f', 3).arg(redactSecrets(sql).simplified());
+    QString line =
+        QStringLiteral("[%1 ms] %2").arg(elapsedNs / 1e6, 0, 'f', 3).arg(redactSecrets(sql).simplified());
     if (!names.isEmpty()) {
         QStringList shownValues;
         for (int i = 0; i < names.size(); ++i) {
             const QVariant v = i < values.size() ? values[i] : QVariant();
-            shownValues << names[i] + QLatin1Char('=') + (isSecretName(names[i]) ? QStringLiteral("***") : shown(v));
+            shownValues << names[i] + QLatin1Char('=') +
+                               (isSecretName(names[i]) ? QStringLiteral("***") : shown(v));
         }
         line += QStringLiteral("  {") + shownValues.join(QStringLiteral(", ")) + QLatin1Char('}');
     }

@@ -87,13 +87,11 @@ Tokens tokenize(const QString &sql)
             push(Token::Type::Comment, i, j < 0 ? n : j);
         } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
             const qsizetype j = sql.indexOf(QLatin1String("*/"), i + 2);
-            if (j < 0)
-                throw SyntaxError(QStringLiteral("Unterminated comment in SQL statement"), sql);
+            if (j < 0) throw SyntaxError(QStringLiteral("Unterminated comment in SQL statement"), sql);
             push(Token::Type::Comment, i, j + 2);
         } else if (c == QLatin1Char('\'')) {
             const qsizetype j = endOfQuoted(sql, i, c);
-            if (j < 0)
-                throw SyntaxError(QStringLiteral("Unterminated string literal in SQL statement"), sql);
+            if (j < 0) throw SyntaxError(QStringLiteral("Unterminated string literal in SQL statement"), sql);
             push(Token::Type::String, i, j);
         } else if (c == QLatin1Char('"')) {
             const qsizetype j = endOfQuoted(sql, i, c);

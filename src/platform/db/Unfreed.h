@@ -9,12 +9,10 @@ namespace db {
 // For state that an unload routine still reaches: a host that exits without dlclose runs that routine
 // after the image's static objects are destroyed. Whoever owns it empties it at unload, so that
 // nothing it holds stays on the heap once the image is gone.
-template <class T>
-class Unfreed
+template <class T> class Unfreed
 {
 public:
-    template <class... Args>
-    explicit Unfreed(Args &&...args)
+    template <class... Args> explicit Unfreed(Args &&...args)
     {
         new (m_storage) T(std::forward<Args>(args)...);
     }

@@ -12,13 +12,11 @@ bool isNullValue(const QVariant &v)
 bool sameValue(const QVariant &a, const QVariant &b)
 {
     const bool an = isNullValue(a), bn = isNullValue(b);
-    if (an || bn)
-        return an == bn;
+    if (an || bn) return an == bn;
     if (a.typeId() == QMetaType::Double || b.typeId() == QMetaType::Double) {
         bool okA = false, okB = false;
         const double x = a.toDouble(&okA), y = b.toDouble(&okB);
-        if (okA && okB)
-            return x == y;
+        if (okA && okB) return x == y;
     }
     if (a.typeId() == QMetaType::QDateTime && b.typeId() == QMetaType::QDateTime)
         return a.toDateTime() == b.toDateTime();

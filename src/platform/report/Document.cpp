@@ -58,7 +58,8 @@ void Document::cancel()
 void Document::waitUntilProduced()
 {
     produceAll();
-    while (m_timer.isActive()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    while (m_timer.isActive())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void Document::produceBatch()

@@ -1,8 +1,8 @@
 #include "platform/report/Output.h"
 
+#include "platform/db/Unfreed.h"
 #include "platform/report/Producer.h"
 #include "platform/report/Report.h"
-#include "platform/db/Unfreed.h"
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -26,8 +26,9 @@ QPageLayout layoutFor(const Page &page)
 {
     const bool landscape = page.isLandscape();
     const QSizeF portrait = landscape ? page.size.transposed() : page.size;
-    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
 }
 
 // Never destroyed: the plug-in's unload routine clears it after the image's static objects are gone.
@@ -79,7 +80,8 @@ void writePdf(const PageSource &pages, const QString &path, const QString &title
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(path, file.errorString()));
+        throw Error(
+            QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(path, file.errorString()));
     {
         QPdfWriter writer(&file);
         writer.setResolution(600);
@@ -89,7 +91,8 @@ void writePdf(const PageSource &pages, const QString &path, const QString &title
         paintPages(writer, pages);
     }
     if (!file.commit())
-        throw Error(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(path, file.errorString()));
+        throw Error(
+            QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(path, file.errorString()));
 }
 
 void print(Report &report, QPrinter &printer)

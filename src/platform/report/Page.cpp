@@ -23,7 +23,8 @@ int pixelSizeFor(double points)
 }
 
 // Lays the paragraphs of `text` out at `width` (units), stacked; returns the total height in units.
-double layOut(const QString &text, const TextStyle &style, double width, std::vector<std::unique_ptr<QTextLayout>> &out)
+double layOut(const QString &text, const TextStyle &style, double width,
+              std::vector<std::unique_ptr<QTextLayout>> &out)
 {
     const QFont font = style.font();
     QTextOption option;

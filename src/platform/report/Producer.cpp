@@ -23,15 +23,16 @@ struct Op
 {
     enum class Kind { Place, NewPage, Together };
     Kind kind = Kind::Place;
-    Block block;                // Place
+    Block block;                 // Place
     bool restartNumbers = false; // NewPage
-    std::vector<Op> children;   // Together
+    std::vector<Op> children;    // Together
 
     double height() const
     {
         if (kind == Kind::Place) return block.height;
         double h = 0;
-        for (const Op &op : children) h += op.height();
+        for (const Op &op : children)
+            h += op.height();
         return h;
     }
 };
@@ -40,8 +41,8 @@ QRectF fitted(const QSizeF &natural, const QRectF &box)
 {
     if (natural.isEmpty()) return box;
     QSizeF size = natural.scaled(box.size(), Qt::KeepAspectRatio);
-    return QRectF(box.left() + (box.width() - size.width()) / 2, box.top() + (box.height() - size.height()) / 2,
-                  size.width(), size.height());
+    return QRectF(box.left() + (box.width() - size.width()) / 2,
+                  box.top() + (box.height() - size.height()) / 2, size.width(), size.height());
 }
 
 Block makeBlock(const Band &band, double width)
@@ -130,7 +131,8 @@ public:
             break;
         case Op::Kind::Together:
             if (m_pageOpen && m_y + op.height() > m_limit + kTolerance) finishPage();
-            for (Op &child : op.children) accept(std::move(child));
+            for (Op &child : op.children)
+                accept(std::move(child));
             break;
         }
     }
@@ -357,7 +359,8 @@ private:
     std::vector<QVariant> currentKeys() const
     {
         std::vector<QVariant> keys;
-        for (const auto &group : m_region.groups) keys.push_back(group->key ? group->key() : QVariant());
+        for (const auto &group : m_region.groups)
+            keys.push_back(group->key ? group->key() : QVariant());
         return keys;
     }
 
@@ -395,7 +398,8 @@ void runSection(Section &section, Emitter &out, double width)
 
 void runSections(Sections &sections, Emitter &out, double width)
 {
-    for (auto &section : sections) runSection(*section, out, width);
+    for (auto &section : sections)
+        runSection(*section, out, width);
 }
 
 } // namespace
@@ -403,7 +407,8 @@ void runSections(Sections &sections, Emitter &out, double width)
 struct Producer::Impl
 {
     explicit Impl(Report &report)
-        : report(report), composer(report), emitter(composer), body(report.body, emitter, report.printableWidth())
+        : report(report), composer(report), emitter(composer),
+          body(report.body, emitter, report.printableWidth())
     {
     }
 
@@ -441,7 +446,8 @@ Producer::~Producer() = default;
 std::optional<Page> Producer::next()
 {
     try {
-        while (d->composer.ready.empty() && d->state != Impl::State::Done) d->step();
+        while (d->composer.ready.empty() && d->state != Impl::State::Done)
+            d->step();
     } catch (...) {
         d->state = Impl::State::Done;
         d->composer.ready.clear();

@@ -80,14 +80,17 @@ using Sections = std::vector<std::unique_ptr<Section>>;
 class Band : public Section
 {
 public:
-    explicit Band(QString name = {}, double height = 0) : Section(Kind::Band, std::move(name)), height(height) {}
+    explicit Band(QString name = {}, double height = 0) : Section(Kind::Band, std::move(name)), height(height)
+    {
+    }
 
     double height;
     QColor background; // invalid: none
     std::vector<std::unique_ptr<Element>> elements;
 
     Element &add(Item::Kind kind, const QString &name, const QRectF &rect);
-    Element &addText(const QString &name, const QRectF &rect, const QString &text, const TextStyle &style = {});
+    Element &addText(const QString &name, const QRectF &rect, const QString &text,
+                     const TextStyle &style = {});
     Element &addValue(const QString &name, const QRectF &rect, std::function<QString()> value,
                       const TextStyle &style = {});
     Element &addLine(const QString &name, const QPointF &from, const QPointF &to, double width = 0.2);

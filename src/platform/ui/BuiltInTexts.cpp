@@ -3,8 +3,8 @@
 #include <QFile>
 #include <QHash>
 #include <QList>
-#include <QStringList>
 #include <QStringDecoder>
+#include <QStringList>
 
 namespace ui {
 

@@ -36,8 +36,7 @@ DataEditor::~DataEditor()
 {
     for (const auto &c : std::as_const(m_connections))
         QObject::disconnect(c);
-    if (m_query && m_updateRecordHandler)
-        m_query->removeUpdateRecordHandler(m_updateRecordHandler);
+    if (m_query && m_updateRecordHandler) m_query->removeUpdateRecordHandler(m_updateRecordHandler);
 }
 
 DataEditor *DataEditor::of(QWidget *w)
@@ -52,8 +51,7 @@ void DataEditor::setDataSource(db::Query *query, const QString &fieldName)
     for (const auto &c : std::as_const(m_connections))
         QObject::disconnect(c);
     m_connections.clear();
-    if (m_query && m_updateRecordHandler)
-        m_query->removeUpdateRecordHandler(m_updateRecordHandler);
+    if (m_query && m_updateRecordHandler) m_query->removeUpdateRecordHandler(m_updateRecordHandler);
     m_updateRecordHandler = 0;
     m_query = query;
     m_fieldName = fieldName;
@@ -473,8 +471,7 @@ void DBDateTimeEdit::writeValue(db::Field &field)
         return;
     }
     const QDateTime value = QDateTime::fromString(typed, displayFormat());
-    if (!value.isValid())
-        throw db::ConversionError(QStringLiteral("'%1' não é uma data válida.").arg(typed));
+    if (!value.isValid()) throw db::ConversionError(QStringLiteral("'%1' não é uma data válida.").arg(typed));
     field.setAsDateTime(value);
 }
 

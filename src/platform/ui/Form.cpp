@@ -13,14 +13,12 @@ Form::Form(QWidget *parent) : QWidget(parent, Qt::Window) {}
 
 Form::~Form()
 {
-    if (m_loop)
-        m_loop->quit();
+    if (m_loop) m_loop->quit();
 }
 
 int Form::showModal()
 {
-    if (m_loop)
-        return m_modalResult;
+    if (m_loop) return m_modalResult;
     m_modalResult = mrNone;
     setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
@@ -33,26 +31,22 @@ int Form::showModal()
         activateWindow();
         loop.exec(QEventLoop::DialogExec);
     }
-    if (!self)
-        return mrCancel;
+    if (!self) return mrCancel;
     m_loop = nullptr;
     setWindowModality(Qt::NonModal);
-    if (m_modalResult == mrNone)
-        m_modalResult = mrCancel;
+    if (m_modalResult == mrNone) m_modalResult = mrCancel;
     return m_modalResult;
 }
 
 void Form::setModalResult(int result)
 {
     m_modalResult = result;
-    if (result != mrNone && m_loop)
-        close();
+    if (result != mrNone && m_loop) close();
 }
 
 void Form::setKeyPreview(bool on)
 {
-    if (on == m_keyPreview)
-        return;
+    if (on == m_keyPreview) return;
     m_keyPreview = on;
     if (on)
         qApp->installEventFilter(this);
@@ -74,8 +68,7 @@ void Form::setVisible(bool visible)
     QPointer<Form> self(this);
     m_showing = true;
     QWidget::setVisible(true);
-    if (!self || !outer)
-        return;
+    if (!self || !outer) return;
     m_showing = false;
     if (m_hidePending) {
         m_hidePending = false;
@@ -91,8 +84,7 @@ bool Form::formKeyPress(QKeyEvent *)
 void Form::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!event->spontaneous())
-        runHandler(this, [this] { formShow(); });
+    if (!event->spontaneous()) runHandler(this, [this] { formShow(); });
 }
 
 void Form::closeEvent(QCloseEvent *event)
@@ -100,8 +92,7 @@ void Form::closeEvent(QCloseEvent *event)
     bool accept = true;
     runHandler(this, [&] { accept = formCloseQuery(); });
     if (!accept) {
-        if (m_loop)
-            m_modalResult = mrNone;
+        if (m_loop) m_modalResult = mrNone;
         event->ignore();
         return;
     }
@@ -113,10 +104,8 @@ void Form::closeEvent(QCloseEvent *event)
 bool Form::event(QEvent *event)
 {
     const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::Hide && m_loop)
-        m_loop->quit();
-    if (event->type() == QEvent::WindowActivate)
-        runHandler(this, [this] { formActivate(); });
+    if (event->type() == QEvent::Hide && m_loop) m_loop->quit();
+    if (event->type() == QEvent::WindowActivate) runHandler(this, [this] { formActivate(); });
     return handled;
 }
 
@@ -130,8 +119,7 @@ bool Form::eventFilter(QObject *watched, QEvent *event)
         if (firstDelivery && widget->window() == this && isVisible() && event->type() == QEvent::KeyPress) {
             bool swallow = false;
             runHandler(this, [&] { swallow = formKeyPress(static_cast<QKeyEvent *>(event)); });
-            if (swallow)
-                return true;
+            if (swallow) return true;
         }
     }
     return QWidget::eventFilter(watched, event);

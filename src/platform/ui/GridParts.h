@@ -9,8 +9,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyleOption>
 #include <QStyledItemDelegate>
+#include <QStyleOption>
 #include <QTableView>
 
 namespace ui {
@@ -120,10 +120,7 @@ protected:
         }
     }
 
-    bool isMemo(const QModelIndex &index) const
-    {
-        return m_grid->m_model->isPopupMemo(index.column());
-    }
+    bool isMemo(const QModelIndex &index) const { return m_grid->m_model->isPopupMemo(index.column()); }
 
     // A click on the button of the focused row's cell opens the popup; the press selects the row
     // first, so a click on another row's cell button opens it too.

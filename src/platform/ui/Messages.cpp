@@ -78,7 +78,7 @@ int execBox(const RecordedMessage &message)
         const QMessageBox::ButtonRole role = code == mrYes  ? QMessageBox::YesRole
                                              : code == mrNo ? QMessageBox::NoRole
                                              : code == mrOk ? QMessageBox::AcceptRole
-                                                          : QMessageBox::RejectRole;
+                                                            : QMessageBox::RejectRole;
         pushButtons << box.addButton(message.buttons.value(i), role);
     }
     box.setDefaultButton(pushButtons.first());

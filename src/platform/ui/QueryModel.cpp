@@ -258,8 +258,9 @@ QString QueryModel::displayText(int queryRow, int column) const
 {
     QString text = fullText(queryRow, column);
     if (isPopupMemo(column)) {
-        const auto end = std::find_if(text.cbegin(), text.cend(),
-                                      [](QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\r'); });
+        const auto end = std::find_if(text.cbegin(), text.cend(), [](QChar c) {
+            return c == QLatin1Char('\n') || c == QLatin1Char('\r');
+        });
         text.truncate(end - text.cbegin());
     }
     return text;
@@ -323,7 +324,8 @@ void QueryModel::fetchMore(const QModelIndex &parent)
         m_query->fetchMore();
     } catch (const db::Abort &) {
     } catch (...) {
-        Application::instance().handleException(QObject::parent() ? QObject::parent() : this, std::current_exception());
+        Application::instance().handleException(QObject::parent() ? QObject::parent() : this,
+                                                std::current_exception());
     }
 }
 

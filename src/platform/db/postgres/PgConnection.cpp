@@ -5,11 +5,11 @@
 #include "platform/db/Error.h"
 #include "platform/db/SqlLog.h"
 
-#include <QDateTime>
-#include <QElapsedTimer>
 #include <cmath>
 #include <libpq-fe.h>
 #include <memory>
+#include <QDateTime>
+#include <QElapsedTimer>
 
 namespace db::postgres {
 
@@ -53,8 +53,8 @@ bool inFailedTransaction(const PGconn *conn)
 {
     if (PQstatus(conn) == CONNECTION_BAD)
         raise(QStringLiteral("A conexão com o servidor de banco de dados foi perdida: %1")
-                        .arg(serverMessage(conn, result)),
-                    sql, Error::Kind::Connection);
+                  .arg(serverMessage(conn, result)),
+              sql, Error::Kind::Connection);
     const QByteArray state = result ? QByteArray(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QByteArray();
     Error::Kind kind = Error::Kind::General;
     if (state.startsWith("23"))
@@ -207,7 +207,7 @@ Bound bind(const QVariant &value)
     default:
         b.data = value.toString().toUtf8();
         b.null = b.data.isEmpty(); // Oracle has no empty strings
-        break; // type 0: the server types the text from where it stands
+        break;                     // type 0: the server types the text from where it stands
     }
     return b;
 }
@@ -226,21 +226,23 @@ void PgConnection::prepareSession(pg_conn *handle, const QString &user)
     const char *values[] = {nullptr};
     const QByteArray name = user.trimmed().toUpper().toUtf8();
     values[0] = name.constData();
-    Result result(PQexecParams(handle,
-                               "SELECT pg_catalog.set_config('search_path', 'compat, oracle, pg_catalog, public', "
-                               "false), pg_catalog.set_config('kelvo.usuario', $1, false), "
-                               "pg_catalog.set_config('DateStyle', 'ISO, YMD', false), "
-                               "pg_catalog.set_config('client_encoding', 'UTF8', false)",
-                               1, nullptr, values, nullptr, nullptr, 0),
-                  &PQclear);
+    Result result(
+        PQexecParams(handle,
+                     "SELECT pg_catalog.set_config('search_path', 'compat, oracle, pg_catalog, public', "
+                     "false), pg_catalog.set_config('kelvo.usuario', $1, false), "
+                     "pg_catalog.set_config('DateStyle', 'ISO, YMD', false), "
+                     "pg_catalog.set_config('client_encoding', 'UTF8', false)",
+                     1, nullptr, values, nullptr, nullptr, 0),
+        &PQclear);
     if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
         raise(QStringLiteral("Não foi possível preparar a sessão do banco de dados: %1")
-                        .arg(serverMessage(handle, result.get())),
-                    {}, Error::Kind::Connection);
+                  .arg(serverMessage(handle, result.get())),
+              {}, Error::Kind::Connection);
     Result cleanup(PQexec(handle, "SELECT compat.limpa_sessoes_encerradas()"), &PQclear);
     if (PQresultStatus(cleanup.get()) != PGRES_TUPLES_OK)
-        raise(QStringLiteral("O banco de dados não contém a suíte: %1").arg(serverMessage(handle, cleanup.get())),
-                    {}, Error::Kind::Connection);
+        raise(QStringLiteral("O banco de dados não contém a suíte: %1")
+                  .arg(serverMessage(handle, cleanup.get())),
+              {}, Error::Kind::Connection);
 }
 
 std::unique_ptr<PgConnection> PgConnection::open(const QString &conninfo, const QString &user)
@@ -249,8 +251,9 @@ std::unique_ptr<PgConnection> PgConnection::open(const QString &conninfo, const 
     std::unique_ptr<PgConnection> connection(new PgConnection(conn, true));
     if (!conn || PQstatus(conn) != CONNECTION_OK)
         raise(QStringLiteral("Não foi possível conectar ao servidor de banco de dados: %1")
-                        .arg(conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : QStringLiteral("sem memória")),
-                    {}, Error::Kind::Connection);
+                  .arg(conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed()
+                            : QStringLiteral("sem memória")),
+              {}, Error::Kind::Connection);
     prepareSession(conn, user);
     return connection;
 }
@@ -286,17 +289,19 @@ ResultSet PgConnection::execute(const EngineStatement &statement, const QVector<
                                formats.data(), 0),
                   &PQclear);
     ExecStatusType status = PQresultStatus(result.get());
-    const bool untypedNull = std::any_of(bound.begin(), bound.end(), [](const Bound &b) { return b.null && b.type == 0; });
+    const bool untypedNull =
+        std::any_of(bound.begin(), bound.end(), [](const Bound &b) { return b.null && b.type == 0; });
     if (status == PGRES_FATAL_ERROR && untypedNull &&
-        QByteArray(PQresultErrorField(result.get(), PG_DIAG_SQLSTATE)) == "42883" && !inFailedTransaction(m_conn)) {
+        QByteArray(PQresultErrorField(result.get(), PG_DIAG_SQLSTATE)) == "42883" &&
+        !inFailedTransaction(m_conn)) {
         // A NULL has no type of its own: the server types it from where it stands, and ":data + 0.99999"
         // then reads as a number that no date compares with. Arithmetic that finds no operator for a
         // number takes a date, so each NULL is tried as a date-time in turn (only on this failure).
         for (int i = 0; i < count; ++i) {
             if (!bound[size_t(i)].null || bound[size_t(i)].type != 0) continue;
             types[size_t(i)] = kTimestamp;
-            Result retried(PQexecParams(m_conn, sql.constData(), count, types.data(), data.data(), lengths.data(),
-                                        formats.data(), 0),
+            Result retried(PQexecParams(m_conn, sql.constData(), count, types.data(), data.data(),
+                                        lengths.data(), formats.data(), 0),
                            &PQclear);
             const ExecStatusType again = PQresultStatus(retried.get());
             if (again == PGRES_TUPLES_OK || again == PGRES_COMMAND_OK) {

@@ -3,13 +3,13 @@
 #include "platform/db/DayCount.h"
 #include "platform/db/Error.h"
 #include "platform/db/HostSession.h"
-#include "platform/db/SqlLog.h"
 #include "platform/db/sqlite/SqliteSession.h"
+#include "platform/db/SqlLog.h"
 
-#include <QElapsedTimer>
-#include <QDir>
-#include <QFileInfo>
 #include <cmath>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <sqlite3.h>
 
 namespace db::sqlite {
@@ -22,21 +22,17 @@ constexpr size_t kCacheSize = 64;
 ColumnType typeFromDeclaration(const char *declared, int *size)
 {
     *size = 0;
-    if (!declared)
-        return ColumnType::Unknown;
+    if (!declared) return ColumnType::Unknown;
     const QString decl = QString::fromUtf8(declared).toUpper();
     if (decl.contains(QLatin1String("DATE")) || decl.contains(QLatin1String("TIME")))
         return ColumnType::DateTime;
-    if (decl.contains(QLatin1String("CLOB")) || decl.contains(QLatin1String("LONG")))
-        return ColumnType::Memo;
+    if (decl.contains(QLatin1String("CLOB")) || decl.contains(QLatin1String("LONG"))) return ColumnType::Memo;
     if (decl.contains(QLatin1String("CHAR")) || decl.contains(QLatin1String("TEXT"))) {
         const int open = decl.indexOf(QLatin1Char('('));
-        if (open > 0)
-            *size = decl.mid(open + 1, decl.indexOf(QLatin1Char(')')) - open - 1).toInt();
+        if (open > 0) *size = decl.mid(open + 1, decl.indexOf(QLatin1Char(')')) - open - 1).toInt();
         return ColumnType::String;
     }
-    if (decl.contains(QLatin1String("BLOB")) || decl.contains(QLatin1String("RAW")))
-        return ColumnType::Blob;
+    if (decl.contains(QLatin1String("BLOB")) || decl.contains(QLatin1String("RAW"))) return ColumnType::Blob;
     return ColumnType::Float;
 }
 
@@ -67,11 +63,11 @@ QString columnName(const char *raw, const QString &sql)
 {
     const QString name = QString::fromUtf8(raw);
     // Oracle's pseudo-columns that the bridge turned into calls keep their own names.
-    if (name.compare(QLatin1String("ora_user()"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("USER");
+    if (name.compare(QLatin1String("ora_user()"), Qt::CaseInsensitive) == 0) return QStringLiteral("USER");
     if (name.compare(QLatin1String("ora_sysdate()"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("SYSDATE");
-    if (name != name.toUpper() && sql.contains(QLatin1Char('"')) && sql.contains(QLatin1Char('"') + name + QLatin1Char('"')))
+    if (name != name.toUpper() && sql.contains(QLatin1Char('"')) &&
+        sql.contains(QLatin1Char('"') + name + QLatin1Char('"')))
         return name;
     // An unnamed expression is named by its text, which may hold a role's password.
     return redactSecrets(name.toUpper());
@@ -118,7 +114,8 @@ void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
         if (bytes.isEmpty())
             sqlite3_bind_null(stmt, index);
         else
-            sqlite3_bind_blob64(stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_blob64(stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                SQLITE_TRANSIENT);
         return;
     }
     default: {
@@ -141,16 +138,14 @@ QVariant readValue(sqlite3_stmt *stmt, int column, ColumnType type)
     case SQLITE_INTEGER:
     case SQLITE_FLOAT: {
         const double d = sqlite3_column_double(stmt, column);
-        if (type == ColumnType::DateTime)
-            return fromDayCount(d);
+        if (type == ColumnType::DateTime) return fromDayCount(d);
         if (type == ColumnType::String || type == ColumnType::Memo)
             return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)));
         return d;
     }
     case SQLITE_TEXT: {
         const int bytes = sqlite3_column_bytes(stmt, column);
-        if (bytes == 0)
-            return {};
+        if (bytes == 0) return {};
         const QString text =
             QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)), bytes);
         if (type == ColumnType::Float) {
@@ -169,7 +164,7 @@ QVariant readValue(sqlite3_stmt *stmt, int column, ColumnType type)
 
 // Column names and the types that the declarations and the bridge's hints tell.
 QVector<ResultColumn> describeColumns(sqlite3_stmt *stmt, const EngineStatement &statement,
-                                     const QVector<QVariant> &values)
+                                      const QVector<QVariant> &values)
 {
     const int columnCount = sqlite3_column_count(stmt);
     QVector<ResultColumn> columns(columnCount);
@@ -182,10 +177,12 @@ QVector<ResultColumn> describeColumns(sqlite3_stmt *stmt, const EngineStatement 
             column.type = hint.type;
             column.size = hint.size;
             // The engine stores a bound date as its day count; selected back, it is a date again.
-            const qsizetype bound = hint.parameter.isEmpty() ? -1 : statement.parameters.indexOf(hint.parameter);
+            const qsizetype bound =
+                hint.parameter.isEmpty() ? -1 : statement.parameters.indexOf(hint.parameter);
             if (bound >= 0 && bound < values.size()) {
                 const int typeId = values[bound].typeId();
-                if (typeId == QMetaType::QDateTime || typeId == QMetaType::QDate) column.type = ColumnType::DateTime;
+                if (typeId == QMetaType::QDateTime || typeId == QMetaType::QDate)
+                    column.type = ColumnType::DateTime;
             }
         }
     }
@@ -214,7 +211,8 @@ void packValue(sqlite3_stmt *stmt, int column, ColumnType type, PackedRow::Build
         }
         break;
     case SQLITE_BLOB:
-        row.addBytes(static_cast<const char *>(sqlite3_column_blob(stmt, column)), sqlite3_column_bytes(stmt, column));
+        row.addBytes(static_cast<const char *>(sqlite3_column_blob(stmt, column)),
+                     sqlite3_column_bytes(stmt, column));
         return;
     default:
         break;
@@ -260,11 +258,11 @@ QString unreadableFileMessage(const QString &path, int code, const QString &engi
     const QFileInfo file(path);
     const QFileInfo folder(file.absolutePath());
     const QString folderName = QDir::toNativeSeparators(folder.absoluteFilePath());
-    if (!file.isReadable())
-        return QStringLiteral("Sem permissão de leitura no arquivo %1.").arg(path);
+    if (!file.isReadable()) return QStringLiteral("Sem permissão de leitura no arquivo %1.").arg(path);
     if (!folder.isWritable() && !file.isWritable())
-        return QStringLiteral("O arquivo %1 e a pasta %2 são somente leitura: o banco de dados precisa gravar "
-                              "o seu diário ao lado do arquivo.")
+        return QStringLiteral(
+                   "O arquivo %1 e a pasta %2 são somente leitura: o banco de dados precisa gravar "
+                   "o seu diário ao lado do arquivo.")
             .arg(path, folderName);
     if (!folder.isWritable())
         return QStringLiteral("A pasta %1 é somente leitura: o banco de dados %2 precisa gravar o seu diário "
@@ -276,14 +274,14 @@ QString unreadableFileMessage(const QString &path, int code, const QString &engi
 std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString &path, const QString &user)
 {
     const QFileInfo info(path);
-    if (!info.exists())
-        throw ConnectionLost(QStringLiteral("Banco de dados não encontrado: %1").arg(path));
+    if (!info.exists()) throw ConnectionLost(QStringLiteral("Banco de dados não encontrado: %1").arg(path));
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("sem memória");
         sqlite3_close(db);
-        throw ConnectionLost(QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(path, message));
+        throw ConnectionLost(
+            QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(path, message));
     }
     std::unique_ptr<SqliteConnection> connection(new SqliteConnection(db, true));
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
@@ -305,8 +303,7 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString &path, co
 
 std::unique_ptr<SqliteConnection> SqliteConnection::adopt(sqlite3 *handle)
 {
-    if (!handle)
-        throw ConnectionLost(QStringLiteral("Sessão do hospedeiro sem conexão."));
+    if (!handle) throw ConnectionLost(QStringLiteral("Sessão do hospedeiro sem conexão."));
     return std::unique_ptr<SqliteConnection>(new SqliteConnection(handle, false));
 }
 
@@ -330,8 +327,7 @@ sqlite3_stmt *SqliteConnection::statementFor(const QString &sql)
 {
     for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
         if (it->first == sql) {
-            if (it != m_cache.begin())
-                m_cache.splice(m_cache.begin(), m_cache, it);
+            if (it != m_cache.begin()) m_cache.splice(m_cache.begin(), m_cache, it);
             sqlite3_stmt *stmt = m_cache.front().second;
             sqlite3_reset(stmt);
             sqlite3_clear_bindings(stmt);
@@ -340,16 +336,15 @@ sqlite3_stmt *SqliteConnection::statementFor(const QString &sql)
     }
     sqlite3_stmt *stmt = nullptr;
     const QByteArray text = sql.toUtf8();
-    const int rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
-                                      nullptr);
+    const int rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
+                                      &stmt, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(stmt);
         // What the engine refuses to prepare is a statement it cannot read or whose names it lacks.
         if (rc == SQLITE_ERROR) raise(QString::fromUtf8(sqlite3_errmsg(m_db)), sql, Error::Kind::Syntax);
         fail(sql, rc);
     }
-    if (!stmt)
-        return nullptr; // only comments
+    if (!stmt) return nullptr; // only comments
     cache(sql, stmt);
     return stmt;
 }
@@ -361,8 +356,7 @@ ResultSet SqliteConnection::execute(const EngineStatement &statement, const QVec
     countStatement();
     ResultSet result;
     sqlite3_stmt *stmt = statementFor(statement.sql);
-    if (!stmt)
-        return result;
+    if (!stmt) return result;
     struct Resetter
     {
         sqlite3_stmt *s;
@@ -392,18 +386,17 @@ ResultSet SqliteConnection::execute(const EngineStatement &statement, const QVec
                 }
             }
             row[c] = readValue(stmt, c, column.type);
-            if (column.type == ColumnType::String && row[c].typeId() == QMetaType::QString && column.size == 0)
+            if (column.type == ColumnType::String && row[c].typeId() == QMetaType::QString &&
+                column.size == 0)
                 column.size = -1; // size unknown: measured below
         }
         result.rows.push_back(std::move(row));
     }
-    if (rc != SQLITE_DONE)
-        fail(statement.sql, rc);
+    if (rc != SQLITE_DONE) fail(statement.sql, rc);
     // Texts without a declared size take the longest value, as a field size must be known to editors.
     for (int c = 0; c < columnCount; ++c) {
         ResultColumn &column = result.columns[c];
-        if (column.type == ColumnType::Unknown)
-            column.type = ColumnType::String;
+        if (column.type == ColumnType::Unknown) column.type = ColumnType::String;
         if (column.size < 0) {
             int longest = 0;
             for (const auto &row : result.rows)
@@ -411,12 +404,10 @@ ResultSet SqliteConnection::execute(const EngineStatement &statement, const QVec
             column.size = longest;
         }
     }
-    if (columnCount == 0)
-        result.rowsAffected = sqlite3_changes64(m_db);
+    if (columnCount == 0) result.rowsAffected = sqlite3_changes64(m_db);
     // A procedure call answers nothing, as on Oracle; the engine's one-row select that runs it is
     // not a result (its column would be named after the call and its arguments).
-    if (statement.kind == EngineStatement::Kind::Call)
-        result = ResultSet{};
+    if (statement.kind == EngineStatement::Kind::Call) result = ResultSet{};
     logStatement(statement.sql, statement.parameters, values, timer.nsecsElapsed());
     return result;
 }
@@ -426,12 +417,12 @@ ResultSet SqliteConnection::execute(const EngineStatement &statement, const QVec
 class SqliteCursor final : public Cursor
 {
 public:
-    SqliteCursor(SqliteConnection *connection, const EngineStatement &statement, const QVector<QVariant> &values)
+    SqliteCursor(SqliteConnection *connection, const EngineStatement &statement,
+                 const QVector<QVariant> &values)
         : m_connection(connection), m_sql(statement.sql), m_names(statement.parameters), m_values(values)
     {
         m_stmt = connection->takeStatement(m_sql);
-        if (!m_stmt)
-            return;
+        if (!m_stmt) return;
         const int parameterCount = sqlite3_bind_parameter_count(m_stmt);
         for (int i = 0; i < parameterCount; ++i)
             bindValue(m_stmt, i + 1, i < values.size() ? values[i] : QVariant());
@@ -445,8 +436,7 @@ public:
 
     bool fetch(int count, std::vector<CursorRow> &rows) override
     {
-        if (!m_stmt)
-            return false;
+        if (!m_stmt) return false;
         QElapsedTimer timer;
         timer.start();
         const size_t firstRow = rows.size();
@@ -458,8 +448,7 @@ public:
             for (int c = 0; c < columnCount; ++c) {
                 if (m_first && m_types[c] == ColumnType::Unknown) {
                     const ColumnType seen = typeOfStorage(sqlite3_column_type(m_stmt, c));
-                    if (seen != ColumnType::Unknown)
-                        m_columns[c].type = m_types[c] = seen;
+                    if (seen != ColumnType::Unknown) m_columns[c].type = m_types[c] = seen;
                 }
                 packValue(m_stmt, c, m_types[c], row);
             }
@@ -472,10 +461,8 @@ public:
             release();
             throw Error(message, m_sql, kindOf(rc));
         }
-        if (m_first)
-            settleColumns(rows, firstRow);
-        if (rc == SQLITE_DONE)
-            release();
+        if (m_first) settleColumns(rows, firstRow);
+        if (rc == SQLITE_DONE) release();
         logStatement(m_sql, m_names, m_values, timer.nsecsElapsed());
         return m_stmt != nullptr;
     }
@@ -488,10 +475,8 @@ private:
         m_first = false;
         for (int c = 0; c < m_columns.size(); ++c) {
             ResultColumn &column = m_columns[c];
-            if (column.type == ColumnType::Unknown)
-                column.type = m_types[c] = ColumnType::String;
-            if (column.type != ColumnType::String || column.size != 0)
-                continue;
+            if (column.type == ColumnType::Unknown) column.type = m_types[c] = ColumnType::String;
+            if (column.type != ColumnType::String || column.size != 0) continue;
             int longest = 0;
             for (size_t r = from; r < rows.size(); ++r)
                 if (rows[r].packed.textBytes(c) > 0)
@@ -502,8 +487,7 @@ private:
 
     void release()
     {
-        if (m_stmt)
-            m_connection->returnStatement(m_sql, m_stmt);
+        if (m_stmt) m_connection->returnStatement(m_sql, m_stmt);
         m_stmt = nullptr;
     }
 
@@ -516,10 +500,10 @@ private:
     bool m_first = true;
 };
 
-std::unique_ptr<Cursor> SqliteConnection::openCursor(const EngineStatement &statement, const QVector<QVariant> &values)
+std::unique_ptr<Cursor> SqliteConnection::openCursor(const EngineStatement &statement,
+                                                     const QVector<QVariant> &values)
 {
-    if (statement.kind != EngineStatement::Kind::Select)
-        return Connection::openCursor(statement, values);
+    if (statement.kind != EngineStatement::Kind::Select) return Connection::openCursor(statement, values);
     countStatement();
     return std::make_unique<SqliteCursor>(this, statement, values);
 }
@@ -527,8 +511,7 @@ std::unique_ptr<Cursor> SqliteConnection::openCursor(const EngineStatement &stat
 sqlite3_stmt *SqliteConnection::takeStatement(const QString &sql)
 {
     sqlite3_stmt *stmt = statementFor(sql);
-    if (stmt)
-        m_cache.pop_front(); // statementFor left it first
+    if (stmt) m_cache.pop_front(); // statementFor left it first
     return stmt;
 }
 

@@ -2,8 +2,8 @@
 
 #include "platform/db/Connection.h"
 
-#include <QHash>
 #include <list>
+#include <QHash>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -21,7 +21,8 @@ public:
 
     Dialect dialect() const override { return Dialect::SQLite; }
     ResultSet execute(const EngineStatement &statement, const QVector<QVariant> &values) override;
-    std::unique_ptr<Cursor> openCursor(const EngineStatement &statement, const QVector<QVariant> &values) override;
+    std::unique_ptr<Cursor> openCursor(const EngineStatement &statement,
+                                       const QVector<QVariant> &values) override;
     void prepare(const EngineStatement &statement) override;
     void begin() override;
     bool inTransaction() const override;

@@ -351,10 +351,11 @@ sqlite3 *sequenceConnectionOf(sqlite3 *db)
 bool drawNumber(sqlite3 *drawer, sqlite3_value *name, qint64 &value, int &error)
 {
     Statement statement;
-    error = sqlite3_prepare_v2(drawer,
-                               "UPDATE ora__sequences SET last_value = last_value + increment WHERE name = ?1 "
-                               "RETURNING last_value",
-                               -1, &statement.handle, nullptr);
+    error =
+        sqlite3_prepare_v2(drawer,
+                           "UPDATE ora__sequences SET last_value = last_value + increment WHERE name = ?1 "
+                           "RETURNING last_value",
+                           -1, &statement.handle, nullptr);
     if (error != SQLITE_OK) {
         error = SQLITE_OK;
         return false; // no sequence table at all
@@ -379,7 +380,8 @@ void nextval(sqlite3_context *context, int, sqlite3_value **argv)
     sqlite3 *drawer = sequenceConnectionOf(db);
     const bool ownTransaction = drawer != db;
     const QString name = rawText(argv[0]);
-    int error = ownTransaction ? sqlite3_exec(drawer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) : SQLITE_OK;
+    int error =
+        ownTransaction ? sqlite3_exec(drawer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) : SQLITE_OK;
     qint64 value = 0;
     const bool found = error == SQLITE_OK && drawNumber(drawer, argv[0], value, error);
     if (error == SQLITE_OK && found && ownTransaction)

@@ -3,12 +3,12 @@
 #include "platform/db/Error.h"
 #include "platform/db/Unfreed.h"
 
-#include <QFileInfo>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <QFileInfo>
 #include <sqlite3.h>
 #include <unordered_map>
 
@@ -40,8 +40,7 @@ Session *sharedSession(sqlite3 *connection)
         sqlite3_step(stmt) == SQLITE_ROW)
         found = reinterpret_cast<Session *>(static_cast<std::intptr_t>(sqlite3_column_int64(stmt, 0)));
     sqlite3_finalize(stmt);
-    if (found)
-        return found;
+    if (found) return found;
     // The connection owns it from here: SQLite destroys it on close, and also when registering fails.
     auto *created = new Session;
     if (sqlite3_create_function_v2(connection, kSessionFunction, 0, SQLITE_UTF8 | SQLITE_DIRECTONLY, created,
@@ -91,8 +90,7 @@ void dropCached(void *sentinel)
     std::lock_guard lock(c.mutex);
     c.sessions.erase(owned->connection);
     // Erasing keeps the buckets; the last entry gives them back.
-    if (c.sessions.empty())
-        std::unordered_map<sqlite3 *, Session *>().swap(c.sessions);
+    if (c.sessions.empty()) std::unordered_map<sqlite3 *, Session *>().swap(c.sessions);
 }
 
 void noResult(sqlite3_context *context, int, sqlite3_value **)
@@ -111,8 +109,7 @@ Session::~Session()
 RoutineStatement::RoutineStatement(sqlite3 *connection, const char *sql)
 {
     sqlite3_stmt *&cached = session(connection).routineStatements[sql];
-    if (!cached)
-        sqlite3_prepare_v3(connection, sql, -1, SQLITE_PREPARE_PERSISTENT, &cached, nullptr);
+    if (!cached) sqlite3_prepare_v3(connection, sql, -1, SQLITE_PREPARE_PERSISTENT, &cached, nullptr);
     if (cached && !sqlite3_stmt_busy(cached)) {
         m_statement = cached;
         return;
@@ -136,8 +133,7 @@ Session &session(sqlite3 *connection)
     Cache &c = cache();
     {
         std::lock_guard lock(c.mutex);
-        if (auto found = c.sessions.find(connection); found != c.sessions.end())
-            return *found->second;
+        if (auto found = c.sessions.find(connection); found != c.sessions.end()) return *found->second;
     }
     Session *shared = sharedSession(connection);
     if (!shared)
@@ -148,7 +144,8 @@ Session &session(sqlite3 *connection)
     static const SentinelName sentinelName(c);
     // Owned by the connection as the session is; without it the look-up is simply not cached.
     if (sqlite3_create_function_v2(connection, sentinelName.text, 0, SQLITE_UTF8 | SQLITE_DIRECTONLY,
-                                   new Sentinel{connection}, noResult, nullptr, nullptr, dropCached) == SQLITE_OK) {
+                                   new Sentinel{connection}, noResult, nullptr, nullptr,
+                                   dropCached) == SQLITE_OK) {
         std::lock_guard lock(c.mutex);
         c.sessions[connection] = shared;
     }

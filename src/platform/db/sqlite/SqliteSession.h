@@ -1,9 +1,9 @@
 #pragma once
 
+#include <memory>
+#include <QHash>
 #include <QString>
 #include <QVariant>
-#include <QHash>
-#include <memory>
 #include <unordered_map>
 
 struct sqlite3;
@@ -21,12 +21,12 @@ struct Session
     Session &operator=(const Session &) = delete;
     ~Session(); // finalizes what finalizeRoutineStatements() left
 
-    QString user;                                          // what USER answers
+    QString user; // what USER answers
     QString nlsDateFormat = QStringLiteral("DD/MM/YYYY HH24:MI:SS");
     QChar nlsDecimal = QLatin1Char(',');
     QChar nlsGroup = QLatin1Char('.');
-    QHash<QString, QVariant> packageState;                 // keys like "PKG_KELVO.EMPRESA"
-    QHash<QString, qint64> sequenceValues;                 // CURRVAL: last NEXTVAL by lower-case name
+    QHash<QString, QVariant> packageState; // keys like "PKG_KELVO.EMPRESA"
+    QHash<QString, qint64> sequenceValues; // CURRVAL: last NEXTVAL by lower-case name
     // Statements of the stored routines, prepared once per connection: a routine that a list calls
     // for every row must not compile its query every time. By the address of the text (literals).
     std::unordered_map<const char *, sqlite3_stmt *> routineStatements;
