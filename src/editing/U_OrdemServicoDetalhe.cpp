@@ -13,6 +13,7 @@
 #include "platform/db/UpdateSql.h"
 #include "platform/ui/DataEditors.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/GridColumns.h"
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Messages.h"
 
@@ -45,41 +46,10 @@ bool emEdicao(const db::Query &query)
     return query.state() == db::Query::State::Edit || query.state() == db::Query::State::Insert;
 }
 
-// A date counts as set when it is greater than zero; null reads as zero.
-bool dataInformada(const db::Query &query, const QString &campo)
-{
-    const db::Field *f = query.findField(campo);
-    return f && !f->isNull() && f->asDateTime().isValid();
-}
-
 void aviso(const QString &texto)
 {
     ui::warning(texto);
     ui::abortSilently();
-}
-
-ui::GridColumn coluna(const char *campo, const QString &titulo, int largura = -1)
-{
-    ui::GridColumn c;
-    c.fieldName = QLatin1String(campo);
-    c.caption = titulo;
-    c.width = largura;
-    return c;
-}
-
-// Read-only long text: the first line in the cell, the whole text in a popup.
-ui::GridColumn memo(const char *campo, const QString &titulo, int largura)
-{
-    ui::GridColumn c = coluna(campo, titulo, largura);
-    c.popupMemo = true;
-    return c;
-}
-
-ui::GridColumn escondida(const char *campo)
-{
-    ui::GridColumn c = coluna(campo, QString());
-    c.visible = false;
-    return c;
 }
 
 void preparaGrade(ui::DataGrid *grade)
@@ -91,6 +61,13 @@ void preparaGrade(ui::DataGrid *grade)
 }
 
 } // namespace
+
+// A date of the order counts as set when it is greater than zero; null reads as zero.
+bool dataInformada(const db::Query &query, const QString &campo)
+{
+    const db::Field *f = query.findField(campo);
+    return f && !f->isNull() && f->asDateTime().isValid();
+}
 
 TF_OrdemServicoDetalhe::TF_OrdemServicoDetalhe(QWidget *parent)
     : TF_DetailGrid5(parent), m_conteudo(std::make_unique<Ui::TF_OrdemServicoDetalhe>())
@@ -242,39 +219,39 @@ void TF_OrdemServicoDetalhe::retranslate()
     Adiciona1->setText(tr("&Adiciona"));
     Modifica1->setText(tr("&Modifica"));
     Exclui1->setText(tr("&Exclui"));
-    ui::GridColumn ordem = coluna("NUMERO_ITEM", tr("Ordem"), 60);
+    ui::GridColumn ordem = ui::column("NUMERO_ITEM", tr("Ordem"), 60);
     ordem.displayFormat = QStringLiteral("0000");
     cxGridServicosSolicitadosDBTV->setColumns({
         ordem,
-        coluna("TIPO_SERVICO", tr("Tipo Serviço"), 130),
-        memo("DESCRICAO_SERVICO", tr("Descrição Serviço"), 420),
-        escondida("ID_ITEM_ORDEM_SERVICO"),
-        escondida("SEQUENCIAL_ORDEM_SERVICO"),
-        escondida("SERVICO"),
-        escondida("TIPO"),
-        escondida("CODIGO_PREVENTIVA"),
-        escondida("DESCRICAO_PREVENTIVA"),
-        escondida("KM_ATUAL"),
-        escondida("APONTAMENTO"),
+        ui::column("TIPO_SERVICO", tr("Tipo Serviço"), 130),
+        ui::memoColumn("DESCRICAO_SERVICO", tr("Descrição Serviço"), 420),
+        ui::hiddenColumn("ID_ITEM_ORDEM_SERVICO"),
+        ui::hiddenColumn("SEQUENCIAL_ORDEM_SERVICO"),
+        ui::hiddenColumn("SERVICO"),
+        ui::hiddenColumn("TIPO"),
+        ui::hiddenColumn("CODIGO_PREVENTIVA"),
+        ui::hiddenColumn("DESCRICAO_PREVENTIVA"),
+        ui::hiddenColumn("KM_ATUAL"),
+        ui::hiddenColumn("APONTAMENTO"),
     });
     cxGridBoletimServicoDBTV->setColumns({
-        coluna("SEQUENCIAL_BIS", tr("BIS"), 60),
-        coluna("DATA_BIS", tr("Data"), 140),
-        coluna("CODIGO_FUNCIONARIO", tr("Funcionário"), 80),
-        coluna("NOME", tr("Nome"), 180),
-        coluna("HORAS_TRABALHADAS", tr("Horas Trabalhadas"), 125),
-        coluna("HORAS_PARADAS", tr("Horas Paradas"), 90),
-        coluna("MOTIVO_PARADA", tr("Motivo Parada"), 140),
-        coluna("SERVICO_EXECUTADO", tr("Serviço Executado"), 160),
-        memo("OBSERVACAO", tr("Observações"), 200),
+        ui::column("SEQUENCIAL_BIS", tr("BIS"), 60),
+        ui::column("DATA_BIS", tr("Data"), 140),
+        ui::column("CODIGO_FUNCIONARIO", tr("Funcionário"), 80),
+        ui::column("NOME", tr("Nome"), 180),
+        ui::column("HORAS_TRABALHADAS", tr("Horas Trabalhadas"), 125),
+        ui::column("HORAS_PARADAS", tr("Horas Paradas"), 90),
+        ui::column("MOTIVO_PARADA", tr("Motivo Parada"), 140),
+        ui::column("SERVICO_EXECUTADO", tr("Serviço Executado"), 160),
+        ui::memoColumn("OBSERVACAO", tr("Observações"), 200),
     });
     cxGridMateriaisUtilizadosDBTV->setColumns({
-        coluna("CODIGO_MATERIAL", tr("Código"), 70),
-        coluna("DESCRICAO_MATERIAL", tr("Material"), 260),
-        coluna("QUANTIDADE", tr("Quantidade"), 90),
-        coluna("UNIDADE_MEDIDA", tr("Und"), 50),
-        coluna("DOCUMENTO", tr("Documento"), 100),
-        coluna("TIPO", tr("Tipo"), 140),
+        ui::column("CODIGO_MATERIAL", tr("Código"), 70),
+        ui::column("DESCRICAO_MATERIAL", tr("Material"), 260),
+        ui::column("QUANTIDADE", tr("Quantidade"), 90),
+        ui::column("UNIDADE_MEDIDA", tr("Und"), 50),
+        ui::column("DOCUMENTO", tr("Documento"), 100),
+        ui::column("TIPO", tr("Tipo"), 140),
     });
 }
 

@@ -148,3 +148,6 @@ private:
     std::unique_ptr<TF_OrdemServicoDetalheServicosSolicitados> m_servicos;
     QPointer<db::Query> m_vinculada; // the query the header controls show. Not owned.
 };
+
+// A date of the order counts as set when it is greater than zero; null reads as zero.
+bool dataInformada(const db::Query &query, const QString &campo);
