@@ -11,6 +11,7 @@
 #include "platform/db/Statements.h"
 #include "platform/db/UpdateSql.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/GridColumns.h"
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Messages.h"
 #include "printing/U_Preview.h"
@@ -48,22 +49,6 @@ const QColor kCorEncerrada(0, 128, 0);
 QString sql(const char *nome)
 {
     return db::statement(QStringLiteral("U_OrdemServico/") + QLatin1String(nome));
-}
-
-ui::GridColumn coluna(const char *campo, const QString &titulo, int largura = -1)
-{
-    ui::GridColumn c;
-    c.fieldName = QLatin1String(campo);
-    c.caption = titulo;
-    c.width = largura;
-    return c;
-}
-
-// A date counts as set when it is greater than zero; null reads as zero.
-bool dataInformada(const db::Query &query, const QString &campo)
-{
-    const db::Field *f = query.findField(campo);
-    return f && !f->isNull() && f->asDateTime().isValid();
 }
 
 void pintaTexto(QWidget *controle, const QColor &cor, bool negrito)
@@ -164,35 +149,35 @@ TF_OrdemServico::TF_OrdemServico(QWidget *parent)
     addAction(Localiza1);
 
     // The list.
-    ui::GridColumn marca = coluna("SELECIONADO", QString(), 24);
+    ui::GridColumn marca = ui::column("SELECIONADO", QString(), 24);
     marca.checkBox = true;
     marca.readOnly = false;
     marca.checkedValue = QStringLiteral("1");
     marca.uncheckedValue = QStringLiteral("0");
     marca.filterable = false;
-    ui::GridColumn situacao = coluna("SITUACAO", QString());
+    ui::GridColumn situacao = ui::column("SITUACAO", QString());
     situacao.visible = false;
     situacao.objectName = QStringLiteral("cxGridSituacao");
     cxGridOrdemServicoDBTV->setColumns({
         marca,
-        coluna("CODIGO_EMPRESA", QString(), 76),
-        coluna("SEQUENCIAL_ORDEM_SERVICO", QString(), 113),
-        coluna("NUMERO_PLACA", QString()),
-        coluna("CODIGO_MOTORISTA", QString(), 77),
-        coluna("NOME_MOTORISTA", QString(), 312),
-        coluna("DATA_DIGITACAO", QString(), 128),
-        coluna("DESCRICAO_TIPO_SERVICO", QString(), 108),
-        coluna("DATA_ABERTURA", QString(), 128),
-        coluna("DATA_PRE_ENCERRAMENTO", QString(), 130),
-        coluna("DATA_ENCERRAMENTO", QString(), 109),
-        coluna("CODIGO_SOLICITANTE", QString(), 91),
-        coluna("NOME_SOLICITANTE", QString(), 308),
-        coluna("CODIGO_EQUIPAMENTO", QString(), 103),
-        coluna("DESCRICAO_EQUIPAMENTO", QString(), 224),
-        coluna("CODIGO_TIPO_MANUTENCAO", QString(), 123),
-        coluna("DESCRICAO_TIPO_MANUTENCAO", QString(), 254),
-        coluna("CODIGO_FUNCIONARIO", QString(), 105),
-        coluna("NOME_FUNCIONARIO", QString()),
+        ui::column("CODIGO_EMPRESA", QString(), 76),
+        ui::column("SEQUENCIAL_ORDEM_SERVICO", QString(), 113),
+        ui::column("NUMERO_PLACA", QString()),
+        ui::column("CODIGO_MOTORISTA", QString(), 77),
+        ui::column("NOME_MOTORISTA", QString(), 312),
+        ui::column("DATA_DIGITACAO", QString(), 128),
+        ui::column("DESCRICAO_TIPO_SERVICO", QString(), 108),
+        ui::column("DATA_ABERTURA", QString(), 128),
+        ui::column("DATA_PRE_ENCERRAMENTO", QString(), 130),
+        ui::column("DATA_ENCERRAMENTO", QString(), 109),
+        ui::column("CODIGO_SOLICITANTE", QString(), 91),
+        ui::column("NOME_SOLICITANTE", QString(), 308),
+        ui::column("CODIGO_EQUIPAMENTO", QString(), 103),
+        ui::column("DESCRICAO_EQUIPAMENTO", QString(), 224),
+        ui::column("CODIGO_TIPO_MANUTENCAO", QString(), 123),
+        ui::column("DESCRICAO_TIPO_MANUTENCAO", QString(), 254),
+        ui::column("CODIGO_FUNCIONARIO", QString(), 105),
+        ui::column("NOME_FUNCIONARIO", QString()),
         situacao,
     });
     cxGridOrdemServicoDBTV->setQuery(DS_MainTable);
@@ -783,27 +768,22 @@ void TF_OrdemServico::B_EncerramentoClick()
         ui::abortSilently();
     };
     const QVariant numero = MainTable->fieldByName(kSequencial).value();
-    {
-        db::Query baixado(nullptr, kDatabaseName);
-        baixado.setSql(sql("BemBaixado"));
-        baixado.param(QStringLiteral("id_bem"))
-            .setValue(MainTable->fieldByName(QStringLiteral("ID_BEM")).value());
-        baixado.open();
-        if (!baixado.isEmpty())
-            recusa(QStringLiteral(
-                "Não foi possível reabrir a Ordem de Serviço tendo em vista que o Bem encontra-se "
-                "baixado."));
-    }
-    {
-        db::Query superior(nullptr, kDatabaseName);
-        superior.setSql(sql("OrdemSuperiorMesmoPlano"));
-        superior.param(kSequencial).setValue(numero);
-        superior.open();
-        if (!superior.isEmpty())
-            recusa(QStringLiteral(
-                "Não foi possível Desfazer o Encerramento, pois existe Ordem de Serviço superior de "
-                "mesmo Plano(s)."));
-    }
+    const auto encontra = [](const char *consulta, const QString &parametro, const QVariant &valor) {
+        db::Query q(nullptr, kDatabaseName);
+        q.setSql(sql(consulta));
+        q.param(parametro).setValue(valor);
+        q.open();
+        return !q.isEmpty();
+    };
+    if (encontra("BemBaixado", QStringLiteral("id_bem"),
+                 MainTable->fieldByName(QStringLiteral("ID_BEM")).value()))
+        recusa(
+            QStringLiteral("Não foi possível reabrir a Ordem de Serviço tendo em vista que o Bem encontra-se "
+                           "baixado."));
+    if (encontra("OrdemSuperiorMesmoPlano", kSequencial, numero))
+        recusa(QStringLiteral(
+            "Não foi possível Desfazer o Encerramento, pois existe Ordem de Serviço superior de "
+            "mesmo Plano(s)."));
     {
         db::Query servicos(nullptr, kDatabaseName);
         servicos.setSql(sql("ServicosDaOrdem"));
