@@ -11,9 +11,7 @@
 
 TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget *parent)
     : PesquisaPalavra(parent,
-                      {QStringLiteral("Contendo"), QStringLiteral("Iniciado"), QStringLiteral("Finalizado"),
-                       QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="), QStringLiteral(">"),
-                       QStringLiteral(">="), QStringLiteral("<>")}),
+                      {QStringLiteral("Contendo"), QStringLiteral("Iniciado"), QStringLiteral("Finalizado")}),
       m_ui(std::make_unique<Ui::TF_PesquisaGlobal2>())
 {
     m_ui->setupUi(this);

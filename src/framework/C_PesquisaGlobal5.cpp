@@ -11,9 +11,7 @@
 
 TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent)
     : PesquisaPalavra(parent,
-                      {QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
-                       QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="), QStringLiteral(">"),
-                       QStringLiteral(">="), QStringLiteral("<>")}),
+                      {QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo")}),
       m_ui(std::make_unique<Ui::TF_PesquisaGlobal5>())
 {
     m_ui->setupUi(this);

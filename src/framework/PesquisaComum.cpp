@@ -183,8 +183,11 @@ void PesquisaBase::B_CancelaClick()
     setModalResult(ui::mrCancel);
 }
 
-PesquisaPalavra::PesquisaPalavra(QWidget *parent, const QStringList &operadores)
-    : PesquisaBase(parent), m_operadores(operadores)
+PesquisaPalavra::PesquisaPalavra(QWidget *parent, const QStringList &operadoresDeTexto)
+    : PesquisaBase(parent),
+      m_operadores(operadoresDeTexto + QStringList{QStringLiteral("="), QStringLiteral("<"),
+                                                   QStringLiteral("<="), QStringLiteral(">"),
+                                                   QStringLiteral(">="), QStringLiteral("<>")})
 {
 }
 

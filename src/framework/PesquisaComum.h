@@ -129,8 +129,9 @@ protected:
         QAction *pesquisar = nullptr; // the popup entry of the search, disabled in a plain list
     };
 
-    // `operadores`: the operator list in the order the form shows it, in Portuguese whatever the language.
-    PesquisaPalavra(QWidget *parent, const QStringList &operadores);
+    // `operadoresDeTexto`: "Contendo", "Iniciado" and "Finalizado" in the order the form shows them; the
+    // comparisons follow. In Portuguese whatever the language.
+    PesquisaPalavra(QWidget *parent, const QStringList &operadoresDeTexto);
     ~PesquisaPalavra() override;
     void ligaControles(const Controles &controles);
     // The word-search controls, named alike in the second and fifth generations' .ui.
