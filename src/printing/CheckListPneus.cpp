@@ -78,40 +78,45 @@ VistaEixos montaVistaEixos(Pagina pagina, int tipoFrota, const QVector<PneuMonta
     return vista;
 }
 
-QVector<Unidade> unidadesDoEquipamento(qint64 codigoEquipamento)
+namespace {
+
+// One value per row of a check-list statement over one equipment.
+template <class T, class Linha>
+QVector<T> linhasDoEquipamento(const char *consulta, qint64 codigoEquipamento, Linha linha)
 {
     db::Query q;
-    q.setSql(db::statement(QStringLiteral("CheckListPneus/Q_Equipamento")));
+    q.setSql(db::statement(QStringLiteral("CheckListPneus/") + QLatin1String(consulta)));
     q.param(QStringLiteral("codigo_equipamento")).setAsInteger(codigoEquipamento);
     q.open();
-    QVector<Unidade> unidades;
-    for (q.first(); !q.eof(); q.next()) {
+    const auto texto = [&q](const char *campo) { return q.fieldByName(QLatin1String(campo)).asString(); };
+    QVector<T> linhas;
+    for (q.first(); !q.eof(); q.next())
+        linhas.append(linha(q, texto));
+    return linhas;
+}
+
+} // namespace
+
+QVector<Unidade> unidadesDoEquipamento(qint64 codigoEquipamento)
+{
+    return linhasDoEquipamento<Unidade>("Q_Equipamento", codigoEquipamento, [](db::Query &q, auto texto) {
         Unidade u;
         u.codigoEquipamento = q.fieldByName(QStringLiteral("codigo_equipamento")).asInteger();
-        u.numeroPlaca = q.fieldByName(QStringLiteral("numero_placa")).asString();
-        u.descricaoEquipamento = q.fieldByName(QStringLiteral("descricao_equipamento")).asString();
-        u.ultimoOdometroHorimetro = q.fieldByName(QStringLiteral("ultimo_odometro_horimetro")).asString();
+        u.numeroPlaca = texto("numero_placa");
+        u.descricaoEquipamento = texto("descricao_equipamento");
+        u.ultimoOdometroHorimetro = texto("ultimo_odometro_horimetro");
         u.tipoFrota = int(q.fieldByName(QStringLiteral("tipo_frota")).asInteger());
-        unidades.append(u);
-    }
-    return unidades;
+        return u;
+    });
 }
 
 QVector<PneuMontado> pneusMontados(qint64 codigoEquipamento)
 {
-    db::Query q;
-    q.setSql(db::statement(QStringLiteral("CheckListPneus/Q_PneusMontados")));
-    q.param(QStringLiteral("codigo_equipamento")).setAsInteger(codigoEquipamento);
-    q.open();
-    QVector<PneuMontado> pneus;
-    for (q.first(); !q.eof(); q.next()) {
-        pneus.append({q.fieldByName(QStringLiteral("codigo_pneu")).asString(),
-                      q.fieldByName(QStringLiteral("sigla_posicao")).asString(),
-                      q.fieldByName(QStringLiteral("sulco_minimo")).asString(),
-                      q.fieldByName(QStringLiteral("pressao_minima")).asString(),
-                      q.fieldByName(QStringLiteral("pressao_maxima")).asString()});
-    }
-    return pneus;
+    return linhasDoEquipamento<PneuMontado>(
+        "Q_PneusMontados", codigoEquipamento, [](db::Query &, auto texto) {
+            return PneuMontado{texto("codigo_pneu"), texto("sigla_posicao"), texto("sulco_minimo"),
+                               texto("pressao_minima"), texto("pressao_maxima")};
+        });
 }
 
 } // namespace checklist
