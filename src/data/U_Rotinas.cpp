@@ -43,8 +43,8 @@ QString asciiUpper(const QString &text)
 QStringList lookupStatement(const QString &tabela, const QString &selecao, const QString &campoChave,
                             const QString &condicao)
 {
-    QStringList lines{QStringLiteral("SELECT ") + selecao + QStringLiteral(" FROM ") + tabela +
-                      QStringLiteral(" WHERE ") + campoChave + QStringLiteral(" = :1")};
+    QStringList lines{
+        db::statement(QStringLiteral("U_Rotinas/BuscaValor")).trimmed().arg(selecao, tabela, campoChave)};
     if (!condicao.isEmpty()) lines << QStringLiteral("AND (") + condicao + QLatin1Char(')');
     return lines;
 }
@@ -138,7 +138,7 @@ double ProximaSequence(const QString &nomeSequence)
     const QString nome = nomeSequence.trimmed();
     try {
         db::Query q(nullptr, kDatabaseName);
-        q.setSql(QStringLiteral("SELECT ") + nome + QStringLiteral(".NEXTVAL SEQUENCIAL FROM DUAL"));
+        q.setSql(db::statement(QStringLiteral("U_Rotinas/ProximaSequence")).arg(nome));
         q.open();
         return q.fieldByName(QStringLiteral("SEQUENCIAL")).asFloat();
     } catch (const db::Abort &) {
@@ -152,8 +152,8 @@ double ProximoCodigo(const QString &campo, const QString &tabela)
 {
     try {
         db::Query q(nullptr, kDatabaseName);
-        q.setSql(QStringLiteral("SELECT NVL(MAX(") + campo.trimmed() +
-                 QStringLiteral("),0)+1 SEQUENCIAL FROM ") + tabela.trimmed());
+        q.setSql(
+            db::statement(QStringLiteral("U_Rotinas/ProximoCodigo")).arg(campo.trimmed(), tabela.trimmed()));
         q.open();
         return q.fieldByName(QStringLiteral("SEQUENCIAL")).asFloat();
     } catch (...) {

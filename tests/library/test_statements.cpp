@@ -2,7 +2,8 @@
 // statement an engine rejects fails here and not in front of a user. Statements that forms edit at
 // run time are prepared as stored, with their marker comments. A few are pieces the code completes: a
 // condition (the text does not begin a statement) is tried after WHERE, and a %N slot, which the code
-// fills with a number or a column of its own, is tried as NULL.
+// fills with a number or a name of its own, is tried with the sample the statement's comment gives for
+// it ("%1 = NAME"), or as NULL.
 
 #include "pg_suite.h"
 #include "suite_database.h"
@@ -94,9 +95,18 @@ TEST_P(StatementTest, PreparesOnEveryEngine)
 {
     const QString name = GetParam();
     QString text = db::statement(name);
-    text.replace(QRegularExpression(QStringLiteral("%[1-9]")), QStringLiteral("NULL"));
+    static const QRegularExpression sample(QStringLiteral(R"((%[1-9]) = ([A-Za-z_][A-Za-z0-9_.$#]*))"));
+    QStringList samples(10, QStringLiteral("NULL"));
+    for (auto m = sample.globalMatch(text); m.hasNext();) {
+        const auto match = m.next();
+        samples[match.captured(1).mid(1).toInt()] = match.captured(2);
+    }
+    static const QRegularExpression slot(QStringLiteral("%([1-9])"));
+    for (auto m = slot.match(text); m.hasMatch(); m = slot.match(text, m.capturedStart() + 1))
+        text.replace(m.capturedStart(), m.capturedLength(), samples[m.captured(1).toInt()]);
     static const QRegularExpression statementStart(
-        QStringLiteral(R"(^\s*(select|insert|update|delete|with|begin|declare|call|set|merge|lock)\b)"),
+        QStringLiteral(
+            R"(^\s*(--[^\n]*\n\s*)*(select|insert|update|delete|with|begin|declare|call|set|merge|lock)\b)"),
         QRegularExpression::CaseInsensitiveOption);
     if (!statementStart.match(text).hasMatch()) text = QStringLiteral("select 1 from dual where ") + text;
     for (const Engine &engine : engines()) {
