@@ -220,6 +220,11 @@ void runPendingExit(QWidget *window)
     if (handler) handler();
 }
 
+void DataEditor::applyReadOnly(bool readOnly)
+{
+    if (m_widget->metaObject()->indexOfProperty("readOnly") >= 0) m_widget->setProperty("readOnly", readOnly);
+}
+
 // ---------------------------------------------------------------- DBEdit
 
 DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent), DataEditor(this)
@@ -383,8 +388,6 @@ void DBRadioGroup::writeValue(db::Field &field)
     const int index = itemIndex();
     field.setAsString(index >= 0 ? m_values.value(index) : QString());
 }
-
-void DBRadioGroup::applyReadOnly(bool) {}
 
 // ---------------------------------------------------------------- DBDateTimeEdit
 

@@ -57,7 +57,8 @@ protected:
     // Shows the field's value (field may be null: show nothing).
     virtual void showValue(const db::Field *field) = 0;
     virtual void writeValue(db::Field &field) = 0;
-    virtual void applyReadOnly(bool readOnly) = 0;
+    // By default sets the widget's readOnly property, where it has one.
+    virtual void applyReadOnly(bool readOnly);
     virtual void selectContent() {}
 
     // Called by the editor when the user changed its content.
@@ -107,7 +108,6 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     void showValue(const db::Field *field) override;
     void writeValue(db::Field &field) override;
-    void applyReadOnly(bool readOnly) override { setReadOnly(readOnly); }
     void selectContent() override { selectAll(); }
 };
 
@@ -122,7 +122,6 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     void showValue(const db::Field *field) override;
     void writeValue(db::Field &field) override;
-    void applyReadOnly(bool readOnly) override { setReadOnly(readOnly); }
 };
 
 // A group of exclusive radio buttons; the checked button's value is the field's value. A choice has no
@@ -146,7 +145,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showValue(const db::Field *field) override;
     void writeValue(db::Field &field) override;
-    void applyReadOnly(bool readOnly) override;
 
 private:
     void buttonClicked(int index);
@@ -176,7 +174,6 @@ protected:
     QValidator::State validate(QString &input, int &pos) const override;
     void showValue(const db::Field *field) override;
     void writeValue(db::Field &field) override;
-    void applyReadOnly(bool readOnly) override { setReadOnly(readOnly); }
     void selectContent() override { selectAll(); }
 };
 
@@ -190,7 +187,6 @@ public:
 protected:
     void showValue(const db::Field *field) override;
     void writeValue(db::Field &) override {}
-    void applyReadOnly(bool) override {}
 };
 
 } // namespace ui
