@@ -219,7 +219,9 @@ int utf16Length(const char *utf8, int bytes)
 // With `length`, a text packed raises it to its own length, as QString counts it.
 void packValue(sqlite3_stmt *stmt, int column, ColumnType type, PackedRow::Builder &row, int *length)
 {
-    const int storage = sqlite3_column_type(stmt, column);
+    // The value once, then its parts: each sqlite3_column_ call would take the connection's lock.
+    sqlite3_value *value = sqlite3_column_value(stmt, column);
+    const int storage = sqlite3_value_type(value);
     const bool textColumn = type == ColumnType::String || type == ColumnType::Memo;
     switch (storage) {
     case SQLITE_NULL:
@@ -227,25 +229,24 @@ void packValue(sqlite3_stmt *stmt, int column, ColumnType type, PackedRow::Build
         return;
     case SQLITE_INTEGER:
         if (!textColumn) {
-            row.addInteger(sqlite3_column_int64(stmt, column));
+            row.addInteger(sqlite3_value_int64(value));
             return;
         }
         break;
     case SQLITE_FLOAT:
         if (!textColumn) {
-            row.addReal(sqlite3_column_double(stmt, column));
+            row.addReal(sqlite3_value_double(value));
             return;
         }
         break;
     case SQLITE_BLOB:
-        row.addBytes(static_cast<const char *>(sqlite3_column_blob(stmt, column)),
-                     sqlite3_column_bytes(stmt, column));
+        row.addBytes(static_cast<const char *>(sqlite3_value_blob(value)), sqlite3_value_bytes(value));
         return;
     default:
         break;
     }
-    const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
-    const int bytes = sqlite3_column_bytes(stmt, column);
+    const char *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+    const int bytes = sqlite3_value_bytes(value);
     if (bytes == 0) {
         row.addNull(); // Oracle has no empty texts
         return;
