@@ -10,6 +10,19 @@ CREATE INDEX IF NOT EXISTS kelvo_fro__ordem_servico_abertura
 CREATE INDEX IF NOT EXISTS kelvo_fro__ordem_servico_equipamento
     ON kelvo_fro__ordem_servico(CODIGO_EQUIPAMENTO, DATA_ENCERRAMENTO);
 
+-- What the browser list and kelvo_fro.descricao_equipamento read of an order's people, equipment
+-- and maintenance type, for every row: covering indexes, so that each lookup is one search (through
+-- the key's own index it is two, the index and then the table row).
+CREATE INDEX IF NOT EXISTS kelvo_rh__funcionario_nome
+    ON kelvo_rh__funcionario(CODIGO_FUNCIONARIO, NOME);
+CREATE INDEX IF NOT EXISTS kelvo_fro__equipamento_descricao
+    ON kelvo_fro__equipamento(CODIGO_EQUIPAMENTO, NUMERO_PLACA, MARCA, MODELO, CODIGO_TIPO, ID_BEM,
+                              ODOMETRO_HORIMETRO);
+CREATE INDEX IF NOT EXISTS kelvo_fro__tipo_manutencao_descricao
+    ON kelvo_fro__tipo_manutencao(CODIGO_TIPO_MANUTENCAO, DESCRICAO);
+CREATE INDEX IF NOT EXISTS kelvo_fro__tipo_frota_descricao
+    ON kelvo_fro__tipo_frota(CODIGO_TIPO, DESCRICAO);
+
 -- Requested services of an order, and orders holding a plan.
 CREATE INDEX IF NOT EXISTS kelvo_fro__item_ordem_servico_ordem
     ON kelvo_fro__item_ordem_servico(SEQUENCIAL_ORDEM_SERVICO, NUMERO_ITEM);

@@ -144,9 +144,14 @@ TEST_F(BridgeSqlite, BuiltInsFollowOracle)
         {"SELECT DECODE(3, '03', 'sim', 'nao') FROM DUAL", "text:nao"},
         {"SELECT DECODE('Z', 'O', 'Odômetro', 'H', 'Horímetro', '') FROM DUAL", "null"},
         {"SELECT DECODE('X', 'A', 1) FROM DUAL", "null"},
+        {"SELECT DECODE('a', 'A', 'sim', 'ab', 'sim', 'a', 'igual') FROM DUAL", "text:igual"},
+        {"SELECT DECODE('ação', 'acao', 'sem acento', 'ação', 'igual') FROM DUAL", "text:igual"},
         // number masks: a blank for the sign unless FM, group and decimal from the session
         {"SELECT TO_CHAR(5, '09') FROM DUAL", "text: 05"},
         {"SELECT TO_CHAR(5, 'FM09') FROM DUAL", "text:05"},
+        // one number after another, and the same number with another mask
+        {"SELECT TO_CHAR(5, '09') || TO_CHAR(5, '09') || TO_CHAR(5, 'FM09') || TO_CHAR(6, 'FM09') FROM DUAL",
+         "text: 05 050506"},
         {"SELECT TO_CHAR(-3.14159, '990.99') FROM DUAL", "text:  -3.14"},
         {"SELECT TO_CHAR(0.5, '999.99') FROM DUAL", "text:    .50"},
         {"SELECT TO_CHAR(123, '9,999') FROM DUAL", "text:   123"},
@@ -177,6 +182,7 @@ TEST_F(BridgeSqlite, BuiltInsFollowOracle)
         {"SELECT SUBSTR('abcdef', -3) FROM DUAL", "text:def"},
         {"SELECT SUBSTR('abcdef', -3, 2) FROM DUAL", "text:de"},
         {"SELECT SUBSTR('ação!', 2, 3) FROM DUAL", "text:ção"},
+        {"SELECT SUBSTR('ação!', -2) FROM DUAL", "text:o!"},
         {"SELECT SUBSTR('abcdef', 2.9, 2) FROM DUAL", "text:bc"},
         {"SELECT SUBSTR(12345, 2, 3) FROM DUAL", "text:234"},
         {"SELECT SUBSTR('abc', 5) FROM DUAL", "null"},

@@ -216,3 +216,34 @@ TEST_F(FetchFixture, WhileTheProgramWaitsTheRestIsReadAndTheSnapshotLetGo)
     EXPECT_EQ(sqlite3_wal_checkpoint_v2(handle, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logged, &checkpointed),
               SQLITE_OK);
 }
+
+TEST_F(FetchFixture, TextsWithoutDeclaredSizeTakeTheLongestOfTheFirstBatch)
+{
+    // Characters, not bytes: "ção" is three characters in five bytes. The longest label of the first
+    // batch (newest first) is "Pedido 1000 ção"; the rows past it are not measured.
+    auto q = pedidos();
+    q->setSql(QStringLiteral("SELECT p.numero, 'Pedido ' || p.numero || decode(p.numero, 1000, ' ção', '') "
+                             "rotulo, 'x' || decode(p.numero, 1, 'muito mais longo', '') resto "
+                             "FROM kelvo_fro.pedido p ORDER BY p.numero DESC"));
+    q->setFetchOnDemand(true);
+    q->open();
+    EXPECT_EQ(q->fieldByName(QStringLiteral("ROTULO")).size(), 15);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("RESTO")).size(), 1);
+    q->fetchAll();
+    EXPECT_EQ(q->fieldByName(QStringLiteral("RESTO")).size(), 1);
+}
+
+TEST_F(FetchFixture, ReopenedAfterTheTableChangedShowsItsColumnsAsTheyAreNow)
+{
+    auto q = list();
+    EXPECT_EQ(q->findField(QStringLiteral("OBSERVACAO")), nullptr);
+    q->close();
+    EXPECT_EQ(otherConnection("ALTER TABLE kelvo_fro__pedido ADD COLUMN OBSERVACAO VARCHAR2(40)"), SQLITE_OK);
+    q->open();
+    // The engine compiles the statement again at its first step; the list names what it reads.
+    q->close();
+    q->open();
+    ASSERT_NE(q->findField(QStringLiteral("OBSERVACAO")), nullptr);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("OBSERVACAO")).size(), 40);
+    EXPECT_EQ(q->fieldCount(), 7);
+}

@@ -246,8 +246,20 @@ QString formatDateTime(const QDateTime &value, const QString &mask, const Format
 
 QString floatToText(double value, const FormatSettings &settings)
 {
-    // Codes and counts are whole numbers: the shortest text of a double is costly to find.
-    if (value == std::trunc(value) && std::fabs(value) < 1e15) return QString::number(qint64(value));
+    // Codes and counts are whole numbers: the shortest text of a double is costly to find, and a grid
+    // writes the text of every number cell it shows.
+    if (value == std::trunc(value) && std::fabs(value) < 1e15) {
+        char16_t digits[20];
+        int first = 20;
+        const qint64 whole = qint64(value);
+        quint64 rest = quint64(whole < 0 ? -whole : whole);
+        do {
+            digits[--first] = char16_t(u'0' + rest % 10);
+            rest /= 10;
+        } while (rest);
+        if (whole < 0) digits[--first] = u'-';
+        return QString(reinterpret_cast<const QChar *>(digits + first), 20 - first);
+    }
     QString text = QString::number(value, 'g', 15);
     if (text.contains(QLatin1Char('e'))) text = QString::number(value, 'f', 6);
     if (text.contains(QLatin1Char('.'))) {

@@ -110,13 +110,9 @@ void Query::open()
     if (m_state != State::Inactive) return;
     Database &db = database();
     fire(beforeOpen);
-    const QString text = sqlText();
-    const Translation &translation = db.translation(text);
-    if (translation.statements.size() != 1 ||
-        translation.statements.front().kind != EngineStatement::Kind::Select)
-        throw Error(QStringLiteral("A consulta não retorna registros."), text);
+    // The cursor refuses a statement that returns no rows.
     std::unique_ptr<Cursor> cursor =
-        db.openCursor(text, [this](const QString &name) { return m_params.byName(name).value(); });
+        db.openCursor(sqlText(), [this](const QString &name) { return m_params.byName(name).value(); });
     std::vector<CursorRow> fetched;
     const bool more = cursor->fetch(m_fetchOnDemand ? kFetchBatch : std::numeric_limits<int>::max(), fetched);
     buildFields(cursor->columns());

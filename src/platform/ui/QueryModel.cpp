@@ -360,8 +360,10 @@ int QueryModel::columnCount(const QModelIndex &parent) const
 
 QVariant QueryModel::data(const QModelIndex &index, int role) const
 {
-    // The text of a cell, asked for every cell the grid paints, goes the short way.
-    if (role == Qt::DisplayRole && checkIndex(index, CheckIndexOption::IndexIsValid) &&
+    // The text of a cell, asked for every cell the grid paints, goes the short way (also past the
+    // checks of checkIndex, which ask the model's sizes through virtual calls).
+    if (role == Qt::DisplayRole && index.isValid() && index.model() == this && index.row() < m_rowCount &&
+        index.column() < columnCount() &&
         !(index.column() < m_columns.size() && m_columns[index.column()].checkBox)) {
         const int queryRow = queryRowOf(index.row());
         if (!m_query || !m_query->isActive() || queryRow < 0 || queryRow >= m_query->rowCount()) return {};

@@ -162,17 +162,35 @@ QVariant readValue(sqlite3_stmt *stmt, int column, ColumnType type)
     }
 }
 
-// Column names and the types that the declarations and the bridge's hints tell.
-QVector<ResultColumn> describeColumns(sqlite3_stmt *stmt, const EngineStatement &statement,
-                                      const QVector<QVariant> &values)
+// Column names and the types that the declarations tell.
+QVector<ResultColumn> declaredColumns(sqlite3_stmt *stmt, const QString &sql)
 {
     const int columnCount = sqlite3_column_count(stmt);
     QVector<ResultColumn> columns(columnCount);
     for (int c = 0; c < columnCount; ++c) {
         ResultColumn &column = columns[c];
-        column.name = columnName(sqlite3_column_name(stmt, c), statement.sql);
+        column.name = columnName(sqlite3_column_name(stmt, c), sql);
         column.type = typeFromDeclaration(sqlite3_column_decltype(stmt, c), &column.size);
-        if (column.type == ColumnType::Unknown && c < statement.columnHints.size()) {
+    }
+    return columns;
+}
+
+// The declared columns with the types that the bridge's hints and the bound values tell. What the
+// statement declares is read once per prepared statement, and again after the engine recompiled
+// it (a changed schema may name or type its columns otherwise).
+QVector<ResultColumn> describeColumns(SqliteConnection::Prepared &prepared, const EngineStatement &statement,
+                                      const QVector<QVariant> &values)
+{
+    sqlite3_stmt *stmt = prepared.stmt;
+    const int reprepared = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+    if (prepared.reprepared != reprepared || prepared.columns.size() != sqlite3_column_count(stmt)) {
+        prepared.columns = declaredColumns(stmt, statement.sql);
+        prepared.reprepared = reprepared;
+    }
+    QVector<ResultColumn> columns = prepared.columns;
+    for (int c = 0; c < columns.size(); ++c) {
+        if (columns[c].type == ColumnType::Unknown && c < statement.columnHints.size()) {
+            ResultColumn &column = columns[c];
             const ColumnHint &hint = statement.columnHints[c];
             column.type = hint.type;
             column.size = hint.size;
@@ -189,10 +207,21 @@ QVector<ResultColumn> describeColumns(sqlite3_stmt *stmt, const EngineStatement 
     return columns;
 }
 
-// The value as readValue would give it, packed: numbers of a text column as the engine's text.
-void packValue(sqlite3_stmt *stmt, int column, ColumnType type, PackedRow::Builder &row)
+// The length of a UTF-8 text as QString counts it; plain ASCII without converting.
+int utf16Length(const char *utf8, int bytes)
 {
-    const int storage = sqlite3_column_type(stmt, column);
+    for (int i = 0; i < bytes; ++i)
+        if (static_cast<unsigned char>(utf8[i]) >= 0x80) return int(QString::fromUtf8(utf8, bytes).size());
+    return bytes;
+}
+
+// The value as readValue would give it, packed: numbers of a text column as the engine's text.
+// With `length`, a text packed raises it to its own length, as QString counts it.
+void packValue(sqlite3_stmt *stmt, int column, ColumnType type, PackedRow::Builder &row, int *length)
+{
+    // The value once, then its parts: each sqlite3_column_ call would take the connection's lock.
+    sqlite3_value *value = sqlite3_column_value(stmt, column);
+    const int storage = sqlite3_value_type(value);
     const bool textColumn = type == ColumnType::String || type == ColumnType::Memo;
     switch (storage) {
     case SQLITE_NULL:
@@ -200,29 +229,30 @@ void packValue(sqlite3_stmt *stmt, int column, ColumnType type, PackedRow::Build
         return;
     case SQLITE_INTEGER:
         if (!textColumn) {
-            row.addInteger(sqlite3_column_int64(stmt, column));
+            row.addInteger(sqlite3_value_int64(value));
             return;
         }
         break;
     case SQLITE_FLOAT:
         if (!textColumn) {
-            row.addReal(sqlite3_column_double(stmt, column));
+            row.addReal(sqlite3_value_double(value));
             return;
         }
         break;
     case SQLITE_BLOB:
-        row.addBytes(static_cast<const char *>(sqlite3_column_blob(stmt, column)),
-                     sqlite3_column_bytes(stmt, column));
+        row.addBytes(static_cast<const char *>(sqlite3_value_blob(value)), sqlite3_value_bytes(value));
         return;
     default:
         break;
     }
-    const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
-    const int bytes = sqlite3_column_bytes(stmt, column);
-    if (bytes == 0)
+    const char *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+    const int bytes = sqlite3_value_bytes(value);
+    if (bytes == 0) {
         row.addNull(); // Oracle has no empty texts
-    else
-        row.addText(text, bytes);
+        return;
+    }
+    row.addText(text, bytes);
+    if (length) *length = std::max(*length, utf16Length(text, bytes));
 }
 
 ColumnType typeOfStorage(int storage)
@@ -309,8 +339,8 @@ std::unique_ptr<SqliteConnection> SqliteConnection::adopt(sqlite3 *handle)
 
 SqliteConnection::~SqliteConnection()
 {
-    for (auto &entry : m_cache)
-        sqlite3_finalize(entry.second);
+    for (Prepared &entry : m_cache)
+        sqlite3_finalize(entry.stmt);
     m_cache.clear();
     if (m_owned) {
         finalizeRoutineStatements(m_db);
@@ -323,15 +353,15 @@ void SqliteConnection::fail(const QString &sql, int code)
     raise(QString::fromUtf8(sqlite3_errmsg(m_db)), sql, kindOf(code));
 }
 
-sqlite3_stmt *SqliteConnection::statementFor(const QString &sql)
+SqliteConnection::Prepared *SqliteConnection::statementFor(const QString &sql)
 {
     for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
-        if (it->first == sql) {
+        if (it->sql == sql) {
             if (it != m_cache.begin()) m_cache.splice(m_cache.begin(), m_cache, it);
-            sqlite3_stmt *stmt = m_cache.front().second;
-            sqlite3_reset(stmt);
-            sqlite3_clear_bindings(stmt);
-            return stmt;
+            Prepared &prepared = m_cache.front();
+            sqlite3_reset(prepared.stmt);
+            sqlite3_clear_bindings(prepared.stmt);
+            return &prepared;
         }
     }
     sqlite3_stmt *stmt = nullptr;
@@ -345,8 +375,11 @@ sqlite3_stmt *SqliteConnection::statementFor(const QString &sql)
         fail(sql, rc);
     }
     if (!stmt) return nullptr; // only comments
-    cache(sql, stmt);
-    return stmt;
+    Prepared prepared;
+    prepared.sql = sql;
+    prepared.stmt = stmt;
+    cache(std::move(prepared));
+    return &m_cache.front();
 }
 
 ResultSet SqliteConnection::execute(const EngineStatement &statement, const QVector<QVariant> &values)
@@ -355,8 +388,9 @@ ResultSet SqliteConnection::execute(const EngineStatement &statement, const QVec
     timer.start();
     countStatement();
     ResultSet result;
-    sqlite3_stmt *stmt = statementFor(statement.sql);
-    if (!stmt) return result;
+    Prepared *prepared = statementFor(statement.sql);
+    if (!prepared) return result;
+    sqlite3_stmt *stmt = prepared->stmt;
     struct Resetter
     {
         sqlite3_stmt *s;
@@ -368,7 +402,7 @@ ResultSet SqliteConnection::execute(const EngineStatement &statement, const QVec
         bindValue(stmt, i + 1, i < values.size() ? values[i] : QVariant());
 
     const int columnCount = sqlite3_column_count(stmt);
-    result.columns = describeColumns(stmt, statement, values);
+    result.columns = describeColumns(*prepared, statement, values);
     QVector<bool> typeKnown(columnCount, false);
     for (int c = 0; c < columnCount; ++c)
         typeKnown[c] = result.columns[c].type != ColumnType::Unknown;
@@ -421,13 +455,15 @@ public:
                  const QVector<QVariant> &values)
         : m_connection(connection), m_sql(statement.sql), m_names(statement.parameters), m_values(values)
     {
-        m_stmt = connection->takeStatement(m_sql);
+        m_prepared = connection->takeStatement(m_sql);
+        m_stmt = m_prepared.stmt;
         if (!m_stmt) return;
         const int parameterCount = sqlite3_bind_parameter_count(m_stmt);
         for (int i = 0; i < parameterCount; ++i)
             bindValue(m_stmt, i + 1, i < values.size() ? values[i] : QVariant());
-        m_columns = describeColumns(m_stmt, statement, values);
+        m_columns = describeColumns(m_prepared, statement, values);
         m_types.resize(m_columns.size());
+        m_longest.assign(size_t(m_columns.size()), 0);
         for (int c = 0; c < m_columns.size(); ++c)
             m_types[c] = m_columns[c].type;
     }
@@ -439,7 +475,6 @@ public:
         if (!m_stmt) return false;
         QElapsedTimer timer;
         timer.start();
-        const size_t firstRow = rows.size();
         const int columnCount = int(m_columns.size());
         int rc = SQLITE_ROW;
         PackedRow::Builder row(columnCount);
@@ -450,7 +485,9 @@ public:
                     const ColumnType seen = typeOfStorage(sqlite3_column_type(m_stmt, c));
                     if (seen != ColumnType::Unknown) m_columns[c].type = m_types[c] = seen;
                 }
-                packValue(m_stmt, c, m_types[c], row);
+                // The first rows measure the texts of columns whose size nothing declares.
+                packValue(m_stmt, c, m_types[c], row,
+                          m_first && m_columns[c].size == 0 ? &m_longest[size_t(c)] : nullptr);
             }
             CursorRow fetched;
             fetched.packed = row.finish();
@@ -461,7 +498,7 @@ public:
             release();
             throw Error(message, m_sql, kindOf(rc));
         }
-        if (m_first) settleColumns(rows, firstRow);
+        if (m_first) settleColumns();
         if (rc == SQLITE_DONE) release();
         logStatement(m_sql, m_names, m_values, timer.nsecsElapsed());
         return m_stmt != nullptr;
@@ -470,24 +507,22 @@ public:
     bool atEnd() const override { return !m_stmt; }
 
 private:
-    void settleColumns(const std::vector<CursorRow> &rows, size_t from)
+    // Texts without a declared size take the longest of the first rows, as a field size must be
+    // known to editors.
+    void settleColumns()
     {
         m_first = false;
         for (int c = 0; c < m_columns.size(); ++c) {
             ResultColumn &column = m_columns[c];
             if (column.type == ColumnType::Unknown) column.type = m_types[c] = ColumnType::String;
-            if (column.type != ColumnType::String || column.size != 0) continue;
-            int longest = 0;
-            for (size_t r = from; r < rows.size(); ++r)
-                if (rows[r].packed.textBytes(c) > 0)
-                    longest = std::max(longest, int(rows[r].packed.value(c, column.type).toString().size()));
-            column.size = longest;
+            if (column.type == ColumnType::String && column.size == 0) column.size = m_longest[c];
         }
+        m_longest.clear();
     }
 
     void release()
     {
-        if (m_stmt) m_connection->returnStatement(m_sql, m_stmt);
+        if (m_stmt) m_connection->returnStatement(std::move(m_prepared));
         m_stmt = nullptr;
     }
 
@@ -495,8 +530,10 @@ private:
     QString m_sql;
     QStringList m_names;
     QVector<QVariant> m_values;
+    SqliteConnection::Prepared m_prepared; // while the cursor reads
     sqlite3_stmt *m_stmt = nullptr;
     QVector<ColumnType> m_types;
+    std::vector<int> m_longest; // per column, while the first rows are read
     bool m_first = true;
 };
 
@@ -508,31 +545,34 @@ std::unique_ptr<Cursor> SqliteConnection::openCursor(const EngineStatement &stat
     return std::make_unique<SqliteCursor>(this, statement, values);
 }
 
-sqlite3_stmt *SqliteConnection::takeStatement(const QString &sql)
+SqliteConnection::Prepared SqliteConnection::takeStatement(const QString &sql)
 {
-    sqlite3_stmt *stmt = statementFor(sql);
-    if (stmt) m_cache.pop_front(); // statementFor left it first
-    return stmt;
+    Prepared taken;
+    if (statementFor(sql)) { // it is first now
+        taken = std::move(m_cache.front());
+        m_cache.pop_front();
+    }
+    return taken;
 }
 
-void SqliteConnection::returnStatement(const QString &sql, sqlite3_stmt *stmt)
+void SqliteConnection::returnStatement(Prepared &&prepared)
 {
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    for (const auto &entry : m_cache) {
-        if (entry.first == sql) { // prepared again while the cursor read
-            sqlite3_finalize(stmt);
+    sqlite3_reset(prepared.stmt);
+    sqlite3_clear_bindings(prepared.stmt);
+    for (const Prepared &entry : m_cache) {
+        if (entry.sql == prepared.sql) { // prepared again while the cursor read
+            sqlite3_finalize(prepared.stmt);
             return;
         }
     }
-    cache(sql, stmt);
+    cache(std::move(prepared));
 }
 
-void SqliteConnection::cache(const QString &sql, sqlite3_stmt *stmt)
+void SqliteConnection::cache(Prepared &&prepared)
 {
-    m_cache.emplace_front(sql, stmt);
+    m_cache.push_front(std::move(prepared));
     if (m_cache.size() > kCacheSize) {
-        sqlite3_finalize(m_cache.back().second);
+        sqlite3_finalize(m_cache.back().stmt);
         m_cache.pop_back();
     }
 }

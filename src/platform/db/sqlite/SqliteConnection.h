@@ -29,21 +29,31 @@ public:
     bool ownsHandle() const override { return m_owned; }
     void *nativeHandle() const override { return m_db; }
 
+    // A prepared statement and what was read of its result columns, which a list reopened many
+    // times would otherwise name and type again at every open.
+    struct Prepared
+    {
+        QString sql;
+        sqlite3_stmt *stmt = nullptr;
+        QVector<ResultColumn> columns; // names and declared types, before the bridge's hints
+        int reprepared = -1;           // the engine's count of recompilations when they were read
+    };
+
 private:
     friend class SqliteCursor;
     SqliteConnection(sqlite3 *db, bool owned);
-    sqlite3_stmt *statementFor(const QString &sql);
+    Prepared *statementFor(const QString &sql); // null for a text of comments only
     // A cursor keeps its statement to itself while it reads, and gives it back to the cache.
-    sqlite3_stmt *takeStatement(const QString &sql);
-    void returnStatement(const QString &sql, sqlite3_stmt *stmt);
-    void cache(const QString &sql, sqlite3_stmt *stmt);
+    Prepared takeStatement(const QString &sql);
+    void returnStatement(Prepared &&prepared);
+    void cache(Prepared &&prepared);
     void run(const QString &sql) override;
     [[noreturn]] void fail(const QString &sql, int code);
 
     sqlite3 *m_db = nullptr;
     bool m_owned = false;
     // Prepared statements by text, most recently used first; forms reopen the same statements.
-    std::list<std::pair<QString, sqlite3_stmt *>> m_cache;
+    std::list<Prepared> m_cache;
 };
 
 // The message for a database file whose schema the engine could not read (code: its result code):

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <sqlite3.h>
 
@@ -116,6 +117,18 @@ Chars charsOf(sqlite3_value *value, const Session &session)
     return textOf(value, session).toUcs4();
 }
 
+// A text value in plain ASCII, where bytes are characters: the functions that a list calls for every
+// row work on it without converting. Null for any other value.
+const char *asciiText(sqlite3_value *value, int *bytes)
+{
+    if (sqlite3_value_type(value) != SQLITE_TEXT) return nullptr;
+    const char *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+    *bytes = sqlite3_value_bytes(value);
+    for (int i = 0; i < *bytes; ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80) return nullptr;
+    return text;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The functions. Each receives arguments already counted by the dispatcher.
 
@@ -134,6 +147,11 @@ void decode(sqlite3_context *context, int argc, sqlite3_value **argv)
                 return false;
             }
         }
+        int exprBytes = 0, searchBytes = 0;
+        const char *exprText = asciiText(expr, &exprBytes);
+        const char *searchText = exprText ? asciiText(search, &searchBytes) : nullptr;
+        if (searchText)
+            return exprBytes == searchBytes && std::equal(exprText, exprText + exprBytes, searchText);
         return textOf(expr, s) == textOf(search, s);
     };
     int i = 1;
@@ -156,8 +174,11 @@ void substr(sqlite3_context *context, int argc, sqlite3_value **argv)
     for (int i = 0; i < argc; ++i) {
         if (isNull(argv[i])) return sqlite3_result_null(context);
     }
-    const Chars chars = charsOf(argv[0], s);
-    const qint64 size = chars.size();
+    int bytes = 0;
+    const char *ascii = asciiText(argv[0], &bytes);
+    Chars chars;
+    if (!ascii) chars = charsOf(argv[0], s);
+    const qint64 size = ascii ? bytes : chars.size();
     qint64 position = integerOf(argv[1], s);
     if (position == 0) position = 1;
     const qint64 start = position > 0 ? position - 1 : size + position;
@@ -168,6 +189,7 @@ void substr(sqlite3_context *context, int argc, sqlite3_value **argv)
         if (wanted < 1) return sqlite3_result_null(context);
         length = qMin(length, wanted);
     }
+    if (ascii) return sqlite3_result_text(context, ascii + start, int(length), SQLITE_TRANSIENT);
     resultChars(context, chars.mid(start, length));
 }
 
@@ -208,10 +230,45 @@ void toChar(sqlite3_context *context, int argc, sqlite3_value **argv)
         if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) invalidNumber();
         return resultText(context, textOf(argv[0], s));
     }
-    const QString format = rawText(argv[1]);
+    const QByteArrayView mask(reinterpret_cast<const char *>(sqlite3_value_text(argv[1])),
+                              sqlite3_value_bytes(argv[1]));
     const double value = numberOf(argv[0], s);
-    if (isNumberMask(format))
-        return resultText(context, formatNumber(value, format, s.nlsDecimal, s.nlsGroup));
+    // A list writes the same number with the same mask row after row (its company's code): the
+    // last short text written is kept for the next call of the thread. Plain characters: nothing
+    // to free when the library is unloaded.
+    struct LastNumber
+    {
+        char mask[32];
+        int maskBytes = 0; // 0: nothing kept
+        double value = 0;
+        char16_t decimal = 0, group = 0;
+        char text[64];
+        int textBytes = 0;
+    };
+    thread_local LastNumber last;
+    if (last.maskBytes > 0 && last.maskBytes == mask.size() &&
+        std::memcmp(last.mask, mask.data(), size_t(mask.size())) == 0 &&
+        std::memcmp(&last.value, &value, sizeof value) == 0 && last.decimal == s.nlsDecimal.unicode() &&
+        last.group == s.nlsGroup.unicode()) {
+        if (last.textBytes == 0) return sqlite3_result_null(context);
+        return sqlite3_result_text(context, last.text, last.textBytes, SQLITE_TRANSIENT);
+    }
+    const QString format = QString::fromUtf8(mask);
+    if (isNumberMask(format)) {
+        const QString text = formatNumber(value, format, s.nlsDecimal, s.nlsGroup);
+        const QByteArray utf8 = text.toUtf8();
+        last.maskBytes = 0;
+        if (mask.size() <= qsizetype(sizeof last.mask) && utf8.size() <= qsizetype(sizeof last.text)) {
+            std::memcpy(last.mask, mask.data(), size_t(mask.size()));
+            last.value = value;
+            last.decimal = s.nlsDecimal.unicode();
+            last.group = s.nlsGroup.unicode();
+            std::memcpy(last.text, utf8.constData(), size_t(utf8.size()));
+            last.textBytes = int(utf8.size());
+            last.maskBytes = int(mask.size());
+        }
+        return resultText(context, text);
+    }
     resultText(context, formatDate(fromDayCount(value), format));
 }
 
