@@ -53,52 +53,41 @@ int PackedRow::count() const
     return m_data.isNull() ? 0 : int(readWord(m_data.constData()));
 }
 
-const char *PackedRow::entry(int column, int *bytes) const
+PackedRow::Cell PackedRow::cell(int column) const
 {
-    if (column < 0 || column >= count()) {
-        *bytes = 0;
-        return nullptr;
-    }
-    const char *base = m_data.constData();
     const int columns = count();
-    const char *offsets = base + kHeader;
+    if (column < 0 || column >= columns) return {};
+    const char *offsets = m_data.constData() + kHeader;
     const char *payload = offsets + (columns + 1) * kHeader;
     const quint32 from = readWord(offsets + column * kHeader);
     const quint32 to = readWord(offsets + (column + 1) * kHeader);
-    *bytes = int(to - from) - 1;
-    return payload + from;
+    return {Tag(payload[from]), payload + from + 1, int(to - from) - 1};
 }
 
 PackedRow::Tag PackedRow::tag(int column) const
 {
-    int bytes;
-    const char *p = entry(column, &bytes);
-    return p ? Tag(*p) : Null;
+    return cell(column).tag;
 }
 
 int PackedRow::textBytes(int column) const
 {
-    int bytes;
-    const char *p = entry(column, &bytes);
-    return p && *p == Text ? bytes : 0;
+    const Cell c = cell(column);
+    return c.tag == Text ? c.bytes : 0;
 }
 
 QVariant PackedRow::value(int column, ColumnType type) const
 {
-    int bytes;
-    const char *p = entry(column, &bytes);
-    if (!p) return {};
-    const Tag t = Tag(*p++);
-    switch (t) {
+    const Cell c = cell(column);
+    switch (c.tag) {
     case Null:
         return {};
     case Integer:
     case Real:
-        if (type == ColumnType::DateTime) return fromDayCount(numberOf(t, p));
-        if (type == ColumnType::String || type == ColumnType::Memo) return numberText(t, p);
-        return numberOf(t, p);
+        if (type == ColumnType::DateTime) return fromDayCount(numberOf(c.tag, c.data));
+        if (type == ColumnType::String || type == ColumnType::Memo) return numberText(c.tag, c.data);
+        return numberOf(c.tag, c.data);
     case Text: {
-        const QString text = QString::fromUtf8(p, bytes);
+        const QString text = QString::fromUtf8(c.data, c.bytes);
         if (type == ColumnType::Float) {
             bool ok = false;
             const double d = text.toDouble(&ok);
@@ -107,39 +96,29 @@ QVariant PackedRow::value(int column, ColumnType type) const
         return text;
     }
     case Bytes:
-        return QByteArray(p, bytes);
+        return QByteArray(c.data, c.bytes);
     }
     return {};
 }
 
 QString PackedRow::text(int column, ColumnType type) const
 {
-    int bytes;
-    const char *p = entry(column, &bytes);
-    if (!p) return {};
-    const Tag t = Tag(*p++);
-    switch (t) {
-    case Null:
-        return {};
-    case Integer:
-    case Real:
+    const Cell c = cell(column);
+    if (c.tag == Null) return {};
+    if (c.tag == Bytes || (c.tag == Text && type != ColumnType::Float))
+        return QString::fromUtf8(c.data, c.bytes);
+    if (c.tag == Integer || c.tag == Real) {
         switch (type) {
         case ColumnType::Float:
-            return floatToText(numberOf(t, p));
+            return floatToText(numberOf(c.tag, c.data));
         case ColumnType::DateTime:
-            return dayCountToText(numberOf(t, p));
+            return dayCountToText(numberOf(c.tag, c.data));
         case ColumnType::String:
         case ColumnType::Memo:
-            return numberText(t, p);
+            return numberText(c.tag, c.data);
         default:
             break;
         }
-        break;
-    case Text:
-        if (type != ColumnType::Float) return QString::fromUtf8(p, bytes);
-        break;
-    case Bytes:
-        return QString::fromUtf8(p, bytes);
     }
     return plainText(value(column, type), type);
 }

@@ -52,7 +52,13 @@ public:
 
 private:
     // count, then count + 1 offsets (quint32) into the payload, then per value its tag and bytes.
-    const char *entry(int column, int *bytes) const;
+    struct Cell
+    {
+        Tag tag = Null; // also for a column the row does not have
+        const char *data = nullptr;
+        int bytes = 0;
+    };
+    Cell cell(int column) const;
     QByteArray m_data;
 };
 
