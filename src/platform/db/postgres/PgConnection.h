@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 
 struct pg_conn;
+struct pg_result;
 
 namespace db::postgres {
 
@@ -13,6 +14,8 @@ namespace db::postgres {
 class PgConnection final : public Connection
 {
 public:
+    using Result = std::unique_ptr<pg_result, void (*)(pg_result *)>;
+
     // Connects with a libpq connection string (or postgresql:// URI). user is the suite's user of the
     // session (what USER answers); empty means the login role.
     static std::unique_ptr<PgConnection> open(const QString &conninfo, const QString &user);
@@ -22,6 +25,9 @@ public:
 
     Dialect dialect() const override { return Dialect::PostgreSQL; }
     ResultSet execute(const EngineStatement &statement, const QVector<QVariant> &values) override;
+    // The server sends a SELECT's rows at once; they are converted batch by batch as they are read.
+    std::unique_ptr<Cursor> openCursor(const EngineStatement &statement,
+                                       const QVector<QVariant> &values) override;
     void prepare(const EngineStatement &statement) override;
     bool inTransaction() const override;
     bool ownsHandle() const override { return m_owned; }
@@ -34,6 +40,8 @@ public:
 private:
     PgConnection(pg_conn *conn, bool owned);
     void run(const QString &sql) override;
+    // Binds and runs a statement; a failure throws.
+    Result exec(const EngineStatement &statement, const QVector<QVariant> &values);
 
     pg_conn *m_conn = nullptr;
     bool m_owned = false;
