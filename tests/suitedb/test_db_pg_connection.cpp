@@ -167,6 +167,49 @@ TEST_F(PgConnectionTest, ACursorReadsWhatExecuteReads)
     }
 }
 
+// A list opened again runs the statement the server prepared the first time; the server's copies stay
+// few, and a table that changed its columns since is read as it is now.
+TEST_F(PgConnectionTest, SelectsArePreparedOnceAndFollowTheTables)
+{
+    auto preparedCount = [this](const char *pattern) {
+        return connection
+            ->execute(statement(QStringLiteral("SELECT count(*) FROM pg_prepared_statements WHERE statement "
+                                               "LIKE $1"),
+                                {QStringLiteral("P")}),
+                      {QString::fromUtf8(pattern)})
+            .rows[0][0]
+            .toInt();
+    };
+    const EngineStatement byId =
+        statement(QStringLiteral("SELECT * FROM t WHERE ID >= $1 ORDER BY ID"), {QStringLiteral("ID")});
+    connection->execute(statement(QStringLiteral("INSERT INTO t (ID, NOME) VALUES (1, 'um'), (2, 'dois')")),
+                        {});
+    for (int from : {1, 2, 1}) {
+        std::vector<db::CursorRow> rows;
+        connection->openCursor(byId, {from})->fetch(10, rows);
+        EXPECT_EQ(int(rows.size()), 3 - from);
+    }
+    EXPECT_EQ(connection->execute(byId, {2}).rows.size(), 1);
+    EXPECT_EQ(preparedCount("SELECT * FROM t WHERE ID >= $1%"), 1);
+    // The same text with a value of another type is another statement.
+    EXPECT_EQ(connection->execute(byId, {QStringLiteral("2")}).rows.size(), 1);
+    EXPECT_EQ(preparedCount("SELECT * FROM t WHERE ID >= $1%"), 2);
+
+    connection->execute(statement(QStringLiteral("ALTER TABLE t ADD COLUMN EXTRA varchar(3) DEFAULT 'x'")),
+                        {});
+    const db::ResultSet changed = connection->execute(byId, {1});
+    ASSERT_EQ(changed.columns.size(), 5);
+    EXPECT_EQ(changed.columns[4].name, QStringLiteral("EXTRA"));
+    EXPECT_EQ(changed.rows[1][4].toString(), QStringLiteral("x"));
+
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(
+            connection->execute(statement(QStringLiteral("SELECT %1 AS N").arg(i)), {}).rows[0][0].toInt(),
+            i);
+    EXPECT_LE(preparedCount("%"), PgConnection::kPreparedLimit);
+    EXPECT_EQ(connection->execute(byId, {1}).rows.size(), 2); // prepared again after being dropped
+}
+
 TEST_F(PgConnectionTest, ErrorsComeByKindWithTheStatement)
 {
     connection->execute(statement(QStringLiteral("INSERT INTO t (ID) VALUES (1)")), {});

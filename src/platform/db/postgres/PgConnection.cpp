@@ -387,9 +387,14 @@ PgConnection::Result PgConnection::exec(const EngineStatement &statement, const 
         formats[size_t(i)] = b.binary ? 1 : 0;
     }
     const QByteArray sql = statement.sql.toUtf8();
-    Result result(PQexecParams(m_conn, sql.constData(), count, types.data(), data.data(), lengths.data(),
-                               formats.data(), 0),
-                  &PQclear);
+    const bool reuse = statement.kind == EngineStatement::Kind::Select;
+    auto send = [&]() {
+        if (reuse) return runPrepared(sql, types, data.data(), lengths.data(), formats.data());
+        return Result(PQexecParams(m_conn, sql.constData(), count, types.data(), data.data(), lengths.data(),
+                                   formats.data(), 0),
+                      &PQclear);
+    };
+    Result result = send();
     ExecStatusType status = PQresultStatus(result.get());
     const bool untypedNull =
         std::any_of(bound.begin(), bound.end(), [](const Bound &b) { return b.null && b.type == 0; });
@@ -402,9 +407,7 @@ PgConnection::Result PgConnection::exec(const EngineStatement &statement, const 
         for (int i = 0; i < count; ++i) {
             if (!bound[size_t(i)].null || bound[size_t(i)].type != 0) continue;
             types[size_t(i)] = kTimestamp;
-            Result retried(PQexecParams(m_conn, sql.constData(), count, types.data(), data.data(),
-                                        lengths.data(), formats.data(), 0),
-                           &PQclear);
+            Result retried = send();
             const ExecStatusType again = PQresultStatus(retried.get());
             if (again == PGRES_TUPLES_OK || again == PGRES_COMMAND_OK) {
                 result = std::move(retried);
@@ -416,6 +419,44 @@ PgConnection::Result PgConnection::exec(const EngineStatement &statement, const 
     }
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) fail(m_conn, result.get(), statement.sql);
     return result;
+}
+
+PgConnection::Result PgConnection::runPrepared(const QByteArray &sql, const std::vector<Oid> &types,
+                                               const char *const *values, const int *lengths,
+                                               const int *formats)
+{
+    QByteArray key = sql;
+    key.append(reinterpret_cast<const char *>(types.data()), qsizetype(types.size() * sizeof(Oid)));
+    const int count = int(types.size());
+    for (int attempt = 0;; ++attempt) {
+        QByteArray name = m_prepared.value(key);
+        if (name.isEmpty()) {
+            name = "ordemservico_" + QByteArray::number(++m_preparedCount);
+            Result prepared(PQprepare(m_conn, name.constData(), sql.constData(), count, types.data()),
+                            &PQclear);
+            if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) return prepared;
+            if (m_preparedOrder.size() >= kPreparedLimit) {
+                // Statements built at run time must not pile up on the server.
+                const QByteArray oldest = m_preparedOrder.takeFirst();
+                Result(PQexec(m_conn, ("DEALLOCATE " + m_prepared.value(oldest)).constData()), &PQclear);
+                m_prepared.remove(oldest);
+            }
+            m_prepared.insert(key, name);
+            m_preparedOrder << key;
+        }
+        Result result(PQexecPrepared(m_conn, name.constData(), count, values, lengths, formats, 0), &PQclear);
+        const QByteArray state = QByteArray(PQresultErrorField(result.get(), PG_DIAG_SQLSTATE));
+        // Gone with a new session, or planned for tables that have since changed their columns:
+        // prepared again, once, where the failure has not spoilt a transaction.
+        if (attempt == 0 && (state == "26000" || state == "0A000") && !inFailedTransaction(m_conn) &&
+            PQstatus(m_conn) == CONNECTION_OK) {
+            if (state == "0A000") Result(PQexec(m_conn, ("DEALLOCATE " + name).constData()), &PQclear);
+            m_prepared.remove(key);
+            m_preparedOrder.removeOne(key);
+            continue;
+        }
+        return result;
+    }
 }
 
 ResultSet PgConnection::execute(const EngineStatement &statement, const QVector<QVariant> &values)
