@@ -44,7 +44,7 @@ struct LibraryRun
 // the grid ask its model for the text of every cell.
 LibraryRun runLibrary(db::Query &query, ui::QueryModel &model, const Case &c);
 
-// bench_browser --pg CONNINFO [--repeat N] [--case day|month]...
-int runServer(const QString &conninfo, int repeat, const QStringList &only);
+// bench_browser --pg CONNINFO [--repeat N] [--case day|month]... [--explain]
+int runServer(const QString &conninfo, int repeat, const QStringList &only, bool explain);
 
 } // namespace browserbench

@@ -80,23 +80,31 @@ struct RawRun
     qint64 rows = 0;
 };
 
-// One turn of the raw side: the values bound as the library binds them (numbers as numeric in
-// text, date-times as timestamp), the prepared statement run, every column of every row copied.
+// The values as the library binds them: numbers as numeric in text, date-times as timestamp.
+std::vector<QByteArray> parameterTexts(const Raw &raw, const Case &c)
+{
+    std::vector<QByteArray> texts;
+    for (const QString &name : raw.names) {
+        const QVariant v = parameterValue(c, name);
+        texts.push_back(v.typeId() == QMetaType::QDateTime
+                            ? v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1()
+                            : QByteArray::number(qint64(v.toDouble())));
+    }
+    return texts;
+}
+
+// One turn of the raw side: the values bound, the prepared statement run, every column of every row
+// copied.
 RawRun runRaw(const Raw &raw, const Case &c)
 {
     const double cpuStart = cpuMs();
     QElapsedTimer timer;
     timer.start();
     const size_t count = raw.names.size();
-    std::vector<QByteArray> texts(count);
+    const std::vector<QByteArray> texts = parameterTexts(raw, c);
     std::vector<const char *> values(count);
-    for (size_t i = 0; i < count; ++i) {
-        const QVariant v = parameterValue(c, raw.names[i]);
-        texts[i] = v.typeId() == QMetaType::QDateTime
-                       ? v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1()
-                       : QByteArray::number(qint64(v.toDouble()));
+    for (size_t i = 0; i < count; ++i)
         values[i] = texts[i].constData();
-    }
     Result result(PQexecPrepared(raw.conn, "browser_list", int(count), values.data(), nullptr, nullptr, 0),
                   &PQclear);
     if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) die(raw.conn, "raw");
@@ -142,9 +150,31 @@ RawRun runRaw(const Raw &raw, const Case &c)
     return run;
 }
 
+// The rewritten statement and the server's plan for each case, run, so that a slow case can be told
+// from a slow layer.
+void explainCases(const Raw &raw, const QString &sql, const Case (&cases)[2], const QStringList &only)
+{
+    std::printf("%s\n", qPrintable(sql));
+    const QByteArray text = "EXPLAIN (ANALYZE, BUFFERS) " + sql.toUtf8();
+    for (const Case &c : cases) {
+        if (!only.isEmpty() && !only.contains(QString::fromLatin1(c.name))) continue;
+        const std::vector<QByteArray> texts = parameterTexts(raw, c);
+        std::vector<const char *> values;
+        for (const QByteArray &t : texts)
+            values.push_back(t.constData());
+        Result result(PQexecParams(raw.conn, text.constData(), int(values.size()), raw.types.data(),
+                                   values.data(), nullptr, nullptr, 0),
+                      &PQclear);
+        if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) die(raw.conn, "explain");
+        std::printf("-- %s\n", c.name);
+        for (int r = 0; r < PQntuples(result.get()); ++r)
+            std::printf("%s\n", PQgetvalue(result.get(), r, 0));
+    }
+}
+
 } // namespace
 
-int runServer(const QString &conninfo, int repeat, const QStringList &only)
+int runServer(const QString &conninfo, int repeat, const QStringList &only, bool explain)
 {
     const QString sql = db::statement(QStringLiteral("U_OrdemServico/MainTable"));
     db::Database database(QStringLiteral("Data_Base"));
@@ -181,6 +211,10 @@ int runServer(const QString &conninfo, int repeat, const QStringList &only)
         raw.names.push_back(name);
         raw.types.push_back(parameterValue(cases[0], name).typeId() == QMetaType::QDateTime ? kTimestamp
                                                                                             : kNumeric);
+    }
+    if (explain) {
+        explainCases(raw, statement.sql, cases, only);
+        return 0;
     }
     Result prepared(PQprepare(conn.get(), "browser_list", statement.sql.toUtf8().constData(),
                               int(raw.types.size()), raw.types.data()),

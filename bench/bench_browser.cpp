@@ -4,7 +4,7 @@
 // every column into a C++ value of its type.
 //   bench_browser FILE [--repeat N] [--case day|month|all]... [--sql STATEMENT_FILE] [--explain]
 // --explain prints the rewritten statement and the engine's plan for it instead.
-//   bench_browser --pg CONNINFO [--repeat N] [--case day|month]...
+//   bench_browser --pg CONNINFO [--repeat N] [--case day|month]... [--explain]
 // runs the day and month cases on a PostgreSQL server instead (BrowserBenchPg.cpp).
 // FILE is a suite database (suitedb create --path FILE --orders 1000000). Cases, for company 1:
 // day (the latest opening date), month (the calendar month before it), all (no period). Prints
@@ -231,12 +231,13 @@ int main(int argc, char **argv)
         else
             path = args[i];
     }
-    if (!server.isEmpty()) return browserbench::runServer(server, repeat, only);
+    if (!server.isEmpty()) return browserbench::runServer(server, repeat, only, explainOnly);
     if (path.isEmpty() || !QFile::exists(path)) {
-        std::fprintf(stderr, "usage: bench_browser FILE [--repeat N] [--case day|month|all]... [--sql "
-                             "STATEMENT_FILE] [--explain]\n"
-                             "       bench_browser --pg CONNINFO [--repeat N] [--case day|month]...\n"
-                             "FILE: suitedb create --path FILE --orders 1000000\n");
+        std::fprintf(stderr,
+                     "usage: bench_browser FILE [--repeat N] [--case day|month|all]... [--sql "
+                     "STATEMENT_FILE] [--explain]\n"
+                     "       bench_browser --pg CONNINFO [--repeat N] [--case day|month]... [--explain]\n"
+                     "FILE: suitedb create --path FILE --orders 1000000\n");
         return 2;
     }
     QString sql;
