@@ -210,6 +210,20 @@ TEST_F(PgConnectionTest, SelectsArePreparedOnceAndFollowTheTables)
     EXPECT_EQ(connection->execute(byId, {1}).rows.size(), 2); // prepared again after being dropped
 }
 
+// The host and the library each wrap the host's one session; their prepared statements must not meet.
+TEST_F(PgConnectionTest, WrappersOfOneSessionPrepareApart)
+{
+    const EngineStatement one = statement(QStringLiteral("SELECT 1 AS N"));
+    const EngineStatement two = statement(QStringLiteral("SELECT 2 AS N"));
+    EXPECT_EQ(connection->execute(one, {}).rows[0][0].toInt(), 1);
+    auto adopted = PgConnection::adopt(static_cast<pg_conn *>(connection->nativeHandle()));
+    EXPECT_EQ(adopted->execute(two, {}).rows[0][0].toInt(), 2);
+    adopted.reset(); // as a library unloaded and loaded again
+    adopted = PgConnection::adopt(static_cast<pg_conn *>(connection->nativeHandle()));
+    EXPECT_EQ(adopted->execute(one, {}).rows[0][0].toInt(), 1);
+    EXPECT_EQ(connection->execute(two, {}).rows[0][0].toInt(), 2);
+}
+
 TEST_F(PgConnectionTest, ErrorsComeByKindWithTheStatement)
 {
     connection->execute(statement(QStringLiteral("INSERT INTO t (ID) VALUES (1)")), {});

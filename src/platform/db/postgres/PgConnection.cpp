@@ -11,6 +11,7 @@
 #include <memory>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 
 namespace db::postgres {
 
@@ -319,10 +320,17 @@ Bound bind(const QVariant &value)
 
 } // namespace
 
-PgConnection::PgConnection(pg_conn *conn, bool owned) : m_conn(conn), m_owned(owned) {}
+PgConnection::PgConnection(pg_conn *conn, bool owned) : m_conn(conn), m_owned(owned)
+{
+    // Statement names are the session's: the host and the library may each wrap the same session,
+    // and a library loaded again finds the names of its earlier load still there.
+    m_preparedPrefix =
+        "ordemservico_" + QByteArray::number(QRandomGenerator::system()->generate64(), 16) + '_';
+}
 
 PgConnection::~PgConnection()
 {
+    // A session the host owns may already be gone: it is not touched here.
     if (m_owned) PQfinish(m_conn);
 }
 
@@ -431,7 +439,7 @@ PgConnection::Result PgConnection::runPrepared(const QByteArray &sql, const std:
     for (int attempt = 0;; ++attempt) {
         QByteArray name = m_prepared.value(key);
         if (name.isEmpty()) {
-            name = "ordemservico_" + QByteArray::number(++m_preparedCount);
+            name = m_preparedPrefix + QByteArray::number(++m_preparedCount);
             Result prepared(PQprepare(m_conn, name.constData(), sql.constData(), count, types.data()),
                             &PQclear);
             if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) return prepared;

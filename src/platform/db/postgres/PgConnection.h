@@ -58,6 +58,7 @@ private:
     bool m_owned = false;
     QHash<QByteArray, QByteArray> m_prepared; // text and parameter types -> name on the server
     QList<QByteArray> m_preparedOrder;        // keys, oldest first
+    QByteArray m_preparedPrefix;
     quint64 m_preparedCount = 0;
 };
 
