@@ -5,6 +5,7 @@
 
 #include "BrowserBench.h"
 #include "platform/db/Database.h"
+#include "platform/db/Error.h"
 #include "platform/db/OracleBridge.h"
 #include "platform/db/postgres/PgConnection.h"
 #include "platform/db/Query.h"
@@ -172,9 +173,7 @@ void explainCases(const Raw &raw, const QString &sql, const Case (&cases)[2], co
     }
 }
 
-} // namespace
-
-int runServer(const QString &conninfo, int repeat, const QStringList &only, bool explain)
+int measureServer(const QString &conninfo, int repeat, const QStringList &only, bool explain)
 {
     const QString sql = db::statement(QStringLiteral("U_OrdemServico/MainTable"));
     db::Database database(QStringLiteral("Data_Base"));
@@ -261,6 +260,18 @@ int runServer(const QString &conninfo, int repeat, const QStringList &only, bool
         std::fflush(stdout);
     }
     return 0;
+}
+
+} // namespace
+
+int runServer(const QString &conninfo, int repeat, const QStringList &only, bool explain)
+{
+    try {
+        return measureServer(conninfo, repeat, only, explain);
+    } catch (const db::Error &error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
 }
 
 } // namespace browserbench
