@@ -191,8 +191,10 @@ TEST_F(PgConnectionTest, SelectsArePreparedOnceAndFollowTheTables)
     }
     EXPECT_EQ(connection->execute(byId, {2}).rows.size(), 1);
     EXPECT_EQ(preparedCount("SELECT * FROM t WHERE ID >= $1%"), 1);
-    // The same text with a value of another type is another statement.
+    // The same text with a value of another type is another statement; one run once is not kept.
     EXPECT_EQ(connection->execute(byId, {QStringLiteral("2")}).rows.size(), 1);
+    EXPECT_EQ(preparedCount("SELECT * FROM t WHERE ID >= $1%"), 1);
+    EXPECT_EQ(connection->execute(byId, {QStringLiteral("1")}).rows.size(), 2);
     EXPECT_EQ(preparedCount("SELECT * FROM t WHERE ID >= $1%"), 2);
 
     connection->execute(statement(QStringLiteral("ALTER TABLE t ADD COLUMN EXTRA varchar(3) DEFAULT 'x'")),
@@ -203,9 +205,11 @@ TEST_F(PgConnectionTest, SelectsArePreparedOnceAndFollowTheTables)
     EXPECT_EQ(changed.rows[1][4].toString(), QStringLiteral("x"));
 
     for (int i = 0; i < 100; ++i)
-        EXPECT_EQ(
-            connection->execute(statement(QStringLiteral("SELECT %1 AS N").arg(i)), {}).rows[0][0].toInt(),
-            i);
+        for (int run = 0; run < 2; ++run)
+            EXPECT_EQ(connection->execute(statement(QStringLiteral("SELECT %1 AS N").arg(i)), {})
+                          .rows[0][0]
+                          .toInt(),
+                      i);
     EXPECT_LE(preparedCount("%"), PgConnection::kPreparedLimit);
     EXPECT_EQ(connection->execute(byId, {1}).rows.size(), 2); // prepared again after being dropped
 }
@@ -215,13 +219,18 @@ TEST_F(PgConnectionTest, WrappersOfOneSessionPrepareApart)
 {
     const EngineStatement one = statement(QStringLiteral("SELECT 1 AS N"));
     const EngineStatement two = statement(QStringLiteral("SELECT 2 AS N"));
-    EXPECT_EQ(connection->execute(one, {}).rows[0][0].toInt(), 1);
+    // Twice each: a statement is prepared on its second run.
+    auto read = [](PgConnection &wrapper, const EngineStatement &s) {
+        wrapper.execute(s, {});
+        return wrapper.execute(s, {}).rows[0][0].toInt();
+    };
+    EXPECT_EQ(read(*connection, one), 1);
     auto adopted = PgConnection::adopt(static_cast<pg_conn *>(connection->nativeHandle()));
-    EXPECT_EQ(adopted->execute(two, {}).rows[0][0].toInt(), 2);
+    EXPECT_EQ(read(*adopted, two), 2);
     adopted.reset(); // as a library unloaded and loaded again
     adopted = PgConnection::adopt(static_cast<pg_conn *>(connection->nativeHandle()));
-    EXPECT_EQ(adopted->execute(one, {}).rows[0][0].toInt(), 1);
-    EXPECT_EQ(connection->execute(two, {}).rows[0][0].toInt(), 2);
+    EXPECT_EQ(read(*adopted, one), 1);
+    EXPECT_EQ(read(*connection, two), 2);
 }
 
 TEST_F(PgConnectionTest, ErrorsComeByKindWithTheStatement)

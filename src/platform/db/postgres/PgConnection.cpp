@@ -436,32 +436,39 @@ PgConnection::Result PgConnection::runPrepared(const QByteArray &sql, const std:
     QByteArray key = sql;
     key.append(reinterpret_cast<const char *>(types.data()), qsizetype(types.size() * sizeof(Oid)));
     const int count = int(types.size());
+    auto forget = [this](const QByteArray &known) {
+        const QByteArray name = m_prepared.take(known);
+        m_preparedOrder.removeOne(known);
+        if (!name.isEmpty() && !inFailedTransaction(m_conn))
+            Result(PQexec(m_conn, ("DEALLOCATE " + name).constData()), &PQclear);
+    };
     for (int attempt = 0;; ++attempt) {
-        QByteArray name = m_prepared.value(key);
+        const auto found = m_prepared.constFind(key);
+        if (found == m_prepared.constEnd()) {
+            // Seen for the first time: run as it is, and prepared when it comes again, so that a
+            // statement run once costs no more than before.
+            if (m_preparedOrder.size() >= kPreparedLimit) forget(m_preparedOrder.first());
+            m_prepared.insert(key, QByteArray());
+            m_preparedOrder << key;
+            return Result(
+                PQexecParams(m_conn, sql.constData(), count, types.data(), values, lengths, formats, 0),
+                &PQclear);
+        }
+        QByteArray name = *found;
         if (name.isEmpty()) {
             name = m_preparedPrefix + QByteArray::number(++m_preparedCount);
             Result prepared(PQprepare(m_conn, name.constData(), sql.constData(), count, types.data()),
                             &PQclear);
             if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) return prepared;
-            if (m_preparedOrder.size() >= kPreparedLimit) {
-                // Statements built at run time must not pile up on the server.
-                const QByteArray oldest = m_preparedOrder.takeFirst();
-                Result(PQexec(m_conn, ("DEALLOCATE " + m_prepared.value(oldest)).constData()), &PQclear);
-                m_prepared.remove(oldest);
-            }
             m_prepared.insert(key, name);
-            m_preparedOrder << key;
         }
         Result result(PQexecPrepared(m_conn, name.constData(), count, values, lengths, formats, 0), &PQclear);
         const QByteArray state = QByteArray(PQresultErrorField(result.get(), PG_DIAG_SQLSTATE));
-        // Gone with a new session, or planned for tables that have since changed their columns:
-        // prepared again, once, where the failure has not spoilt a transaction.
-        if (attempt == 0 && (state == "26000" || state == "0A000") && !inFailedTransaction(m_conn) &&
-            PQstatus(m_conn) == CONNECTION_OK) {
-            if (state == "0A000") Result(PQexec(m_conn, ("DEALLOCATE " + name).constData()), &PQclear);
-            m_prepared.remove(key);
-            m_preparedOrder.removeOne(key);
-            continue;
+        // Gone with a new session, or planned for tables that have since changed their columns: run
+        // again, once, where the failure has not spoilt a transaction.
+        if (state == "26000" || state == "0A000") {
+            forget(key);
+            if (attempt == 0 && !inFailedTransaction(m_conn) && PQstatus(m_conn) == CONNECTION_OK) continue;
         }
         return result;
     }

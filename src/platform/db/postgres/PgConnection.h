@@ -41,7 +41,7 @@ public:
     // and the scratch rows of ended sessions cleared.
     static void prepareSession(pg_conn *handle, const QString &user);
 
-    // The most statements a session keeps prepared on the server; the oldest goes first.
+    // The most statements a session remembers (and keeps prepared on the server); the oldest goes first.
     static constexpr int kPreparedLimit = 64;
 
 private:
@@ -49,15 +49,17 @@ private:
     void run(const QString &sql) override;
     // Binds and runs a statement; a failure throws.
     Result exec(const EngineStatement &statement, const QVector<QVariant> &values);
-    // Runs a SELECT through a statement prepared on the server once per text and parameter types,
-    // so that a list opened again is not parsed again. Answers the failed result of either step.
+    // Runs a SELECT; from its second run on through a statement prepared on the server once per
+    // text and parameter types, so that a list opened again is not parsed again. Answers the failed
+    // result of either step.
     Result runPrepared(const QByteArray &sql, const std::vector<unsigned int> &types,
                        const char *const *values, const int *lengths, const int *formats);
 
     pg_conn *m_conn = nullptr;
     bool m_owned = false;
-    QHash<QByteArray, QByteArray> m_prepared; // text and parameter types -> name on the server
-    QList<QByteArray> m_preparedOrder;        // keys, oldest first
+    QHash<QByteArray, QByteArray>
+        m_prepared;                    // text and parameter types -> name on the server (empty: run once)
+    QList<QByteArray> m_preparedOrder; // keys, oldest first
     QByteArray m_preparedPrefix;
     quint64 m_preparedCount = 0;
 };
