@@ -71,9 +71,9 @@ bool inFailedTransaction(const PGconn *conn)
     raise(serverMessage(conn, result), sql, kind);
 }
 
-ColumnType typeOf(Oid type, int modifier, int *size)
+// The field type that holds a server type's values.
+ColumnType typeOf(Oid type)
 {
-    *size = 0;
     switch (type) {
     case kBool:
     case kInt2:
@@ -90,14 +90,19 @@ ColumnType typeOf(Oid type, int modifier, int *size)
         return ColumnType::DateTime;
     case kBytea:
         return ColumnType::Blob;
-    case kVarchar:
-    case kBpchar:
-        *size = modifier > 4 ? modifier - 4 : -1;
-        return ColumnType::String;
     default:
-        *size = -1; // measured from the values
         return ColumnType::String;
     }
+}
+
+// The same, with the size of a text column: declared, or -1 to be measured from the values.
+ColumnType typeOf(Oid type, int modifier, int *size)
+{
+    const ColumnType kind = typeOf(type);
+    *size = 0;
+    if (kind == ColumnType::String)
+        *size = (type == kVarchar || type == kBpchar) && modifier > 4 ? modifier - 4 : -1;
+    return kind;
 }
 
 // Oracle reports unquoted names in upper case; a name the statement writes in double quotes keeps its case.
@@ -111,9 +116,11 @@ QString columnName(const char *raw, const QString &sql)
     return name.toUpper();
 }
 
-// The server's text of a number (NaN and Infinity included), read the same in any locale.
-double numberOf(const char *text, int length)
+// The server's text of a number (NaN and Infinity included, a boolean as 1 or 0), read the same in
+// any locale.
+double numberOf(Oid type, const char *text, int length)
 {
+    if (type == kBool) return text[0] == 't' ? 1.0 : 0.0;
     double number = 0;
     std::from_chars(text, text + length, number);
     return number;
@@ -124,27 +131,17 @@ QVariant readValue(const PGresult *result, int row, int column, Oid type)
     if (PQgetisnull(result, row, column)) return {};
     const char *text = PQgetvalue(result, row, column);
     const int length = PQgetlength(result, row, column);
-    switch (type) {
-    case kBool:
-        return text[0] == 't' ? 1.0 : 0.0;
-    case kInt2:
-    case kInt4:
-    case kInt8:
-    case kOid:
-    case kFloat4:
-    case kFloat8:
-    case kNumeric:
-        return numberOf(text, length);
-    case kDate:
-    case kTimestamp:
-    case kTimestampTz: {
+    switch (typeOf(type)) {
+    case ColumnType::Float:
+        return numberOf(type, text, length);
+    case ColumnType::DateTime: {
         QString value = QString::fromLatin1(text, length);
         const int fraction = value.indexOf(QLatin1Char('.'));
         if (fraction > 0) value.truncate(fraction);
         if (value.size() == 10) value += QLatin1String(" 00:00:00");
         return QDateTime::fromString(value.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     }
-    case kBytea: {
+    case ColumnType::Blob: {
         size_t size = 0;
         unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &size);
         QByteArray value(reinterpret_cast<const char *>(bytes), qsizetype(size));
@@ -192,25 +189,15 @@ void packValue(const PGresult *result, int row, int column, Oid type, PackedRow:
     if (PQgetisnull(result, row, column)) return packed.addNull();
     const char *text = PQgetvalue(result, row, column);
     const int length = PQgetlength(result, row, column);
-    switch (type) {
-    case kBool:
-        return packed.addReal(text[0] == 't' ? 1.0 : 0.0);
-    case kInt2:
-    case kInt4:
-    case kInt8:
-    case kOid:
-    case kFloat4:
-    case kFloat8:
-    case kNumeric:
-        return packed.addReal(numberOf(text, length));
-    case kDate:
-    case kTimestamp:
-    case kTimestampTz: {
+    switch (typeOf(type)) {
+    case ColumnType::Float:
+        return packed.addReal(numberOf(type, text, length));
+    case ColumnType::DateTime: {
         double days;
         if (dayCountOf(text, length, &days)) return packed.addReal(days);
         return packed.addNull();
     }
-    case kBytea: {
+    case ColumnType::Blob: {
         size_t size = 0;
         unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &size);
         if (size == 0)
