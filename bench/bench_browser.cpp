@@ -4,12 +4,15 @@
 // every column into a C++ value of its type.
 //   bench_browser FILE [--repeat N] [--case day|month|all]... [--sql STATEMENT_FILE] [--explain]
 // --explain prints the rewritten statement and the engine's plan for it instead.
+//   bench_browser --pg CONNINFO [--repeat N] [--case day|month]... [--explain]
+// runs the day and month cases on a PostgreSQL server instead (BrowserBenchPg.cpp).
 // FILE is a suite database (suitedb create --path FILE --orders 1000000). Cases, for company 1:
 // day (the latest opening date), month (the calendar month before it), all (no period). Prints
 //   CASE library_ms=… raw_ms=… ratio=…   (medians of wall time, library and raw runs taking turns),
 // and for all also first_screen_ms= and peak_mb=. On stderr, the medians of the thread's CPU time,
 // which a machine shared with other work disturbs less.
 
+#include "BrowserBench.h"
 #include "platform/db/Database.h"
 #include "platform/db/DayCount.h"
 #include "platform/db/OracleBridge.h"
@@ -29,17 +32,11 @@
 #include <vector>
 
 namespace {
-
 // Rows of a maximised list on a common screen.
 constexpr int kScreenRows = 50;
+} // namespace
 
-struct Case
-{
-    const char *name;
-    bool period;
-    QDate from;
-    QDate to;
-};
+namespace browserbench {
 
 QVariant parameterValue(const Case &c, const QString &name)
 {
@@ -66,6 +63,10 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+} // namespace browserbench
+
+namespace {
+
 // Peak resident memory of the process in MB; resetPeak() starts a new peak (Linux 4.0 and later).
 double peakMb()
 {
@@ -82,18 +83,12 @@ void resetPeak()
     if (clear.open(QIODevice::WriteOnly)) clear.write("5");
 }
 
-struct LibraryRun
-{
-    double ms = 0;
-    double cpuMs = 0;
-    double firstScreenMs = 0;
-    qint64 rows = 0;
-    qint64 characters = 0;
-};
+} // namespace
 
-// What the browser does on a refresh: close its list, set the parameters, open it again, then the
-// grid asks its model for the text of every cell, the first screen first; a model that fetches as
-// the view scrolls is asked for more at the end.
+namespace browserbench {
+
+// The grid asks for the first screen first; a model that fetches as the view scrolls is asked for
+// more at the end.
 LibraryRun runLibrary(db::Query &query, ui::QueryModel &model, const Case &c)
 {
     LibraryRun run;
@@ -119,6 +114,12 @@ LibraryRun runLibrary(db::Query &query, ui::QueryModel &model, const Case &c)
     run.cpuMs = cpuMs() - cpuStart;
     return run;
 }
+
+} // namespace browserbench
+
+namespace {
+
+using namespace browserbench;
 
 struct Cell
 {
@@ -215,8 +216,11 @@ int main(int argc, char **argv)
     QStringList only;
     int repeat = 5;
     bool explainOnly = false;
+    QString server;
     for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--repeat") && i + 1 < args.size())
+        if (args[i] == QLatin1String("--pg") && i + 1 < args.size())
+            server = args[++i];
+        else if (args[i] == QLatin1String("--repeat") && i + 1 < args.size())
             repeat = std::max(1, args[++i].toInt());
         else if (args[i] == QLatin1String("--case") && i + 1 < args.size())
             only << args[++i];
@@ -227,10 +231,13 @@ int main(int argc, char **argv)
         else
             path = args[i];
     }
+    if (!server.isEmpty()) return browserbench::runServer(server, repeat, only, explainOnly);
     if (path.isEmpty() || !QFile::exists(path)) {
-        std::fprintf(stderr, "usage: bench_browser FILE [--repeat N] [--case day|month|all]... [--sql "
-                             "STATEMENT_FILE] [--explain]\n"
-                             "FILE: suitedb create --path FILE --orders 1000000\n");
+        std::fprintf(stderr,
+                     "usage: bench_browser FILE [--repeat N] [--case day|month|all]... [--sql "
+                     "STATEMENT_FILE] [--explain]\n"
+                     "       bench_browser --pg CONNINFO [--repeat N] [--case day|month]... [--explain]\n"
+                     "FILE: suitedb create --path FILE --orders 1000000\n");
         return 2;
     }
     QString sql;

@@ -3,6 +3,7 @@
 #include "platform/db/postgres/PgConnection.h"
 #include "suitedb/PgSuiteDb.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
@@ -81,6 +82,155 @@ TEST_F(PgConnectionTest, ValuesTravelWithTheirTypesAndOracleNames)
     EXPECT_EQ(set.rows[0][5].toString(), QStringLiteral("DEMO"));
     // Oracle has no empty strings: '' was stored as NULL.
     EXPECT_TRUE(set.rows[1][1].isNull());
+}
+
+// A list reads through a cursor, which packs the server's texts itself: every kind of value must come
+// out as a statement's result gives it, whatever the batch it falls in.
+TEST_F(PgConnectionTest, ACursorReadsWhatExecuteReads)
+{
+    struct Case
+    {
+        const char *expression;
+        const char *type;
+    } cases[] = {
+        {"1.5", "numeric"},
+        {"-123456789012.25", "numeric"},
+        {"0", "numeric"},
+        {"'NaN'", "numeric"},
+        {"42", "int4"},
+        {"-9007199254740993", "int8"},
+        {"2.5e-7", "float8"},
+        {"'-Infinity'", "float8"},
+        {"true", "bool"},
+        {"'Ação ☃'", "varchar(12)"},
+        {"''", "varchar(5)"},
+        {"'𝄞𝄞 dó'", "text"},
+        {"'2026-03-01 23:59:59'", "timestamp(0)"},
+        {"'1899-12-29 06:00:00'", "timestamp(0)"},
+        {"'2026-03-01 10:20:30.75'", "timestamp"},
+        {"'2026-03-01'", "date"},
+        {"'2026-03-01 10:20:30+00'", "timestamptz"},
+        {"'\\x00ff10'", "bytea"},
+        {"''", "bytea"},
+        {"NULL", "numeric"},
+        {"NULL", "timestamp(0)"},
+        {"NULL", "text"},
+    };
+    QStringList columns;
+    for (const Case &c : cases)
+        columns << QStringLiteral("CAST(%1 AS %2) AS c%3")
+                       .arg(QString::fromUtf8(c.expression), QString::fromUtf8(c.type))
+                       .arg(columns.size());
+    // Three rows; the text without a declared size grows with the row, so its size comes from the last.
+    const QString select = QStringLiteral("SELECT %1 FROM generate_series(1, 3) g ORDER BY g")
+                               .arg(columns.join(QLatin1String(", ")));
+    QString sql = select;
+    sql.replace(QStringLiteral("CAST('𝄞𝄞 dó' AS text)"), QStringLiteral("repeat('𝄞𝄞 dó', g)"));
+    const EngineStatement s = statement(sql);
+    const db::ResultSet expected = connection->execute(s, {});
+    ASSERT_EQ(expected.rows.size(), 3);
+
+    std::unique_ptr<db::Cursor> cursor = connection->openCursor(s, {});
+    std::vector<db::CursorRow> rows;
+    EXPECT_TRUE(cursor->fetch(2, rows));
+    EXPECT_FALSE(cursor->fetch(10, rows));
+    EXPECT_TRUE(cursor->atEnd());
+    ASSERT_EQ(rows.size(), size_t(3));
+    ASSERT_EQ(cursor->columns().size(), expected.columns.size());
+    QVector<db::ColumnType> types;
+    for (int c = 0; c < expected.columns.size(); ++c) {
+        const db::ResultColumn &want = expected.columns[c], &got = cursor->columns()[c];
+        EXPECT_EQ(got.name, want.name);
+        EXPECT_EQ(got.type, want.type) << cases[c].type;
+        EXPECT_EQ(got.size, want.size) << cases[c].type;
+        types << got.type;
+    }
+    EXPECT_EQ(expected.columns[11].size, 21); // three times two UTF-16 pairs and " dó"
+    // The server's special numbers are not read as zero.
+    EXPECT_TRUE(std::isnan(expected.rows[0][3].toDouble()));
+    EXPECT_EQ(expected.rows[0][7].toDouble(), -INFINITY);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const QVector<QVariant> values =
+            rows[r].packed.isNull() ? rows[r].values : rows[r].packed.values(types);
+        for (int c = 0; c < values.size(); ++c) {
+            const QVariant &want = expected.rows[int(r)][c];
+            const QVariant &got = values[c];
+            EXPECT_EQ(got.isNull(), want.isNull()) << "row " << r << " " << cases[c].expression;
+            if (want.typeId() == QMetaType::Double && std::isnan(want.toDouble())) {
+                EXPECT_TRUE(std::isnan(got.toDouble())) << cases[c].expression;
+            } else if (!want.isNull()) {
+                EXPECT_EQ(got, want) << "row " << r << " " << cases[c].expression << ": "
+                                     << got.toString().toStdString() << " / "
+                                     << want.toString().toStdString();
+            }
+        }
+    }
+}
+
+// A list opened again runs the statement the server prepared the first time; the server's copies stay
+// few, and a table that changed its columns since is read as it is now.
+TEST_F(PgConnectionTest, SelectsArePreparedOnceAndFollowTheTables)
+{
+    auto preparedCount = [this](const char *pattern) {
+        return connection
+            ->execute(statement(QStringLiteral("SELECT count(*) FROM pg_prepared_statements WHERE statement "
+                                               "LIKE $1"),
+                                {QStringLiteral("P")}),
+                      {QString::fromUtf8(pattern)})
+            .rows[0][0]
+            .toInt();
+    };
+    const EngineStatement byId =
+        statement(QStringLiteral("SELECT * FROM t WHERE ID >= $1 ORDER BY ID"), {QStringLiteral("ID")});
+    connection->execute(statement(QStringLiteral("INSERT INTO t (ID, NOME) VALUES (1, 'um'), (2, 'dois')")),
+                        {});
+    for (int from : {1, 2, 1}) {
+        std::vector<db::CursorRow> rows;
+        connection->openCursor(byId, {from})->fetch(10, rows);
+        EXPECT_EQ(int(rows.size()), 3 - from);
+    }
+    EXPECT_EQ(connection->execute(byId, {2}).rows.size(), 1);
+    EXPECT_EQ(preparedCount("SELECT * FROM t WHERE ID >= $1%"), 1);
+    // The same text with a value of another type is another statement; one run once is not kept.
+    EXPECT_EQ(connection->execute(byId, {QStringLiteral("2")}).rows.size(), 1);
+    EXPECT_EQ(preparedCount("SELECT * FROM t WHERE ID >= $1%"), 1);
+    EXPECT_EQ(connection->execute(byId, {QStringLiteral("1")}).rows.size(), 2);
+    EXPECT_EQ(preparedCount("SELECT * FROM t WHERE ID >= $1%"), 2);
+
+    connection->execute(statement(QStringLiteral("ALTER TABLE t ADD COLUMN EXTRA varchar(3) DEFAULT 'x'")),
+                        {});
+    const db::ResultSet changed = connection->execute(byId, {1});
+    ASSERT_EQ(changed.columns.size(), 5);
+    EXPECT_EQ(changed.columns[4].name, QStringLiteral("EXTRA"));
+    EXPECT_EQ(changed.rows[1][4].toString(), QStringLiteral("x"));
+
+    for (int i = 0; i < 100; ++i)
+        for (int run = 0; run < 2; ++run)
+            EXPECT_EQ(connection->execute(statement(QStringLiteral("SELECT %1 AS N").arg(i)), {})
+                          .rows[0][0]
+                          .toInt(),
+                      i);
+    EXPECT_LE(preparedCount("%"), PgConnection::kPreparedLimit);
+    EXPECT_EQ(connection->execute(byId, {1}).rows.size(), 2); // prepared again after being dropped
+}
+
+// The host and the library each wrap the host's one session; their prepared statements must not meet.
+TEST_F(PgConnectionTest, WrappersOfOneSessionPrepareApart)
+{
+    const EngineStatement one = statement(QStringLiteral("SELECT 1 AS N"));
+    const EngineStatement two = statement(QStringLiteral("SELECT 2 AS N"));
+    // Twice each: a statement is prepared on its second run.
+    auto read = [](PgConnection &wrapper, const EngineStatement &s) {
+        wrapper.execute(s, {});
+        return wrapper.execute(s, {}).rows[0][0].toInt();
+    };
+    EXPECT_EQ(read(*connection, one), 1);
+    auto adopted = PgConnection::adopt(static_cast<pg_conn *>(connection->nativeHandle()));
+    EXPECT_EQ(read(*adopted, two), 2);
+    adopted.reset(); // as a library unloaded and loaded again
+    adopted = PgConnection::adopt(static_cast<pg_conn *>(connection->nativeHandle()));
+    EXPECT_EQ(read(*adopted, one), 1);
+    EXPECT_EQ(read(*connection, two), 2);
 }
 
 TEST_F(PgConnectionTest, ErrorsComeByKindWithTheStatement)

@@ -5,11 +5,13 @@
 #include "platform/db/Error.h"
 #include "platform/db/SqlLog.h"
 
+#include <charconv>
 #include <cmath>
 #include <libpq-fe.h>
 #include <memory>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 
 namespace db::postgres {
 
@@ -34,7 +36,7 @@ enum : Oid {
     kNumeric = 1700,
 };
 
-using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
+using Result = PgConnection::Result;
 
 QString serverMessage(const PGconn *conn, const PGresult *result)
 {
@@ -69,9 +71,9 @@ bool inFailedTransaction(const PGconn *conn)
     raise(serverMessage(conn, result), sql, kind);
 }
 
-ColumnType typeOf(Oid type, int modifier, int *size)
+// The field type that holds a server type's values.
+ColumnType typeOf(Oid type)
 {
-    *size = 0;
     switch (type) {
     case kBool:
     case kInt2:
@@ -88,14 +90,19 @@ ColumnType typeOf(Oid type, int modifier, int *size)
         return ColumnType::DateTime;
     case kBytea:
         return ColumnType::Blob;
-    case kVarchar:
-    case kBpchar:
-        *size = modifier > 4 ? modifier - 4 : -1;
-        return ColumnType::String;
     default:
-        *size = -1; // measured from the values
         return ColumnType::String;
     }
+}
+
+// The same, with the size of a text column: declared, or -1 to be measured from the values.
+ColumnType typeOf(Oid type, int modifier, int *size)
+{
+    const ColumnType kind = typeOf(type);
+    *size = 0;
+    if (kind == ColumnType::String)
+        *size = (type == kVarchar || type == kBpchar) && modifier > 4 ? modifier - 4 : -1;
+    return kind;
 }
 
 // Oracle reports unquoted names in upper case; a name the statement writes in double quotes keeps its case.
@@ -109,32 +116,32 @@ QString columnName(const char *raw, const QString &sql)
     return name.toUpper();
 }
 
+// The server's text of a number (NaN and Infinity included, a boolean as 1 or 0), read the same in
+// any locale.
+double numberOf(Oid type, const char *text, int length)
+{
+    if (type == kBool) return text[0] == 't' ? 1.0 : 0.0;
+    double number = 0;
+    std::from_chars(text, text + length, number);
+    return number;
+}
+
 QVariant readValue(const PGresult *result, int row, int column, Oid type)
 {
     if (PQgetisnull(result, row, column)) return {};
     const char *text = PQgetvalue(result, row, column);
     const int length = PQgetlength(result, row, column);
-    switch (type) {
-    case kBool:
-        return text[0] == 't' ? 1.0 : 0.0;
-    case kInt2:
-    case kInt4:
-    case kInt8:
-    case kOid:
-    case kFloat4:
-    case kFloat8:
-    case kNumeric:
-        return QByteArray::fromRawData(text, length).toDouble();
-    case kDate:
-    case kTimestamp:
-    case kTimestampTz: {
+    switch (typeOf(type)) {
+    case ColumnType::Float:
+        return numberOf(type, text, length);
+    case ColumnType::DateTime: {
         QString value = QString::fromLatin1(text, length);
         const int fraction = value.indexOf(QLatin1Char('.'));
         if (fraction > 0) value.truncate(fraction);
         if (value.size() == 10) value += QLatin1String(" 00:00:00");
         return QDateTime::fromString(value.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     }
-    case kBytea: {
+    case ColumnType::Blob: {
         size_t size = 0;
         unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &size);
         QByteArray value(reinterpret_cast<const char *>(bytes), qsizetype(size));
@@ -145,6 +152,92 @@ QVariant readValue(const PGresult *result, int row, int column, Oid type)
         if (length == 0) return {}; // Oracle has no empty strings
         return QString::fromUtf8(text, length);
     }
+}
+
+// Days since 1899-12-30 and the fraction of the day, as dates travel through the layer's packed
+// rows, from the server's "yyyy-mm-dd[ hh:mm:ss[.f][+zz]]" (the fraction and the zone are dropped,
+// as readValue drops them). False for a text of another form (BC, infinity).
+bool dayCountOf(const char *text, int length, double *days)
+{
+    auto digits = [text](int at, int count, int *value) {
+        *value = 0;
+        for (int i = at; i < at + count; ++i) {
+            if (text[i] < '0' || text[i] > '9') return false;
+            *value = *value * 10 + (text[i] - '0');
+        }
+        return true;
+    };
+    int year, month, day, hour = 0, minute = 0, second = 0;
+    if (length < 10 || text[4] != '-' || text[7] != '-' || !digits(0, 4, &year) || !digits(5, 2, &month) ||
+        !digits(8, 2, &day))
+        return false;
+    if (length > 10 &&
+        (length < 19 || text[10] != ' ' || !digits(11, 2, &hour) || !digits(14, 2, &minute) ||
+         !digits(17, 2, &second) || (length > 19 && text[19] != '.' && text[19] != '+' && text[19] != '-')))
+        return false;
+    const QDate date(year, month, day);
+    if (!date.isValid() || hour > 23 || minute > 59 || second > 59) return false;
+    static const qint64 epoch = QDate(1899, 12, 30).toJulianDay();
+    *days = double(date.toJulianDay() - epoch) + (hour * 3600 + minute * 60 + second) / 86400.0;
+    return true;
+}
+
+// The value as readValue gives it, packed: numbers as doubles, dates as day counts, texts as the
+// server's UTF-8.
+void packValue(const PGresult *result, int row, int column, Oid type, PackedRow::Builder &packed)
+{
+    if (PQgetisnull(result, row, column)) return packed.addNull();
+    const char *text = PQgetvalue(result, row, column);
+    const int length = PQgetlength(result, row, column);
+    switch (typeOf(type)) {
+    case ColumnType::Float:
+        return packed.addReal(numberOf(type, text, length));
+    case ColumnType::DateTime: {
+        double days;
+        if (dayCountOf(text, length, &days)) return packed.addReal(days);
+        return packed.addNull();
+    }
+    case ColumnType::Blob: {
+        size_t size = 0;
+        unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &size);
+        if (size == 0)
+            packed.addNull();
+        else
+            packed.addBytes(reinterpret_cast<const char *>(bytes), int(size));
+        PQfreemem(bytes);
+        return;
+    }
+    default:
+        if (length == 0) return packed.addNull(); // Oracle has no empty strings
+        return packed.addText(text, length);
+    }
+}
+
+// Names and types of a result's columns, with the server's type of each. Texts without a declared
+// size take the longest value, as a field size must be known to editors: measured in UTF-16 units
+// as a QString counts them, which are never more than the UTF-8 bytes, so only a value longer in
+// bytes than the longest so far is decoded.
+QVector<ResultColumn> describeColumns(const PGresult *result, const QString &sql, std::vector<Oid> *types)
+{
+    const int columns = PQnfields(result);
+    const int rows = PQntuples(result);
+    QVector<ResultColumn> list(columns);
+    types->assign(size_t(columns), 0);
+    for (int c = 0; c < columns; ++c) {
+        ResultColumn &column = list[c];
+        column.name = columnName(PQfname(result, c), sql);
+        (*types)[size_t(c)] = PQftype(result, c);
+        column.type = typeOf((*types)[size_t(c)], PQfmod(result, c), &column.size);
+        if (column.size >= 0) continue;
+        int longest = 0;
+        for (int r = 0; r < rows; ++r) {
+            const int bytes = PQgetlength(result, r, c);
+            if (bytes > longest)
+                longest = std::max(longest, int(QString::fromUtf8(PQgetvalue(result, r, c), bytes).size()));
+        }
+        column.size = longest;
+    }
+    return list;
 }
 
 // One bound value: its type for the server and its text (or bytes, for bytea).
@@ -214,10 +307,17 @@ Bound bind(const QVariant &value)
 
 } // namespace
 
-PgConnection::PgConnection(pg_conn *conn, bool owned) : m_conn(conn), m_owned(owned) {}
+PgConnection::PgConnection(pg_conn *conn, bool owned) : m_conn(conn), m_owned(owned)
+{
+    // Statement names are the session's: the host and the library may each wrap the same session,
+    // and a library loaded again finds the names of its earlier load still there.
+    m_preparedPrefix =
+        "ordemservico_" + QByteArray::number(QRandomGenerator::system()->generate64(), 16) + '_';
+}
 
 PgConnection::~PgConnection()
 {
+    // A session the host owns may already be gone: it is not touched here.
     if (m_owned) PQfinish(m_conn);
 }
 
@@ -265,11 +365,8 @@ std::unique_ptr<PgConnection> PgConnection::adopt(pg_conn *handle)
     return std::unique_ptr<PgConnection>(new PgConnection(handle, false));
 }
 
-ResultSet PgConnection::execute(const EngineStatement &statement, const QVector<QVariant> &values)
+PgConnection::Result PgConnection::exec(const EngineStatement &statement, const QVector<QVariant> &values)
 {
-    QElapsedTimer timer;
-    timer.start();
-    countStatement();
     const int count = int(statement.parameters.size());
     std::vector<Bound> bound;
     bound.reserve(size_t(count));
@@ -285,9 +382,14 @@ ResultSet PgConnection::execute(const EngineStatement &statement, const QVector<
         formats[size_t(i)] = b.binary ? 1 : 0;
     }
     const QByteArray sql = statement.sql.toUtf8();
-    Result result(PQexecParams(m_conn, sql.constData(), count, types.data(), data.data(), lengths.data(),
-                               formats.data(), 0),
-                  &PQclear);
+    const bool reuse = statement.kind == EngineStatement::Kind::Select;
+    auto send = [&]() {
+        if (reuse) return runPrepared(sql, types, data.data(), lengths.data(), formats.data());
+        return Result(PQexecParams(m_conn, sql.constData(), count, types.data(), data.data(), lengths.data(),
+                                   formats.data(), 0),
+                      &PQclear);
+    };
+    Result result = send();
     ExecStatusType status = PQresultStatus(result.get());
     const bool untypedNull =
         std::any_of(bound.begin(), bound.end(), [](const Bound &b) { return b.null && b.type == 0; });
@@ -300,9 +402,7 @@ ResultSet PgConnection::execute(const EngineStatement &statement, const QVector<
         for (int i = 0; i < count; ++i) {
             if (!bound[size_t(i)].null || bound[size_t(i)].type != 0) continue;
             types[size_t(i)] = kTimestamp;
-            Result retried(PQexecParams(m_conn, sql.constData(), count, types.data(), data.data(),
-                                        lengths.data(), formats.data(), 0),
-                           &PQclear);
+            Result retried = send();
             const ExecStatusType again = PQresultStatus(retried.get());
             if (again == PGRES_TUPLES_OK || again == PGRES_COMMAND_OK) {
                 result = std::move(retried);
@@ -313,18 +413,65 @@ ResultSet PgConnection::execute(const EngineStatement &statement, const QVector<
         }
     }
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) fail(m_conn, result.get(), statement.sql);
+    return result;
+}
 
-    ResultSet set;
-    const int columns = PQnfields(result.get());
-    const int rows = PQntuples(result.get());
-    set.columns.resize(columns);
-    std::vector<Oid> columnTypes(static_cast<size_t>(columns));
-    for (int c = 0; c < columns; ++c) {
-        ResultColumn &column = set.columns[c];
-        column.name = columnName(PQfname(result.get(), c), statement.sql);
-        columnTypes[size_t(c)] = PQftype(result.get(), c);
-        column.type = typeOf(columnTypes[size_t(c)], PQfmod(result.get(), c), &column.size);
+PgConnection::Result PgConnection::runPrepared(const QByteArray &sql, const std::vector<Oid> &types,
+                                               const char *const *values, const int *lengths,
+                                               const int *formats)
+{
+    QByteArray key = sql;
+    key.append(reinterpret_cast<const char *>(types.data()), qsizetype(types.size() * sizeof(Oid)));
+    const int count = int(types.size());
+    auto forget = [this](const QByteArray &known) {
+        const QByteArray name = m_prepared.take(known);
+        m_preparedOrder.removeOne(known);
+        if (!name.isEmpty() && !inFailedTransaction(m_conn))
+            Result(PQexec(m_conn, ("DEALLOCATE " + name).constData()), &PQclear);
+    };
+    for (int attempt = 0;; ++attempt) {
+        const auto found = m_prepared.constFind(key);
+        if (found == m_prepared.constEnd()) {
+            // Seen for the first time: run as it is, and prepared when it comes again, so that a
+            // statement run once costs no more than before.
+            if (m_preparedOrder.size() >= kPreparedLimit) forget(m_preparedOrder.first());
+            m_prepared.insert(key, QByteArray());
+            m_preparedOrder << key;
+            return Result(
+                PQexecParams(m_conn, sql.constData(), count, types.data(), values, lengths, formats, 0),
+                &PQclear);
+        }
+        QByteArray name = *found;
+        if (name.isEmpty()) {
+            name = m_preparedPrefix + QByteArray::number(++m_preparedCount);
+            Result prepared(PQprepare(m_conn, name.constData(), sql.constData(), count, types.data()),
+                            &PQclear);
+            if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) return prepared;
+            m_prepared.insert(key, name);
+        }
+        Result result(PQexecPrepared(m_conn, name.constData(), count, values, lengths, formats, 0), &PQclear);
+        const QByteArray state = QByteArray(PQresultErrorField(result.get(), PG_DIAG_SQLSTATE));
+        // Gone with a new session, or planned for tables that have since changed their columns: run
+        // again, once, where the failure has not spoilt a transaction.
+        if (state == "26000" || state == "0A000") {
+            forget(key);
+            if (attempt == 0 && !inFailedTransaction(m_conn) && PQstatus(m_conn) == CONNECTION_OK) continue;
+        }
+        return result;
     }
+}
+
+ResultSet PgConnection::execute(const EngineStatement &statement, const QVector<QVariant> &values)
+{
+    QElapsedTimer timer;
+    timer.start();
+    countStatement();
+    const Result result = exec(statement, values);
+    std::vector<Oid> columnTypes;
+    ResultSet set;
+    set.columns = describeColumns(result.get(), statement.sql, &columnTypes);
+    const int columns = int(set.columns.size());
+    const int rows = PQntuples(result.get());
     set.rows.reserve(rows);
     for (int r = 0; r < rows; ++r) {
         QVector<QVariant> row(columns);
@@ -332,18 +479,62 @@ ResultSet PgConnection::execute(const EngineStatement &statement, const QVector<
             row[c] = readValue(result.get(), r, c, columnTypes[size_t(c)]);
         set.rows.push_back(std::move(row));
     }
-    // Texts without a declared size take the longest value, as a field size must be known to editors.
-    for (int c = 0; c < columns; ++c) {
-        ResultColumn &column = set.columns[c];
-        if (column.size >= 0) continue;
-        int longest = 0;
-        for (const auto &row : set.rows)
-            longest = std::max(longest, int(row[c].toString().size()));
-        column.size = longest;
-    }
     if (columns == 0) set.rowsAffected = QByteArray(PQcmdTuples(result.get())).toLongLong();
     logStatement(statement.sql, statement.parameters, values, timer.nsecsElapsed());
     return set;
+}
+
+namespace {
+
+// The rows of a SELECT as the server sent them, all in one result: each batch is packed from the
+// server's texts as it is asked for, without a QVariant per value.
+class PgCursor final : public Cursor
+{
+public:
+    PgCursor(PgConnection::Result result, const QString &sql) : m_result(std::move(result))
+    {
+        m_columns = describeColumns(m_result.get(), sql, &m_types);
+        m_rows = PQntuples(m_result.get());
+        if (atEnd()) m_result.reset();
+    }
+
+    bool fetch(int count, std::vector<CursorRow> &rows) override
+    {
+        const int columns = int(m_types.size());
+        PackedRow::Builder row(columns);
+        for (; count > 0 && m_next < m_rows; --count, ++m_next) {
+            row.start(columns);
+            for (int c = 0; c < columns; ++c)
+                packValue(m_result.get(), m_next, c, m_types[size_t(c)], row);
+            CursorRow fetched;
+            fetched.packed = row.finish();
+            rows.push_back(std::move(fetched));
+        }
+        if (atEnd()) m_result.reset();
+        return !atEnd();
+    }
+
+    bool atEnd() const override { return m_next >= m_rows; }
+
+private:
+    PgConnection::Result m_result;
+    std::vector<Oid> m_types;
+    int m_rows = 0;
+    int m_next = 0;
+};
+
+} // namespace
+
+std::unique_ptr<Cursor> PgConnection::openCursor(const EngineStatement &statement,
+                                                 const QVector<QVariant> &values)
+{
+    if (statement.kind != EngineStatement::Kind::Select) return Connection::openCursor(statement, values);
+    QElapsedTimer timer;
+    timer.start();
+    countStatement();
+    auto cursor = std::make_unique<PgCursor>(exec(statement, values), statement.sql);
+    logStatement(statement.sql, statement.parameters, values, timer.nsecsElapsed());
+    return cursor;
 }
 
 void PgConnection::prepare(const EngineStatement &statement)

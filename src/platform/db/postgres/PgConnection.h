@@ -2,7 +2,12 @@
 
 #include "platform/db/Connection.h"
 
+#include <QHash>
+#include <QList>
+#include <vector>
+
 struct pg_conn;
+struct pg_result;
 
 namespace db::postgres {
 
@@ -13,6 +18,8 @@ namespace db::postgres {
 class PgConnection final : public Connection
 {
 public:
+    using Result = std::unique_ptr<pg_result, void (*)(pg_result *)>;
+
     // Connects with a libpq connection string (or postgresql:// URI). user is the suite's user of the
     // session (what USER answers); empty means the login role.
     static std::unique_ptr<PgConnection> open(const QString &conninfo, const QString &user);
@@ -22,6 +29,9 @@ public:
 
     Dialect dialect() const override { return Dialect::PostgreSQL; }
     ResultSet execute(const EngineStatement &statement, const QVector<QVariant> &values) override;
+    // The server sends a SELECT's rows at once; they are converted batch by batch as they are read.
+    std::unique_ptr<Cursor> openCursor(const EngineStatement &statement,
+                                       const QVector<QVariant> &values) override;
     void prepare(const EngineStatement &statement) override;
     bool inTransaction() const override;
     bool ownsHandle() const override { return m_owned; }
@@ -31,12 +41,27 @@ public:
     // and the scratch rows of ended sessions cleared.
     static void prepareSession(pg_conn *handle, const QString &user);
 
+    // The most statements a session remembers (and keeps prepared on the server); the oldest goes first.
+    static constexpr int kPreparedLimit = 64;
+
 private:
     PgConnection(pg_conn *conn, bool owned);
     void run(const QString &sql) override;
+    // Binds and runs a statement; a failure throws.
+    Result exec(const EngineStatement &statement, const QVector<QVariant> &values);
+    // Runs a SELECT; from its second run on through a statement prepared on the server once per
+    // text and parameter types, so that a list opened again is not parsed again. Answers the failed
+    // result of either step.
+    Result runPrepared(const QByteArray &sql, const std::vector<unsigned int> &types,
+                       const char *const *values, const int *lengths, const int *formats);
 
     pg_conn *m_conn = nullptr;
     bool m_owned = false;
+    QHash<QByteArray, QByteArray>
+        m_prepared;                    // text and parameter types -> name on the server (empty: run once)
+    QList<QByteArray> m_preparedOrder; // keys, oldest first
+    QByteArray m_preparedPrefix;
+    quint64 m_preparedCount = 0;
 };
 
 } // namespace db::postgres

@@ -1,0 +1,50 @@
+#pragma once
+
+// What the list benchmark's engines share: the cases, the parameters the browser binds for them,
+// the browser's refresh through the library, and the figures.
+
+#include <QDate>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+namespace db {
+class Query;
+}
+namespace ui {
+class QueryModel;
+}
+
+namespace browserbench {
+
+struct Case
+{
+    const char *name;
+    bool period;
+    QDate from;
+    QDate to;
+};
+
+// The value the browser gives a parameter of the list in this case.
+QVariant parameterValue(const Case &c, const QString &name);
+// The thread's CPU time, which a machine shared with other work disturbs less than the wall clock.
+double cpuMs();
+double median(std::vector<double> values);
+
+struct LibraryRun
+{
+    double ms = 0;
+    double cpuMs = 0;
+    double firstScreenMs = 0;
+    qint64 rows = 0;
+    qint64 characters = 0;
+};
+
+// What the browser does on a refresh: close its list, set the parameters, open it again, and let
+// the grid ask its model for the text of every cell.
+LibraryRun runLibrary(db::Query &query, ui::QueryModel &model, const Case &c);
+
+// bench_browser --pg CONNINFO [--repeat N] [--case day|month]... [--explain]
+int runServer(const QString &conninfo, int repeat, const QStringList &only, bool explain);
+
+} // namespace browserbench
