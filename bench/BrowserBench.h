@@ -3,6 +3,7 @@
 // What the list benchmark's engines share: the cases, the parameters the browser binds for them,
 // the browser's refresh through the library, and the figures.
 
+#include <functional>
 #include <QDate>
 #include <QStringList>
 #include <QVariant>
@@ -43,6 +44,20 @@ struct LibraryRun
 // What the browser does on a refresh: close its list, set the parameters, open it again, and let
 // the grid ask its model for the text of every cell.
 LibraryRun runLibrary(db::Query &query, ui::QueryModel &model, const Case &c);
+
+// The same statement straight on the engine, every column copied into a value of its type.
+struct RawRun
+{
+    double ms = 0;
+    double cpuMs = 0;
+    qint64 rows = 0;
+};
+
+// Runs both sides once to warm the caches, then `repeat` times each in turns, and prints the case's
+// line (with the first screen and the peak memory when `screenAndPeak`). False when the two sides
+// read different row counts.
+bool measureCase(const Case &c, int repeat, bool screenAndPeak, const std::function<RawRun()> &raw,
+                 const std::function<LibraryRun()> &library);
 
 // bench_browser --pg CONNINFO [--repeat N] [--case day|month]... [--explain]
 int runServer(const QString &conninfo, int repeat, const QStringList &only, bool explain);

@@ -74,13 +74,6 @@ struct Raw
     std::vector<QString> names;
 };
 
-struct RawRun
-{
-    double ms = 0;
-    double cpuMs = 0;
-    qint64 rows = 0;
-};
-
 // The values as the library binds them: numbers as numeric in text, date-times as timestamp.
 std::vector<QByteArray> parameterTexts(const Raw &raw, const Case &c)
 {
@@ -229,35 +222,10 @@ int measureServer(const QString &conninfo, int repeat, const QStringList &only, 
 
     for (const Case &c : cases) {
         if (!only.isEmpty() && !only.contains(QString::fromLatin1(c.name))) continue;
-        runRaw(raw, c); // warm the caches
-        runLibrary(query, model, c);
-        std::vector<double> rawMs, libraryMs, rawCpu, libraryCpu;
-        qint64 rawRows = 0, libraryRows = 0;
-        // Turns, each side first every other time, so that a change of the load falls on both alike.
-        for (int i = 0; i < 2 * repeat; ++i) {
-            if ((i + i / 2) % 2 == 0) {
-                const RawRun run = runRaw(raw, c);
-                rawMs.push_back(run.ms);
-                rawCpu.push_back(run.cpuMs);
-                rawRows = run.rows;
-            } else {
-                const LibraryRun run = runLibrary(query, model, c);
-                libraryMs.push_back(run.ms);
-                libraryCpu.push_back(run.cpuMs);
-                libraryRows = run.rows;
-            }
-        }
-        if (libraryRows != rawRows) {
-            std::fprintf(stderr, "%s: the library read %lld rows, the raw loop %lld\n", c.name,
-                         static_cast<long long>(libraryRows), static_cast<long long>(rawRows));
+        if (!measureCase(
+                c, repeat, false, [&] { return runRaw(raw, c); },
+                [&] { return runLibrary(query, model, c); }))
             return 1;
-        }
-        const double l = median(libraryMs), r = median(rawMs);
-        std::printf("%s library_ms=%.1f raw_ms=%.1f ratio=%.2f\n", c.name, l, r, l / r);
-        std::fprintf(stderr, "%s: %lld rows; CPU time library_ms=%.1f raw_ms=%.1f ratio=%.2f\n", c.name,
-                     static_cast<long long>(rawRows), median(libraryCpu), median(rawCpu),
-                     median(libraryCpu) / median(rawCpu));
-        std::fflush(stdout);
     }
     return 0;
 }

@@ -115,6 +115,45 @@ LibraryRun runLibrary(db::Query &query, ui::QueryModel &model, const Case &c)
     return run;
 }
 
+bool measureCase(const Case &c, int repeat, bool screenAndPeak, const std::function<RawRun()> &raw,
+                 const std::function<LibraryRun()> &library)
+{
+    raw(); // warm the caches
+    library();
+    std::vector<double> rawMs, libraryMs, rawCpu, libraryCpu, firstScreen;
+    qint64 rawRows = 0, libraryRows = 0;
+    // Turns, each side first every other time, so that a change of the machine's load falls on both
+    // alike.
+    for (int i = 0; i < 2 * repeat; ++i) {
+        if ((i + i / 2) % 2 == 0) {
+            const RawRun run = raw();
+            rawMs.push_back(run.ms);
+            rawCpu.push_back(run.cpuMs);
+            rawRows = run.rows;
+        } else {
+            const LibraryRun run = library();
+            libraryMs.push_back(run.ms);
+            libraryCpu.push_back(run.cpuMs);
+            firstScreen.push_back(run.firstScreenMs);
+            libraryRows = run.rows;
+        }
+    }
+    if (libraryRows != rawRows) {
+        std::fprintf(stderr, "%s: the library read %lld rows, the raw loop %lld\n", c.name,
+                     static_cast<long long>(libraryRows), static_cast<long long>(rawRows));
+        return false;
+    }
+    const double l = median(libraryMs), r = median(rawMs);
+    std::printf("%s library_ms=%.1f raw_ms=%.1f ratio=%.2f", c.name, l, r, l / r);
+    if (screenAndPeak) std::printf(" first_screen_ms=%.1f peak_mb=%.0f", median(firstScreen), peakMb());
+    std::printf("\n");
+    std::fprintf(stderr, "%s: %lld rows; CPU time library_ms=%.1f raw_ms=%.1f ratio=%.2f\n", c.name,
+                 static_cast<long long>(rawRows), median(libraryCpu), median(rawCpu),
+                 median(libraryCpu) / median(rawCpu));
+    std::fflush(stdout);
+    return true;
+}
+
 } // namespace browserbench
 
 namespace {
@@ -129,13 +168,7 @@ struct Cell
 };
 
 // The same rewritten statement, prepared once, every column copied into a value of its type.
-struct RawRun
-{
-    double ms = 0;
-    double cpuMs = 0;
-};
-
-RawRun runRaw(sqlite3 *handle, const db::EngineStatement &statement, const Case &c, qint64 *rows)
+RawRun runRaw(sqlite3 *handle, const db::EngineStatement &statement, const Case &c)
 {
     static sqlite3_stmt *stmt = nullptr;
     if (!stmt) {
@@ -157,7 +190,7 @@ RawRun runRaw(sqlite3 *handle, const db::EngineStatement &statement, const Case 
     }
     const int columns = sqlite3_column_count(stmt);
     std::vector<Cell> row(static_cast<size_t>(columns));
-    *rows = 0;
+    qint64 rows = 0;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         for (int i = 0; i < columns; ++i) {
@@ -177,7 +210,7 @@ RawRun runRaw(sqlite3 *handle, const db::EngineStatement &statement, const Case 
                 break;
             }
         }
-        ++*rows;
+        ++rows;
     }
     if (rc != SQLITE_DONE) {
         std::fprintf(stderr, "%s\n", sqlite3_errmsg(handle));
@@ -186,6 +219,7 @@ RawRun runRaw(sqlite3 *handle, const db::EngineStatement &statement, const Case 
     RawRun run;
     run.ms = timer.nsecsElapsed() / 1e6;
     run.cpuMs = cpuMs() - cpuStart;
+    run.rows = rows;
     return run;
 }
 
@@ -283,41 +317,12 @@ int main(int argc, char **argv)
 
     for (const Case &c : cases) {
         if (!only.isEmpty() && !only.contains(QString::fromLatin1(c.name))) continue;
-        qint64 rawRows = 0;
-        runRaw(handle, translation.statements.front(), c, &rawRows); // warm the caches
-        runLibrary(query, model, c);
-        std::vector<double> raw, library, rawCpu, libraryCpu, firstScreen;
         const bool all = !c.period;
         if (all) resetPeak();
-        qint64 libraryRows = 0;
-        // Turns, each side first every other time, so that a change of the machine's load falls
-        // on both alike.
-        for (int i = 0; i < 2 * repeat; ++i) {
-            if ((i + i / 2) % 2 == 0) {
-                const RawRun run = runRaw(handle, translation.statements.front(), c, &rawRows);
-                raw.push_back(run.ms);
-                rawCpu.push_back(run.cpuMs);
-            } else {
-                const LibraryRun run = runLibrary(query, model, c);
-                library.push_back(run.ms);
-                libraryCpu.push_back(run.cpuMs);
-                firstScreen.push_back(run.firstScreenMs);
-                libraryRows = run.rows;
-            }
-        }
-        if (libraryRows != rawRows) {
-            std::fprintf(stderr, "%s: the library read %lld rows, the raw loop %lld\n", c.name,
-                         static_cast<long long>(libraryRows), static_cast<long long>(rawRows));
+        if (!measureCase(
+                c, repeat, all, [&] { return runRaw(handle, translation.statements.front(), c); },
+                [&] { return runLibrary(query, model, c); }))
             return 1;
-        }
-        const double l = median(library), r = median(raw);
-        std::printf("%s library_ms=%.1f raw_ms=%.1f ratio=%.2f", c.name, l, r, l / r);
-        if (all) std::printf(" first_screen_ms=%.1f peak_mb=%.0f", median(firstScreen), peakMb());
-        std::printf("\n");
-        std::fprintf(stderr, "%s: %lld rows; CPU time library_ms=%.1f raw_ms=%.1f ratio=%.2f\n", c.name,
-                     static_cast<long long>(rawRows), median(libraryCpu), median(rawCpu),
-                     median(libraryCpu) / median(rawCpu));
-        std::fflush(stdout);
     }
     return 0;
 }
