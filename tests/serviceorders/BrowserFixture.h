@@ -28,6 +28,7 @@
 struct BrowserFixture
 {
     std::unique_ptr<HostFixture> host;
+    db::Database *data = nullptr; // where the helpers below read and write
 
     void open(const QString &user = QStringLiteral("DEMO"))
     {
@@ -35,8 +36,19 @@ struct BrowserFixture
         host = std::make_unique<HostFixture>();
         host->open(0);
         db::sqlite::session(host->handle.get()).user = user;
+        data = host->host.get();
         seed();
         DBSync(nullptr, &host->session, nullptr);
+    }
+
+    // The same known data on another session's suite (a server), seeded through `suite`, and the
+    // library given `session` as the host gives it.
+    void openOn(HostSession &session, db::Database &suite)
+    {
+        library::load();
+        data = &suite;
+        seed();
+        DBSync(nullptr, &session, nullptr);
     }
 
     // Opens the workbench as the host does (modeless) and returns it, shown and filled.
@@ -56,6 +68,7 @@ struct BrowserFixture
         LibExit();
         library::unload();
         host.reset();
+        data = nullptr;
     }
 
     void setUser(const QString &user) { db::sqlite::session(host->handle.get()).user = user; }
@@ -63,7 +76,7 @@ struct BrowserFixture
     // Runs a statement of the suite on the host's connection; :1, :2, ... take `values` in order.
     db::ResultSet sql(const QString &statement, const QVariantList &values = {})
     {
-        return host->host->execute(statement, [&](const QString &name) -> QVariant {
+        return data->execute(statement, [&](const QString &name) -> QVariant {
             bool ok = false;
             const int index = name.toInt(&ok);
             return ok && index >= 1 && index <= values.size() ? values.at(index - 1) : QVariant();
