@@ -232,6 +232,30 @@ inline QList<int> shownNumbers(TF_OrdemServico *form)
     return numbers;
 }
 
+// The values of a valid new order of equipment 101, which stands in the yard.
+inline void ordemValida(db::Query &q)
+{
+    q.fieldByName(QStringLiteral("CODIGO_EQUIPAMENTO")).setValue(101);
+    q.fieldByName(QStringLiteral("CODIGO_SOLICITANTE")).setValue(300);
+    q.fieldByName(QStringLiteral("CODIGO_TIPO_MANUTENCAO")).setValue(1);
+    q.fieldByName(QStringLiteral("CODIGO_FUNCIONARIO")).setValue(301);
+}
+
+// Runs `action` in the order editor once it shows, then closes it (unsaved changes discarded).
+inline void noEditor(const std::function<void(QWidget *)> &action)
+{
+    whenModal([action](QWidget *editor) {
+        action(editor);
+        if (editor->isVisible()) editor->close();
+    });
+}
+
+// Questions are answered No: a closing editor then discards what the test left in it.
+inline int answerNo(const ui::RecordedMessage &m)
+{
+    return m.buttonSet == ui::Buttons::Ok ? ui::mrOk : ui::mrNo;
+}
+
 inline bool focusOrder(TF_OrdemServico *form, int number)
 {
     return form->MainTable->locate(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO"), number);

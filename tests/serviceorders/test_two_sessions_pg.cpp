@@ -5,9 +5,9 @@
 #include "BrowserFixture.h"
 #include "pg_suite.h"
 
-#include "printing/U_Preview.h"
 #include "platform/db/postgres/PgConnection.h"
 #include "platform/report/Document.h"
+#include "printing/U_Preview.h"
 
 #include <libpq-fe.h>
 #include <QPlainTextEdit>
@@ -17,28 +17,6 @@
 namespace {
 
 const QString kSequencial = QStringLiteral("SEQUENCIAL_ORDEM_SERVICO");
-
-void ordemValida(db::Query &q)
-{
-    q.fieldByName(QStringLiteral("CODIGO_EQUIPAMENTO")).setValue(101);
-    q.fieldByName(QStringLiteral("CODIGO_SOLICITANTE")).setValue(300);
-    q.fieldByName(QStringLiteral("CODIGO_TIPO_MANUTENCAO")).setValue(1);
-    q.fieldByName(QStringLiteral("CODIGO_FUNCIONARIO")).setValue(301);
-}
-
-// Runs `action` in the order editor once it shows, then closes it (unsaved changes discarded).
-void noEditor(const std::function<void(QWidget *)> &action)
-{
-    whenModal(QStringLiteral("F_OrdemServicoDetalhe"), [action](QWidget *editor) {
-        action(editor);
-        if (editor->isVisible()) editor->close();
-    });
-}
-
-int answerNo(const ui::RecordedMessage &m)
-{
-    return m.buttonSet == ui::Buttons::Ok ? ui::mrOk : ui::mrNo;
-}
 
 // While alive, reads and closes every error window once it waits for the user, as a user would.
 class ErrorWindows
@@ -94,7 +72,8 @@ class TwoSessionsTest : public QObject
     {
         QList<int> numbers;
         for (const auto &row :
-             database.execute(QStringLiteral("SELECT NUMERO FROM KELVO.CLAUSULA_IN WHERE CHAVE = 1 ORDER BY 1"))
+             database
+                 .execute(QStringLiteral("SELECT NUMERO FROM KELVO.CLAUSULA_IN WHERE CHAVE = 1 ORDER BY 1"))
                  .rows)
             numbers << row.at(0).toInt();
         return numbers;
@@ -141,8 +120,8 @@ private slots:
             ordemValida(*form->MainTable);
             form->MainTable->fieldByName(QStringLiteral("CODIGO_SOLICITANTE")).setValue(302);
             QCOMPARE(form->MainTable->fieldByName(kSequencial).asInteger(), 7);
-            other().execute(QStringLiteral(
-                "INSERT INTO kelvo_fro.ordem_servico (SEQUENCIAL_ORDEM_SERVICO, CODIGO_EMPRESA) VALUES (7, 2)"));
+            other().execute(QStringLiteral("INSERT INTO kelvo_fro.ordem_servico (SEQUENCIAL_ORDEM_SERVICO, "
+                                           "CODIGO_EMPRESA) VALUES (7, 2)"));
             editor->findChild<QToolButton *>(QStringLiteral("B_Grava"))->click();
         });
         ui::MessageResponder responder(answerNo);
@@ -197,9 +176,9 @@ private slots:
             environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
             QProcess host;
             host.setProcessEnvironment(environment);
-            host.start(QStringLiteral(HOST_PROGRAM), {QStringLiteral("--db"), suite->serverName(),
-                                                      QStringLiteral("--print-orders"), QStringLiteral("5"),
-                                                      QStringLiteral("--pdf"), pdf});
+            host.start(QStringLiteral(HOST_PROGRAM),
+                       {QStringLiteral("--db"), suite->serverName(), QStringLiteral("--print-orders"),
+                        QStringLiteral("5"), QStringLiteral("--pdf"), pdf});
             host.waitForFinished(180000);
             otherExit = host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1;
             QProcess text;
@@ -221,7 +200,8 @@ private slots:
         QCOMPARE(ownRowsAfterTheOtherPrint, (QList<int>{1, 2}));
         QCOMPARE(keyOneRows(other()), QList<int>{6});
         titulos.removeDuplicates();
-        QCOMPARE(titulos, (QStringList{QStringLiteral("Ordem de Serviço: 1"), QStringLiteral("Ordem de Serviço: 2")}));
+        QCOMPARE(titulos,
+                 (QStringList{QStringLiteral("Ordem de Serviço: 1"), QStringLiteral("Ordem de Serviço: 2")}));
         QVERIFY2(otherDocument.contains(QStringLiteral("Ordem de Serviço: 5")), qPrintable(otherDocument));
         for (const char *own : {"Ordem de Serviço: 1", "Ordem de Serviço: 2", "Ordem de Serviço: 6"})
             QVERIFY2(!otherDocument.contains(QString::fromUtf8(own) + QLatin1Char('\n')), own);
@@ -246,8 +226,9 @@ private slots:
             ui::MessageResponder responder(answerNo);
             form->B_Altera->click();
         }
-        QCOMPARE(refusal, QStringLiteral("O registro foi alterado ou excluído por outro usuário depois de lido. "
-                                         "Atualize a lista e refaça a alteração."));
+        QCOMPARE(refusal,
+                 QStringLiteral("O registro foi alterado ou excluído por outro usuário depois de lido. "
+                                "Atualize a lista e refaça a alteração."));
         QCOMPARE(typed.toInt(), 302);
         QCOMPARE(otherValue(QStringLiteral("SELECT codigo_solicitante FROM kelvo_fro.ordem_servico WHERE "
                                            "sequencial_ordem_servico = 1"))
@@ -256,8 +237,8 @@ private slots:
 
         form->B_Localiza->click();
         QVERIFY(focusOrder(form, 1));
-        other().execute(QStringLiteral(
-            "UPDATE kelvo_fro.ordem_servico SET data_digitacao = SYSDATE WHERE sequencial_ordem_servico = 1"));
+        other().execute(QStringLiteral("UPDATE kelvo_fro.ordem_servico SET data_digitacao = SYSDATE WHERE "
+                                       "sequencial_ordem_servico = 1"));
         noEditor([&](QWidget *editor) {
             form->MainTable->fieldByName(QStringLiteral("CODIGO_SOLICITANTE")).setValue(302);
             refusal = errorShownBy(editor->findChild<QToolButton *>(QStringLiteral("B_Grava")));
@@ -289,7 +270,8 @@ private slots:
             form->MainTable->fieldByName(QStringLiteral("CODIGO_SOLICITANTE")).setValue(302);
             const int pid = PQbackendPID(static_cast<PGconn *>(connection->nativeHandle()));
             QVERIFY(pid > 0);
-            QVERIFY(otherValue(QStringLiteral("SELECT pg_terminate_backend(%1) FROM DUAL").arg(pid)).toBool());
+            QVERIFY(
+                otherValue(QStringLiteral("SELECT pg_terminate_backend(%1) FROM DUAL").arg(pid)).toBool());
             editor->findChild<QToolButton *>(QStringLiteral("B_Grava"))->click();
             typed = form->MainTable->fieldByName(QStringLiteral("CODIGO_SOLICITANTE")).value();
             editor->close();
