@@ -10,6 +10,7 @@
 #include "serviceorders/U_OrdemServico.h"
 
 #include <QCheckBox>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QtTest>
 
@@ -259,4 +260,19 @@ inline int answerNo(const ui::RecordedMessage &m)
 inline bool focusOrder(TF_OrdemServico *form, int number)
 {
     return form->MainTable->locate(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO"), number);
+}
+
+// Marks orders of the list as the mark buttons do: posted in the list, past the save checks.
+// False when an order is not in the list.
+inline bool markOrders(TF_OrdemServico *form, const QList<int> &numbers)
+{
+    form->vSelecionandoRegistros = true;
+    const auto done = qScopeGuard([form] { form->vSelecionandoRegistros = false; });
+    for (int n : numbers) {
+        if (!focusOrder(form, n)) return false;
+        form->MainTable->edit();
+        form->MainTable->fieldByName(QStringLiteral("SELECIONADO")).setValue(1);
+        form->MainTable->post();
+    }
+    return true;
 }

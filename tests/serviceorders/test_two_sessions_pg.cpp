@@ -155,14 +155,7 @@ private slots:
     void printsAtOnceKeepTheirOwnOrders()
     {
         other().execute(QStringLiteral("INSERT INTO KELVO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 6)"));
-        form->vSelecionandoRegistros = true;
-        for (int n : {1, 2}) {
-            QVERIFY(focusOrder(form, n));
-            form->MainTable->edit();
-            form->MainTable->fieldByName(QStringLiteral("SELECIONADO")).setValue(1);
-            form->MainTable->post();
-        }
-        form->vSelecionandoRegistros = false;
+        QVERIFY(markOrders(form, {1, 2}));
 
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("outra.pdf"));
