@@ -6,6 +6,7 @@
 #include "framework/StatementClauses.h"
 #include "framework/UserRights.h"
 #include "platform/db/Database.h"
+#include "platform/db/Error.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DataEditors.h"
@@ -512,9 +513,22 @@ void TF_DetailGrid5::formActivate()
 bool TF_DetailGrid5::formCloseQuery()
 {
     bool canClose = true;
-    // A refused exit validation or a failed save is shown and keeps the window open.
-    if (!ui::runHandler(this, [&] { canClose = FormClose(); })) return false;
-    return canClose;
+    bool connectionLost = false;
+    // A refused exit validation or a failed save is shown and keeps the window open. Without the
+    // database nothing can be checked or saved any more: after saying so the window closes, and what it
+    // held unsaved is dropped (it could never be written), so the user is not held in it.
+    const bool ran = ui::runHandler(this, [&] {
+        try {
+            canClose = FormClose();
+        } catch (const db::ConnectionLost &) {
+            connectionLost = true;
+            throw;
+        }
+    });
+    if (ran) return canClose;
+    if (!connectionLost) return false;
+    if (MainTable) ui::runHandler(this, [this] { Cancela(); });
+    return true;
 }
 
 bool TF_DetailGrid5::formKeyPress(QKeyEvent *event)

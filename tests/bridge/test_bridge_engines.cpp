@@ -119,6 +119,14 @@ TEST_P(BridgeEngines, BuiltInsAndNullRules)
         {"SELECT UPPER(DESCRICAO) FROM KELVO_FRO.TIPO_FROTA WHERE CODIGO_TIPO = 903", "t:REVISÃO"},
         {"SELECT TRIM(LEADING '0' FROM '0070') FROM DUAL", "t:70"},
         {"SELECT TO_CHAR(5, 'FM09') FROM DUAL", "t:05"},
+        // G and D are the Brazilian separators whatever the server's locale; ',' and '.' are themselves
+        {"SELECT TO_CHAR(1234.5, 'FM9G999D00') FROM DUAL", "t:1.234,50"},
+        {"SELECT TO_CHAR(-1234567.891, 'FM999G999G990D00') FROM DUAL", "t:-1.234.567,89"},
+        {"SELECT TO_CHAR(1234567, 'FM9G999G999') FROM DUAL", "t:1.234.567"},
+        {"SELECT TO_CHAR(0.5, 'FM990D00') FROM DUAL", "t:0,50"},
+        {"SELECT TO_CHAR(CODIGO_TIPO * 10.5, 'FM9G990D0') FROM KELVO_FRO.TIPO_FROTA WHERE CODIGO_TIPO = 903",
+         "t:9.481,5"},
+        {"SELECT TO_CHAR(1234.5, 'FM9,999.00') FROM DUAL", "t:1,234.50"},
         {"SELECT TO_CHAR(TO_DATE('15/03/2024 08:05:09', 'DD/MM/YYYY HH24:MI:SS'), 'DD/MM/YYYY HH24:MI:SS') "
          "FROM DUAL",
          "t:15/03/2024 08:05:09"},

@@ -332,3 +332,109 @@ TEST_F(DbFixture, MissingOrDamagedFileIsAClearError)
     }
     EXPECT_EQ(QFileInfo(junk.fileName()).size(), 4096) << "the file is left untouched";
 }
+
+// Another workstation on the same file changes order 1 after this list read it. A save that would
+// write over the other user's change is refused and writes nothing; one that would not goes through.
+TEST_F(DbFixture, ModifyOverARowAnotherSessionChangedIsRefused)
+{
+    struct Case
+    {
+        const char *name;
+        const char *other; // what the other session does to order 1
+        bool refused;
+    };
+    const Case cases[] = {
+        {"text written by the modify", "UPDATE kelvo_fro.pedido SET cliente = 'Outro' WHERE numero = 1",
+         true},
+        {"date one second later",
+         "UPDATE kelvo_fro.pedido SET abertura = abertura + 1.0 / 86400 WHERE numero = 1", true},
+        {"number by a cent", "UPDATE kelvo_fro.pedido SET valor = 10.51 WHERE numero = 1", true},
+        {"null given a value", "UPDATE kelvo_fro.pedido SET cliente = 'Ana', valor = NULL WHERE numero = 1",
+         true},
+        {"row deleted", "DELETE FROM kelvo_fro.pedido WHERE numero = 1", true},
+        {"column the modify does not write", "UPDATE kelvo_fro.pedido SET marca = 7 WHERE numero = 1", false},
+        {"same values written again", "UPDATE kelvo_fro.pedido SET cliente = 'Ana' WHERE numero = 1", false},
+    };
+    const QString staleMessage =
+        QStringLiteral("O registro foi alterado ou excluído por outro usuário depois de "
+                       "lido. Atualize a lista e refaça a alteração.");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        database->execute(QStringLiteral("DELETE FROM kelvo_fro.pedido WHERE numero = 1"));
+        database->execute(
+            QStringLiteral("INSERT INTO kelvo_fro.pedido VALUES (1, 'Ana', 46000.5, 10.5, NULL, 0)"));
+        db::Database other(QStringLiteral("Outra_Estacao"));
+        other.setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=other")});
+        auto q = pedidos();
+        q->open();
+        other.execute(QString::fromLatin1(c.other));
+        q->edit();
+        q->fieldByName("VALOR").setAsFloat(77);
+        q->post();
+        // Inside a transaction of the caller, which stays usable after a refusal.
+        database->startTransaction();
+        if (c.refused) {
+            try {
+                q->applyUpdates();
+                ADD_FAILURE() << "the save went through";
+            } catch (const db::StaleRow &e) {
+                EXPECT_EQ(e.message(), staleMessage);
+            }
+            EXPECT_EQ(count(QStringLiteral("valor = 77")), 0) << "nothing written";
+            EXPECT_DOUBLE_EQ(q->fieldByName("VALOR").asFloat(), 77) << "the typed value stays";
+            EXPECT_TRUE(q->updatesPending());
+            database->execute(QStringLiteral("UPDATE kelvo_fro.pedido SET marca = 5 WHERE numero = 2"));
+            database->commit();
+            EXPECT_EQ(count(QStringLiteral("numero = 2 AND marca = 5")), 1);
+            if (count(QStringLiteral("numero = 1")) == 0) continue;
+            // Refresh and redo.
+            q->cancelUpdates();
+            q->close();
+            q->open();
+            q->edit();
+            q->fieldByName("VALOR").setAsFloat(77);
+            q->post();
+            q->applyUpdates();
+            q->commitUpdates();
+        } else {
+            q->applyUpdates();
+            q->commitUpdates();
+            database->commit();
+        }
+        EXPECT_EQ(count(QStringLiteral("numero = 1 AND valor = 77")), 1);
+        if (QByteArray(c.name).startsWith("column")) {
+            EXPECT_EQ(count(QStringLiteral("numero = 1 AND marca = 7")), 1) << "the other change stays";
+        }
+    }
+}
+
+// The database keeps dates to the second and numbers as it stores them: the user's own next save of
+// the same row is no change by someone else.
+TEST_F(DbFixture, OwnSecondSaveIsNotRefused)
+{
+    auto q = pedidos();
+    q->open();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        q->edit();
+        q->fieldByName("ABERTURA")
+            .setAsDateTime(QDateTime(QDate(2026, 3, 4), QTime(10, 20, 30, 456 + round)));
+        q->fieldByName("VALOR").setAsFloat(1.0 / 3 + round);
+        q->fieldByName("CLIENTE").setAsString(round == 1 ? QString() : QStringLiteral("Ana %1").arg(round));
+        q->post();
+        EXPECT_NO_THROW(q->applyUpdates());
+        q->commitUpdates();
+    }
+    q->append();
+    q->fieldByName("NUMERO").setAsFloat(40);
+    q->fieldByName("ABERTURA").setAsDateTime(QDateTime(QDate(2026, 3, 4), QTime(10, 20, 30, 999)));
+    q->post();
+    q->applyUpdates();
+    q->commitUpdates();
+    q->edit();
+    q->fieldByName("CLIENTE").setAsString(QStringLiteral("Nova"));
+    q->post();
+    EXPECT_NO_THROW(q->applyUpdates()) << "a row this list inserted, changed again";
+    q->commitUpdates();
+    EXPECT_EQ(count(QStringLiteral("numero = 40 AND cliente = 'Nova'")), 1);
+}

@@ -467,14 +467,7 @@ private slots:
         respostas.clear();
 
         // Marks are the list's own: posted as the mark buttons post them, past the save checks.
-        form->vSelecionandoRegistros = true;
-        for (int n : {kOrdemHorimetro, kOrdemSemSolicitante}) {
-            QVERIFY(focusOrder(form, n));
-            form->MainTable->edit();
-            form->MainTable->fieldByName(QStringLiteral("SELECIONADO")).setValue(1);
-            form->MainTable->post();
-        }
-        form->vSelecionandoRegistros = false;
+        QVERIFY(markOrders(form, {kOrdemHorimetro, kOrdemSemSolicitante}));
         QStringList titulos;
         int paginas = -1;
         QTimer::singleShot(0, [&] {

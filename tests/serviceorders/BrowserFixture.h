@@ -10,6 +10,7 @@
 #include "serviceorders/U_OrdemServico.h"
 
 #include <QCheckBox>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QtTest>
 
@@ -28,6 +29,7 @@
 struct BrowserFixture
 {
     std::unique_ptr<HostFixture> host;
+    db::Database *data = nullptr; // where the helpers below read and write
 
     void open(const QString &user = QStringLiteral("DEMO"))
     {
@@ -35,8 +37,19 @@ struct BrowserFixture
         host = std::make_unique<HostFixture>();
         host->open(0);
         db::sqlite::session(host->handle.get()).user = user;
+        data = host->host.get();
         seed();
         DBSync(nullptr, &host->session, nullptr);
+    }
+
+    // The same known data on another session's suite (a server), seeded through `suite`, and the
+    // library given `session` as the host gives it.
+    void openOn(HostSession &session, db::Database &suite)
+    {
+        library::load();
+        data = &suite;
+        seed();
+        DBSync(nullptr, &session, nullptr);
     }
 
     // Opens the workbench as the host does (modeless) and returns it, shown and filled.
@@ -56,6 +69,7 @@ struct BrowserFixture
         LibExit();
         library::unload();
         host.reset();
+        data = nullptr;
     }
 
     void setUser(const QString &user) { db::sqlite::session(host->handle.get()).user = user; }
@@ -63,7 +77,7 @@ struct BrowserFixture
     // Runs a statement of the suite on the host's connection; :1, :2, ... take `values` in order.
     db::ResultSet sql(const QString &statement, const QVariantList &values = {})
     {
-        return host->host->execute(statement, [&](const QString &name) -> QVariant {
+        return data->execute(statement, [&](const QString &name) -> QVariant {
             bool ok = false;
             const int index = name.toInt(&ok);
             return ok && index >= 1 && index <= values.size() ? values.at(index - 1) : QVariant();
@@ -219,7 +233,46 @@ inline QList<int> shownNumbers(TF_OrdemServico *form)
     return numbers;
 }
 
+// The values of a valid new order of equipment 101, which stands in the yard.
+inline void ordemValida(db::Query &q)
+{
+    q.fieldByName(QStringLiteral("CODIGO_EQUIPAMENTO")).setValue(101);
+    q.fieldByName(QStringLiteral("CODIGO_SOLICITANTE")).setValue(300);
+    q.fieldByName(QStringLiteral("CODIGO_TIPO_MANUTENCAO")).setValue(1);
+    q.fieldByName(QStringLiteral("CODIGO_FUNCIONARIO")).setValue(301);
+}
+
+// Runs `action` in the order editor once it shows, then closes it (unsaved changes discarded).
+inline void noEditor(const std::function<void(QWidget *)> &action)
+{
+    whenModal([action](QWidget *editor) {
+        action(editor);
+        if (editor->isVisible()) editor->close();
+    });
+}
+
+// Questions are answered No: a closing editor then discards what the test left in it.
+inline int answerNo(const ui::RecordedMessage &m)
+{
+    return m.buttonSet == ui::Buttons::Ok ? ui::mrOk : ui::mrNo;
+}
+
 inline bool focusOrder(TF_OrdemServico *form, int number)
 {
     return form->MainTable->locate(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO"), number);
+}
+
+// Marks orders of the list as the mark buttons do: posted in the list, past the save checks.
+// False when an order is not in the list.
+inline bool markOrders(TF_OrdemServico *form, const QList<int> &numbers)
+{
+    form->vSelecionandoRegistros = true;
+    const auto done = qScopeGuard([form] { form->vSelecionandoRegistros = false; });
+    for (int n : numbers) {
+        if (!focusOrder(form, n)) return false;
+        form->MainTable->edit();
+        form->MainTable->fieldByName(QStringLiteral("SELECIONADO")).setValue(1);
+        form->MainTable->post();
+    }
+    return true;
 }

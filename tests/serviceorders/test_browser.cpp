@@ -19,24 +19,6 @@ const QString kEquipamento = QStringLiteral("CODIGO_EQUIPAMENTO");
 
 using Fill = std::function<void(db::Query &)>;
 
-// The values of a valid new order of equipment 101, which stands in the yard.
-void ordemValida(db::Query &q)
-{
-    q.fieldByName(kEquipamento).setValue(101);
-    q.fieldByName(QStringLiteral("CODIGO_SOLICITANTE")).setValue(300);
-    q.fieldByName(QStringLiteral("CODIGO_TIPO_MANUTENCAO")).setValue(1);
-    q.fieldByName(QStringLiteral("CODIGO_FUNCIONARIO")).setValue(301);
-}
-
-// Runs `action` in the order editor once it shows, then closes it (unsaved changes discarded).
-void noEditor(const std::function<void(QWidget *)> &action)
-{
-    whenModal([action](QWidget *editor) {
-        action(editor);
-        if (editor->isVisible()) editor->close();
-    });
-}
-
 QColor corDaLinha(TF_OrdemServico *form, int number)
 {
     const int column = form->MainTable->fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).index();
@@ -44,12 +26,6 @@ QColor corDaLinha(TF_OrdemServico *form, int number)
         if (form->MainTable->value(row, column).toInt() == number)
             return form->cxGridOrdemServicoDBTV->queryModel()->cellStyle(row, 2, row).textColor;
     return {};
-}
-
-// Questions are answered No: a closing editor then discards what the test left in it.
-int answerNo(const ui::RecordedMessage &m)
-{
-    return m.buttonSet == ui::Buttons::Ok ? ui::mrOk : ui::mrNo;
 }
 
 } // namespace

@@ -134,6 +134,8 @@ void raise(QString message, QString statement, Error::Kind kind)
         throw ConnectionLost(std::move(message), std::move(statement));
     case Error::Kind::Conversion:
         throw ConversionError(std::move(message), std::move(statement));
+    case Error::Kind::Stale:
+        throw StaleRow(std::move(message), std::move(statement));
     case Error::Kind::General:
         break;
     }

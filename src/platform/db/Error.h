@@ -13,7 +13,7 @@ namespace db {
 class Error : public std::exception
 {
 public:
-    enum class Kind { General, Syntax, Constraint, Busy, Connection, Conversion };
+    enum class Kind { General, Syntax, Constraint, Busy, Connection, Conversion, Stale };
 
     explicit Error(QString message, QString statement = {}, Kind kind = Kind::General);
 
@@ -49,6 +49,8 @@ using Busy = ErrorOfKind<Error::Kind::Busy>;
 using ConnectionLost = ErrorOfKind<Error::Kind::Connection>;
 // A value does not fit the type or the place it is given to.
 using ConversionError = ErrorOfKind<Error::Kind::Conversion>;
+// A row to be changed is no longer as it was read: another session changed or deleted it since.
+using StaleRow = ErrorOfKind<Error::Kind::Stale>;
 
 // Throws the class of `kind`: how an engine turns its result codes into the errors above.
 [[noreturn]] void raise(QString message, QString statement, Error::Kind kind);

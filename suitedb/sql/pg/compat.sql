@@ -81,3 +81,28 @@ CREATE OR REPLACE FUNCTION compat.live_session_keys() RETURNS SETOF text
     LANGUAGE sql STABLE
     AS $$ SELECT a.pid::text || ':' || floor(pg_catalog.date_part('epoch', a.backend_start))::bigint::text
             FROM pg_catalog.pg_stat_activity a $$;
+
+-- Number masks as Oracle reads them: G and D are the session's group and decimal characters (Oracle's
+-- NLS_NUMERIC_CHARACTERS, decimal first; ',.' as the suite sets it), ',' and '.' stand for themselves.
+-- The server's own G and D follow the locale it runs under, so they are given to it as ',' and '.' and
+-- exchanged afterwards: the text is the same under any server locale. A mask that mixes both kinds is
+-- left to the server, as Oracle refuses it anyway.
+CREATE OR REPLACE FUNCTION compat.nls_numeric_characters() RETURNS text
+    LANGUAGE sql STABLE PARALLEL SAFE
+    AS $$ SELECT coalesce(nullif(pg_catalog.current_setting('kelvo.nls_numeric_characters', true), ''), ',.') $$;
+
+CREATE OR REPLACE FUNCTION compat.to_char(n numeric, mask text) RETURNS text
+    LANGUAGE sql STABLE STRICT PARALLEL SAFE
+    AS $$ SELECT CASE
+                   WHEN mask OPERATOR(pg_catalog.~) '[GgDd]' AND mask OPERATOR(pg_catalog.!~) '[,.]' THEN
+                       pg_catalog.translate(pg_catalog.to_char(n, pg_catalog.translate(mask, 'GgDd', ',,..')),
+                                            ',.', pg_catalog.reverse(compat.nls_numeric_characters()))
+                   ELSE pg_catalog.to_char(n, mask)
+                 END $$;
+-- The other number types, so that an exact match here wins over pg_catalog's.
+CREATE OR REPLACE FUNCTION compat.to_char(n integer, mask text) RETURNS text
+    LANGUAGE sql STABLE STRICT PARALLEL SAFE AS $$ SELECT compat.to_char(n::numeric, mask) $$;
+CREATE OR REPLACE FUNCTION compat.to_char(n bigint, mask text) RETURNS text
+    LANGUAGE sql STABLE STRICT PARALLEL SAFE AS $$ SELECT compat.to_char(n::numeric, mask) $$;
+CREATE OR REPLACE FUNCTION compat.to_char(n double precision, mask text) RETURNS text
+    LANGUAGE sql STABLE STRICT PARALLEL SAFE AS $$ SELECT compat.to_char(n::numeric, mask) $$;

@@ -102,7 +102,8 @@ CREATE OR REPLACE FUNCTION kelvo.pkg_kelvo__get_no_delete() RETURNS numeric
 
 CREATE OR REPLACE FUNCTION kelvo.set_nls_parameters() RETURNS void
     LANGUAGE sql
-    AS $$ SELECT set_config('orafce.nls_date_format', 'DD/MM/YYYY HH24:MI:SS', false) $$;
+    AS $$ SELECT set_config('orafce.nls_date_format', 'DD/MM/YYYY HH24:MI:SS', false);
+          SELECT set_config('kelvo.nls_numeric_characters', ',.', false) $$;
 
 CREATE OR REPLACE FUNCTION kelvo.permissao_empresa(p_empresa numeric) RETURNS numeric
     LANGUAGE sql STABLE

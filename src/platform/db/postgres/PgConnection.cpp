@@ -54,7 +54,10 @@ bool inFailedTransaction(const PGconn *conn)
 [[noreturn]] void fail(PGconn *conn, const PGresult *result, const QString &sql)
 {
     if (PQstatus(conn) == CONNECTION_BAD)
-        raise(QStringLiteral("A conexão com o servidor de banco de dados foi perdida: %1")
+        // The session is the host's: it cannot be opened again from here, and what it held (the
+        // transaction, the session's rows) is gone with it.
+        raise(QStringLiteral("A conexão com o servidor de banco de dados foi perdida: %1. Nada mais pode ser "
+                             "lido ou gravado nesta sessão; feche o programa e entre novamente.")
                   .arg(serverMessage(conn, result)),
               sql, Error::Kind::Connection);
     const QByteArray state = result ? QByteArray(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QByteArray();
@@ -565,7 +568,9 @@ void PgConnection::run(const QString &sql)
 
 bool PgConnection::inTransaction() const
 {
-    return PQtransactionStatus(m_conn) != PQTRANS_IDLE;
+    // A lost connection (PQTRANS_UNKNOWN) took its transaction with it: there is nothing to end.
+    const PGTransactionStatusType status = PQtransactionStatus(m_conn);
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
 }
 
 } // namespace db::postgres

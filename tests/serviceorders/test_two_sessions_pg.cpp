@@ -1,0 +1,297 @@
+// Two workstations on one PostgreSQL server of the test's own: the workbench opened through the
+// library's entry points on one session, the other workstation on a session of its own (and, for the
+// print, the host program). Orders created at once, prints at once, a save over another user's change,
+// and the server taking the workbench's connection away.
+#include "BrowserFixture.h"
+#include "pg_suite.h"
+
+#include "platform/db/postgres/PgConnection.h"
+#include "platform/report/Document.h"
+#include "printing/U_Preview.h"
+
+#include <libpq-fe.h>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString kSequencial = QStringLiteral("SEQUENCIAL_ORDEM_SERVICO");
+
+// While alive, reads and closes every error window once it waits for the user, as a user would.
+class ErrorWindows
+{
+public:
+    ErrorWindows()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible() || modal->objectName() != QLatin1String("F_Erro")) return;
+            if (QApplication::activeWindow() != modal) {
+                modal->activateWindow();
+                return;
+            }
+            texts << modal->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->toPlainText();
+            modal->close();
+        });
+        m_timer.start();
+    }
+    QStringList texts;
+
+private:
+    QTimer m_timer;
+};
+
+// Clicks `button` and returns what the error window showed (empty: none showed).
+QString errorShownBy(QAbstractButton *button)
+{
+    ErrorWindows errors;
+    button->click();
+    return errors.texts.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+class TwoSessionsTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<testsupport::PgSuite> suite;
+    std::unique_ptr<db::postgres::PgConnection> connection; // the workbench's, as the host holds it
+    HostSession session{};
+    BrowserFixture fixture;
+    TF_OrdemServico *form = nullptr;
+
+    db::Database &other() { return suite->database(); }
+    QVariant otherValue(const QString &statement)
+    {
+        const db::ResultSet r = other().execute(statement);
+        return r.rows.isEmpty() ? QVariant() : r.rows.at(0).at(0);
+    }
+    QList<int> keyOneRows(db::Database &database)
+    {
+        QList<int> numbers;
+        for (const auto &row :
+             database
+                 .execute(QStringLiteral("SELECT NUMERO FROM KELVO.CLAUSULA_IN WHERE CHAVE = 1 ORDER BY 1"))
+                 .rows)
+            numbers << row.at(0).toInt();
+        return numbers;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        suite = std::make_unique<testsupport::PgSuite>(0, QStringLiteral("Outra_Estacao"));
+        if (!suite->available()) {
+            if (!test::PgTestServer::installed()) QSKIP(qPrintable(suite->reason()));
+            QFAIL(qPrintable(suite->reason()));
+        }
+    }
+
+    void cleanupTestCase() { suite.reset(); }
+
+    void init()
+    {
+        for (const char *table : {"kelvo_fro.item_bis", "kelvo_fro.bis", "kelvo_fro.item_ordem_servico",
+                                  "kelvo_fro.ordem_servico"})
+            other().execute(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+        other().execute(QStringLiteral("DELETE FROM kelvo_fro.portaria WHERE id_portaria = 9001"));
+        connection = db::postgres::PgConnection::open(suite->conninfo(), QStringLiteral("DEMO"));
+        session = HostSession{"postgresql", connection->nativeHandle()};
+        fixture.openOn(session, other());
+        form = fixture.show();
+        QVERIFY(form);
+        QVERIFY(QTest::qWaitForWindowActive(form));
+    }
+
+    void cleanup()
+    {
+        fixture.close();
+        form = nullptr;
+        connection.reset();
+    }
+
+    // The other workstation stores order 7 while this one has drawn 7 for its new order: the save
+    // takes 8 and says so, inside the save's transaction on the server.
+    void ordersCreatedAtOnceBothSaved()
+    {
+        noEditor([&](QWidget *editor) {
+            ordemValida(*form->MainTable);
+            form->MainTable->fieldByName(QStringLiteral("CODIGO_SOLICITANTE")).setValue(302);
+            QCOMPARE(form->MainTable->fieldByName(kSequencial).asInteger(), 7);
+            other().execute(QStringLiteral("INSERT INTO kelvo_fro.ordem_servico (SEQUENCIAL_ORDEM_SERVICO, "
+                                           "CODIGO_EMPRESA) VALUES (7, 2)"));
+            editor->findChild<QToolButton *>(QStringLiteral("B_Grava"))->click();
+        });
+        ui::MessageResponder responder(answerNo);
+        form->B_Novo->click();
+        QCOMPARE(responder.texts(),
+                 QStringList{QStringLiteral(
+                     "O número 7 já foi utilizado por outra Ordem de Serviço. A Ordem de Serviço foi "
+                     "gravada com o número 8.")});
+        QCOMPARE(otherValue(QStringLiteral("SELECT codigo_empresa FROM kelvo_fro.ordem_servico WHERE "
+                                           "sequencial_ordem_servico = 7"))
+                     .toInt(),
+                 2);
+        QCOMPARE(otherValue(QStringLiteral("SELECT codigo_solicitante FROM kelvo_fro.ordem_servico WHERE "
+                                           "sequencial_ordem_servico = 8"))
+                     .toInt(),
+                 302);
+        QCOMPARE(PQtransactionStatus(static_cast<PGconn *>(connection->nativeHandle())), PQTRANS_IDLE);
+
+        // The next new order of this workstation follows on.
+        noEditor([&](QWidget *editor) {
+            ordemValida(*form->MainTable);
+            QCOMPARE(form->MainTable->fieldByName(kSequencial).asInteger(), 9);
+            editor->findChild<QToolButton *>(QStringLiteral("B_Grava"))->click();
+        });
+        form->B_Novo->click();
+        QCOMPARE(otherValue(QStringLiteral("SELECT COUNT(*) FROM kelvo_fro.ordem_servico")).toInt(), 9);
+    }
+
+    // While this workstation's preview shows orders 1 and 2, the other prints order 5 through the host
+    // program: each session's key-1 rows stay its own, each document holds its own orders.
+    void printsAtOnceKeepTheirOwnOrders()
+    {
+        other().execute(QStringLiteral("INSERT INTO KELVO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 6)"));
+        QVERIFY(markOrders(form, {1, 2}));
+
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("outra.pdf"));
+        QStringList titulos;
+        QList<int> ownRowsAfterTheOtherPrint;
+        QString otherDocument;
+        int otherExit = -1;
+        whenModal(QStringLiteral("F_Preview"), [&](QWidget *window) {
+            auto *preview = qobject_cast<TF_Preview *>(window);
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+            QProcess host;
+            host.setProcessEnvironment(environment);
+            host.start(QStringLiteral(HOST_PROGRAM),
+                       {QStringLiteral("--db"), suite->serverName(), QStringLiteral("--print-orders"),
+                        QStringLiteral("5"), QStringLiteral("--pdf"), pdf});
+            host.waitForFinished(180000);
+            otherExit = host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1;
+            QProcess text;
+            text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+            text.waitForFinished(60000);
+            otherDocument = QString::fromUtf8(text.readAllStandardOutput());
+            ownRowsAfterTheOtherPrint = keyOneRows(db::Database::byName(QStringLiteral("Data_Base")));
+            preview->document()->produceAll();
+            preview->document()->waitUntilProduced();
+            for (int i = 0; i < preview->document()->pageCount(); ++i)
+                for (const report::Item *item :
+                     preview->document()->page(i)->findText(QStringLiteral("Ordem de Serviço: ")))
+                    titulos << item->text;
+            preview->close();
+        });
+        ui::MessageResponder responder;
+        form->B_ImprimirOS->click();
+        QCOMPARE(otherExit, 0);
+        QCOMPARE(ownRowsAfterTheOtherPrint, (QList<int>{1, 2}));
+        QCOMPARE(keyOneRows(other()), QList<int>{6});
+        titulos.removeDuplicates();
+        QCOMPARE(titulos,
+                 (QStringList{QStringLiteral("Ordem de Serviço: 1"), QStringLiteral("Ordem de Serviço: 2")}));
+        QVERIFY2(otherDocument.contains(QStringLiteral("Ordem de Serviço: 5")), qPrintable(otherDocument));
+        for (const char *own : {"Ordem de Serviço: 1", "Ordem de Serviço: 2", "Ordem de Serviço: 6"})
+            QVERIFY2(!otherDocument.contains(QString::fromUtf8(own) + QLatin1Char('\n')), own);
+    }
+
+    // The other user changes order 1 after this list read it: the save in the editor is refused with
+    // the message, nothing of it is written, the typed value stays; after a refresh the same change goes
+    // through. A change of a column the save does not write is no conflict.
+    void saveOverAnotherUsersChangeIsRefused()
+    {
+        QVERIFY(focusOrder(form, 1));
+        QString refusal;
+        QVariant typed;
+        noEditor([&](QWidget *editor) {
+            form->MainTable->fieldByName(QStringLiteral("CODIGO_SOLICITANTE")).setValue(302);
+            other().execute(QStringLiteral("UPDATE kelvo_fro.ordem_servico SET codigo_solicitante = 301 "
+                                           "WHERE sequencial_ordem_servico = 1"));
+            refusal = errorShownBy(editor->findChild<QToolButton *>(QStringLiteral("B_Grava")));
+            typed = form->MainTable->fieldByName(QStringLiteral("CODIGO_SOLICITANTE")).value();
+        });
+        {
+            ui::MessageResponder responder(answerNo);
+            form->B_Altera->click();
+        }
+        QCOMPARE(refusal,
+                 QStringLiteral("O registro foi alterado ou excluído por outro usuário depois de lido. "
+                                "Atualize a lista e refaça a alteração."));
+        QCOMPARE(typed.toInt(), 302);
+        QCOMPARE(otherValue(QStringLiteral("SELECT codigo_solicitante FROM kelvo_fro.ordem_servico WHERE "
+                                           "sequencial_ordem_servico = 1"))
+                     .toInt(),
+                 301);
+
+        form->B_Localiza->click();
+        QVERIFY(focusOrder(form, 1));
+        other().execute(QStringLiteral("UPDATE kelvo_fro.ordem_servico SET data_digitacao = SYSDATE WHERE "
+                                       "sequencial_ordem_servico = 1"));
+        noEditor([&](QWidget *editor) {
+            form->MainTable->fieldByName(QStringLiteral("CODIGO_SOLICITANTE")).setValue(302);
+            refusal = errorShownBy(editor->findChild<QToolButton *>(QStringLiteral("B_Grava")));
+        });
+        {
+            ui::MessageResponder responder(answerNo);
+            form->B_Altera->click();
+        }
+        QCOMPARE(refusal, QString());
+        QCOMPARE(otherValue(QStringLiteral("SELECT codigo_solicitante FROM kelvo_fro.ordem_servico WHERE "
+                                           "sequencial_ordem_servico = 1"))
+                     .toInt(),
+                 302);
+    }
+
+    // The server ends the workbench's connection while an order is being edited: the save, the
+    // editor's close and each refresh after it say so in Portuguese through the error window, nothing
+    // is written, nothing crashes; the editor can be left (what it held cannot be saved any more) and
+    // the workbench stays until it is closed.
+    void killedConnectionIsReportedAndTheScreenStays()
+    {
+        const QString lost = QStringLiteral("A conexão com o servidor de banco de dados foi perdida");
+        const QString reopen = QStringLiteral("feche o programa e entre novamente");
+        QVERIFY(focusOrder(form, 1));
+        QVariant typed;
+        bool editorLeft = false;
+        auto errors = std::make_unique<ErrorWindows>();
+        whenModal(QStringLiteral("F_OrdemServicoDetalhe"), [&](QWidget *editor) {
+            form->MainTable->fieldByName(QStringLiteral("CODIGO_SOLICITANTE")).setValue(302);
+            const int pid = PQbackendPID(static_cast<PGconn *>(connection->nativeHandle()));
+            QVERIFY(pid > 0);
+            QVERIFY(
+                otherValue(QStringLiteral("SELECT pg_terminate_backend(%1) FROM DUAL").arg(pid)).toBool());
+            editor->findChild<QToolButton *>(QStringLiteral("B_Grava"))->click();
+            typed = form->MainTable->fieldByName(QStringLiteral("CODIGO_SOLICITANTE")).value();
+            editor->close();
+            editorLeft = !editor->isVisible();
+        });
+        {
+            ui::MessageResponder responder(answerNo);
+            form->B_Altera->click();
+        }
+        const QStringList shownByTheEditor = errors->texts;
+        errors.reset();
+        QVERIFY(editorLeft);
+        QCOMPARE(shownByTheEditor.size(), 2); // the save, the close
+        for (const QString &shown : shownByTheEditor)
+            QVERIFY2(shown.startsWith(lost) && shown.contains(reopen), qPrintable(shown));
+        QCOMPARE(typed.toInt(), 302);
+        QCOMPARE(otherValue(QStringLiteral("SELECT codigo_solicitante FROM kelvo_fro.ordem_servico WHERE "
+                                           "sequencial_ordem_servico = 1"))
+                     .toInt(),
+                 300);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const QString shown = errorShownBy(form->B_Localiza);
+            QVERIFY2(shown.startsWith(lost) && shown.contains(reopen), qPrintable(shown));
+            QVERIFY(form->isVisible());
+        }
+    }
+};
+
+QTEST_MAIN(TwoSessionsTest)
+#include "test_two_sessions_pg.moc"
