@@ -257,6 +257,24 @@ TEST_F(PgConnectionTest, ErrorsComeByKindWithTheStatement)
     }
 }
 
+// A row another session holds is a busy database, which may answer on a later try, not a lost one.
+TEST_F(PgConnectionTest, ARowLockedElsewhereIsBusy)
+{
+    auto other = PgConnection::open(server->conninfo(QStringLiteral("suite")), QStringLiteral("DEMO"));
+    const QString lock =
+        QStringLiteral("SELECT 1 FROM kelvo_fis.empresa WHERE codigo_empresa = 1 FOR UPDATE");
+    other->begin();
+    other->execute(statement(lock), {});
+    try {
+        connection->execute(statement(lock + QStringLiteral(" NOWAIT")), {});
+        ADD_FAILURE() << "the locked row was taken";
+    } catch (const db::Error &error) {
+        EXPECT_EQ(error.kind(), db::Error::Kind::Busy) << error.message().toStdString();
+    }
+    other->rollback();
+    EXPECT_EQ(connection->execute(statement(lock + QStringLiteral(" NOWAIT")), {}).rows.size(), 1u);
+}
+
 TEST_F(PgConnectionTest, SavepointsAndTransactions)
 {
     connection->begin();

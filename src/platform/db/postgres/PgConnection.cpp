@@ -66,9 +66,10 @@ bool inFailedTransaction(const PGconn *conn)
         kind = Error::Kind::Constraint;
     else if (state.startsWith("42"))
         kind = Error::Kind::Syntax;
-    else if (state.startsWith("08") || state.startsWith("57P") || state == "40001" || state == "40P01" ||
-             state == "55P03")
+    else if (state.startsWith("08") || state.startsWith("57P"))
         kind = Error::Kind::Connection;
+    else if (state == "40001" || state == "40P01" || state == "55P03")
+        kind = Error::Kind::Busy; // serialization failure, deadlock, lock not available: may succeed again
     else if (state.startsWith("22"))
         kind = Error::Kind::Conversion;
     raise(serverMessage(conn, result), sql, kind);
