@@ -1,8 +1,58 @@
 #include "platform/db/Value.h"
 
-#include <QDateTime>
+#include <cmath>
 
 namespace db {
+
+BindValue bindValueOf(const QVariant &value)
+{
+    BindValue b;
+    if (isNullValue(value)) return b;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        b.kind = BindValue::Integer;
+        b.integer = value.toBool() ? 1 : 0;
+        break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::UChar:
+        b.kind = BindValue::Integer;
+        b.integer = value.toLongLong();
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        b.real = value.toDouble();
+        if (std::isfinite(b.real) && b.real == std::trunc(b.real) && std::fabs(b.real) < 9.0e15) {
+            b.kind = BindValue::Integer;
+            b.integer = qint64(b.real);
+        } else {
+            b.kind = BindValue::Real;
+        }
+        break;
+    case QMetaType::QDateTime:
+        b.kind = BindValue::DateTime;
+        b.dateTime = value.toDateTime();
+        break;
+    case QMetaType::QDate:
+        b.kind = BindValue::Date;
+        b.date = value.toDate();
+        break;
+    case QMetaType::QByteArray:
+        b.bytes = value.toByteArray();
+        if (!b.bytes.isEmpty()) b.kind = BindValue::Bytes;
+        break;
+    default:
+        b.bytes = value.toString().toUtf8();
+        if (!b.bytes.isEmpty()) b.kind = BindValue::Text;
+        break;
+    }
+    return b;
+}
 
 bool isNullValue(const QVariant &v)
 {

@@ -1,8 +1,26 @@
 #pragma once
 
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
 #include <QVariant>
 
 namespace db {
+
+// A parameter's value as the engines bind it, stored as Oracle would store it: empty texts and empty
+// large objects are null, truth values and whole numbers that a double holds exactly are integers (so
+// that a concatenation shows 3, not 3.0), texts are UTF-8.
+struct BindValue
+{
+    enum Kind { Null, Integer, Real, DateTime, Date, Bytes, Text };
+    Kind kind = Null;
+    qint64 integer = 0;
+    double real = 0; // any double, not a number and infinities included
+    QDateTime dateTime;
+    QDate date;
+    QByteArray bytes; // the large object, or the text
+};
+BindValue bindValueOf(const QVariant &value);
 
 // A field value is null when it holds nothing or a null of any type.
 bool isNullValue(const QVariant &value);

@@ -1,10 +1,10 @@
 #include "platform/db/postgres/PgConnection.h"
 
-#include <algorithm>
-
 #include "platform/db/Error.h"
 #include "platform/db/SqlLog.h"
+#include "platform/db/Value.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <libpq-fe.h>
@@ -255,56 +255,38 @@ struct Bound
 
 Bound bind(const QVariant &value)
 {
+    const BindValue v = bindValueOf(value);
     Bound b;
-    if (!value.isValid() || value.isNull()) return b;
-    b.null = false;
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        b.type = kNumeric;
-        b.data = value.toBool() ? "1" : "0";
+    b.null = v.kind == BindValue::Null;
+    switch (v.kind) {
+    case BindValue::Null:
         break;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::UChar:
+    case BindValue::Integer:
         b.type = kNumeric;
-        b.data = QByteArray::number(value.toLongLong());
+        b.data = QByteArray::number(v.integer);
         break;
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        const double d = value.toDouble();
+    case BindValue::Real:
+        if (!std::isfinite(v.real))
+            raise(QStringLiteral("Valor numérico inválido: %1").arg(v.real), {}, Error::Kind::Conversion);
         b.type = kNumeric;
-        if (!std::isfinite(d))
-            raise(QStringLiteral("Valor numérico inválido: %1").arg(d), {}, Error::Kind::Conversion);
-        b.data = (d == std::trunc(d) && std::fabs(d) < 9.0e15) ? QByteArray::number(qint64(d))
-                                                               : QByteArray::number(d, 'g', 17);
+        b.data = QByteArray::number(v.real, 'g', 17);
         break;
-    }
-    case QMetaType::QDateTime:
+    case BindValue::DateTime:
         b.type = kTimestamp;
-        b.data = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1();
+        b.data = v.dateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1();
         break;
-    case QMetaType::QDate:
+    case BindValue::Date:
         b.type = kTimestamp;
-        b.data = value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toLatin1() + " 00:00:00";
+        b.data = v.date.toString(QStringLiteral("yyyy-MM-dd")).toLatin1() + " 00:00:00";
         break;
-    case QMetaType::QByteArray:
-        b.data = value.toByteArray();
-        if (b.data.isEmpty()) {
-            b.null = true;
-        } else {
-            b.type = kBytea;
-            b.binary = true;
-        }
+    case BindValue::Bytes:
+        b.type = kBytea;
+        b.binary = true;
+        b.data = v.bytes;
         break;
-    default:
-        b.data = value.toString().toUtf8();
-        b.null = b.data.isEmpty(); // Oracle has no empty strings
-        break;                     // type 0: the server types the text from where it stands
+    case BindValue::Text:
+        b.data = v.bytes; // type 0: the server types the text from where it stands
+        break;
     }
     return b;
 }

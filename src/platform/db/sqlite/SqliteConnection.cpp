@@ -5,6 +5,7 @@
 #include "platform/db/HostSession.h"
 #include "platform/db/sqlite/SqliteSession.h"
 #include "platform/db/SqlLog.h"
+#include "platform/db/Value.h"
 
 #include <cmath>
 #include <QDir>
@@ -75,58 +76,31 @@ QString columnName(const char *raw, const QString &sql)
 
 void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
 {
-    if (!value.isValid() || value.isNull()) {
+    const BindValue b = bindValueOf(value);
+    switch (b.kind) {
+    case BindValue::Null:
         sqlite3_bind_null(stmt, index);
         return;
-    }
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        sqlite3_bind_int(stmt, index, value.toBool() ? 1 : 0);
+    case BindValue::Integer:
+        sqlite3_bind_int64(stmt, index, b.integer);
         return;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::UChar:
-        sqlite3_bind_int64(stmt, index, value.toLongLong());
+    case BindValue::Real:
+        sqlite3_bind_double(stmt, index, b.real);
         return;
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        const double d = value.toDouble();
-        // Integral numbers go in as integers so that text concatenation shows 3, not 3.0.
-        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e15)
-            sqlite3_bind_int64(stmt, index, qint64(d));
-        else
-            sqlite3_bind_double(stmt, index, d);
+    case BindValue::DateTime:
+        sqlite3_bind_double(stmt, index, toDayCount(b.dateTime));
         return;
-    }
-    case QMetaType::QDateTime:
-        sqlite3_bind_double(stmt, index, toDayCount(value.toDateTime()));
+    case BindValue::Date:
+        sqlite3_bind_double(stmt, index, toDayCount(b.date));
         return;
-    case QMetaType::QDate:
-        sqlite3_bind_double(stmt, index, toDayCount(value.toDate()));
+    case BindValue::Bytes:
+        sqlite3_bind_blob64(stmt, index, b.bytes.constData(), sqlite3_uint64(b.bytes.size()),
+                            SQLITE_TRANSIENT);
         return;
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
-        if (bytes.isEmpty())
-            sqlite3_bind_null(stmt, index);
-        else
-            sqlite3_bind_blob64(stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()),
-                                SQLITE_TRANSIENT);
+    case BindValue::Text:
+        sqlite3_bind_text64(stmt, index, b.bytes.constData(), sqlite3_uint64(b.bytes.size()),
+                            SQLITE_TRANSIENT, SQLITE_UTF8);
         return;
-    }
-    default: {
-        const QByteArray text = value.toString().toUtf8();
-        if (text.isEmpty())
-            sqlite3_bind_null(stmt, index); // Oracle has no empty strings
-        else
-            sqlite3_bind_text64(stmt, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
-                                SQLITE_UTF8);
-        return;
-    }
     }
 }
 
