@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -92,9 +93,14 @@ TEST_F(HostOnServer, PrintsTheSameDocumentAsFromTheFile)
     const QString expected = pdfText(fromFile);
     const QString printed = pdfText(fromServer);
     EXPECT_TRUE(printed.contains(QStringLiteral("Ordem de Serviço: 1"))) << printed.left(400).toStdString();
-    // Line by line, but the moment of printing, which differs between the two runs.
-    const QStringList expectedLines = expected.split(QLatin1Char('\n'));
-    const QStringList printedLines = printed.split(QLatin1Char('\n'));
+    // Line by line, but the moment of printing, which differs between the two runs (also in the page
+    // header's issue time, when the runs fall on each side of a minute).
+    static const QRegularExpression issued(QStringLiteral(R"(Emissão: \d\d/\d\d/\d{4} \d\d:\d\d)"));
+    const auto lines = [](QString text) {
+        return text.replace(issued, QStringLiteral("Emissão: dd/mm/aaaa hh:mm")).split(QLatin1Char('\n'));
+    };
+    const QStringList expectedLines = lines(expected);
+    const QStringList printedLines = lines(printed);
     ASSERT_EQ(printedLines.size(), expectedLines.size()) << printed.toStdString();
     for (int i = 0; i < expectedLines.size(); ++i) {
         if (expectedLines[i].contains(QStringLiteral("Impresso em"))) continue;
