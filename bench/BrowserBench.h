@@ -59,6 +59,11 @@ struct RawRun
 bool measureCase(const Case &c, int repeat, bool screenAndPeak, const std::function<RawRun()> &raw,
                  const std::function<LibraryRun()> &library);
 
+// Measures the cases named in `only` (all when empty) against the browser's list made once from
+// `sql`, the case without a period also with its first screen and peak memory. 1 when a case failed.
+int measureCases(const std::vector<Case> &cases, const QStringList &only, int repeat, const QString &sql,
+                 const std::function<RawRun(const Case &)> &raw);
+
 // bench_browser --pg CONNINFO [--repeat N] [--case day|month]... [--explain]
 int runServer(const QString &conninfo, int repeat, const QStringList &only, bool explain);
 

@@ -8,6 +8,7 @@
 #include "platform/db/Error.h"
 #include "platform/db/OracleBridge.h"
 #include "platform/db/postgres/PgConnection.h"
+#include "platform/db/postgres/PgTypes.h"
 #include "platform/db/Query.h"
 #include "platform/db/Statements.h"
 #include "platform/ui/QueryModel.h"
@@ -24,19 +25,7 @@ namespace browserbench {
 
 namespace {
 
-// Type OIDs of pg_type, as the library binds and reads them.
-enum : Oid {
-    kBool = 16,
-    kInt8 = 20,
-    kInt2 = 21,
-    kInt4 = 23,
-    kFloat4 = 700,
-    kFloat8 = 701,
-    kDate = 1082,
-    kTimestamp = 1114,
-    kTimestampTz = 1184,
-    kNumeric = 1700,
-};
+using namespace db::postgres; // the type OIDs the library binds and reads
 
 using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
@@ -213,21 +202,8 @@ int measureServer(const QString &conninfo, int repeat, const QStringList &only, 
                     &PQclear);
     if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) die(conn.get(), "prepare");
 
-    // The browser's list: made once, refreshed by every run.
-    db::Query query;
-    query.setSql(sql);
-    query.setFetchOnDemand(true);
-    ui::QueryModel model;
-    model.setQuery(&query);
-
-    for (const Case &c : cases) {
-        if (!only.isEmpty() && !only.contains(QString::fromLatin1(c.name))) continue;
-        if (!measureCase(
-                c, repeat, false, [&] { return runRaw(raw, c); },
-                [&] { return runLibrary(query, model, c); }))
-            return 1;
-    }
-    return 0;
+    return measureCases({std::begin(cases), std::end(cases)}, only, repeat, sql,
+                        [&](const Case &c) { return runRaw(raw, c); });
 }
 
 } // namespace

@@ -154,6 +154,26 @@ bool measureCase(const Case &c, int repeat, bool screenAndPeak, const std::funct
     return true;
 }
 
+int measureCases(const std::vector<Case> &cases, const QStringList &only, int repeat, const QString &sql,
+                 const std::function<RawRun(const Case &)> &raw)
+{
+    // The browser's list: made once, refreshed by every run.
+    db::Query query;
+    query.setSql(sql);
+    query.setFetchOnDemand(true);
+    ui::QueryModel model;
+    model.setQuery(&query);
+    for (const Case &c : cases) {
+        if (!only.isEmpty() && !only.contains(QString::fromLatin1(c.name))) continue;
+        const bool all = !c.period;
+        if (all) resetPeak();
+        if (!measureCase(
+                c, repeat, all, [&] { return raw(c); }, [&] { return runLibrary(query, model, c); }))
+            return 1;
+    }
+    return 0;
+}
+
 } // namespace browserbench
 
 namespace {
@@ -308,21 +328,6 @@ int main(int argc, char **argv)
         {"all", false, {}, {}},
     };
 
-    // The browser's list: made once, refreshed by every run.
-    db::Query query;
-    query.setSql(sql);
-    query.setFetchOnDemand(true);
-    ui::QueryModel model;
-    model.setQuery(&query);
-
-    for (const Case &c : cases) {
-        if (!only.isEmpty() && !only.contains(QString::fromLatin1(c.name))) continue;
-        const bool all = !c.period;
-        if (all) resetPeak();
-        if (!measureCase(
-                c, repeat, all, [&] { return runRaw(handle, translation.statements.front(), c); },
-                [&] { return runLibrary(query, model, c); }))
-            return 1;
-    }
-    return 0;
+    return measureCases({std::begin(cases), std::end(cases)}, only, repeat, sql,
+                        [&](const Case &c) { return runRaw(handle, translation.statements.front(), c); });
 }

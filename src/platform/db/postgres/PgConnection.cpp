@@ -1,6 +1,7 @@
 #include "platform/db/postgres/PgConnection.h"
 
 #include "platform/db/Error.h"
+#include "platform/db/postgres/PgTypes.h"
 #include "platform/db/SqlLog.h"
 #include "platform/db/Value.h"
 
@@ -16,25 +17,6 @@
 namespace db::postgres {
 
 namespace {
-
-// Type OIDs of pg_type that the layer maps.
-enum : Oid {
-    kBool = 16,
-    kBytea = 17,
-    kInt8 = 20,
-    kInt2 = 21,
-    kInt4 = 23,
-    kText = 25,
-    kOid = 26,
-    kFloat4 = 700,
-    kFloat8 = 701,
-    kBpchar = 1042,
-    kVarchar = 1043,
-    kDate = 1082,
-    kTimestamp = 1114,
-    kTimestampTz = 1184,
-    kNumeric = 1700,
-};
 
 using Result = PgConnection::Result;
 
