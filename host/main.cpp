@@ -17,9 +17,14 @@
 
 #include <cstdio>
 #include <dlfcn.h>
+#include <memory>
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
 
@@ -68,26 +73,71 @@ void leaveSessionParameters(db::Database &database, const HostOptions &options)
     }
 }
 
-// Saves the screen once it is on view, then closes it (modal: the entry point returns).
-void scheduleScreenshot(const QString &file, const QElapsedTimer &started)
+// What a message window says: its labels and read-only texts.
+QString textOf(const QWidget *window)
 {
-    auto *timer = new QTimer(qApp);
-    timer->setInterval(50);
-    QObject::connect(timer, &QTimer::timeout, [timer, file, &started] {
+    QStringList texts;
+    for (const QLabel *label : window->findChildren<QLabel *>())
+        if (label->isVisible() && !label->text().trimmed().isEmpty()) texts << label->text().trimmed();
+    for (const QTextEdit *edit : window->findChildren<QTextEdit *>())
+        if (edit->isVisible() && !edit->toPlainText().trimmed().isEmpty())
+            texts << edit->toPlainText().trimmed();
+    for (const QPlainTextEdit *edit : window->findChildren<QPlainTextEdit *>())
+        if (edit->isVisible() && !edit->toPlainText().trimmed().isEmpty())
+            texts << edit->toPlainText().trimmed();
+    return texts.join(QLatin1Char(' '));
+}
+
+// Saves the screen once it is on view, then closes it (modal: the entry point returns). Nobody is
+// there to answer a message: one shown instead of the screen or over it is written out and closed,
+// and the run fails. False when no picture was saved.
+class Screenshot
+{
+public:
+    Screenshot(QString file, const QElapsedTimer &started) : m_file(std::move(file)), m_started(started)
+    {
+        m_timer.setInterval(50);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { look(); });
+        m_timer.start();
+    }
+    bool succeeded() const { return m_saved && !m_messageSeen; }
+
+private:
+    void look()
+    {
         for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->objectName() != QLatin1String("F_OrdemServico") || !w->isVisible()) continue;
-            timer->stop();
-            say(QStringLiteral("Tela exibida em %1 ms").arg(started.elapsed()));
-            QTimer::singleShot(300, w, [w, file] {
-                if (!w->grab().save(file, "PNG")) say(QStringLiteral("Não foi possível gravar %1").arg(file));
+            if (!w->isVisible() || w->objectName() == QLatin1String("F_OrdemServico")) continue;
+            if (!w->isModal() && !qobject_cast<QDialog *>(w) && w != QApplication::activeModalWidget())
+                continue;
+            m_messageSeen = true;
+            say(QStringLiteral("Mensagem exibida (fechada sem resposta): %1").arg(textOf(w)));
+            if (auto *dialog = qobject_cast<QDialog *>(w))
+                dialog->reject();
+            else
                 w->close();
-            });
-            timer->deleteLater();
             return;
         }
-    });
-    timer->start();
-}
+        if (m_scheduled) return;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != QLatin1String("F_OrdemServico") || !w->isVisible()) continue;
+            m_scheduled = true;
+            say(QStringLiteral("Tela exibida em %1 ms").arg(m_started.elapsed()));
+            QTimer::singleShot(300, w, [this, w] {
+                m_saved = w->grab().save(m_file, "PNG");
+                if (!m_saved) say(QStringLiteral("Não foi possível gravar %1").arg(m_file));
+                w->close();
+            });
+            return;
+        }
+    }
+
+    QString m_file;
+    const QElapsedTimer &m_started;
+    QTimer m_timer;
+    bool m_scheduled = false;
+    bool m_saved = false;
+    bool m_messageSeen = false;
+};
 
 // Prints orders without the screen: the library is linked into this program for it (the plug-in
 // exports only the three entry points), and runs as loaded through them, DBSync first.
@@ -193,13 +243,19 @@ int main(int argc, char **argv)
             return 1;
         }
 
+        std::unique_ptr<Screenshot> screenshot;
+        if (!options->screenshot.isEmpty())
+            screenshot = std::make_unique<Screenshot>(options->screenshot, started);
         dbSync(nullptr, &session, nullptr);
-        if (!options->screenshot.isEmpty()) scheduleScreenshot(options->screenshot, started);
         exFOrdemServico(nullptr, options->modeless ? 0 : 1);
         if (options->modeless) app.exec();
         libExit();
+        const bool failed = screenshot && !screenshot->succeeded();
+        if (failed && !QFileInfo::exists(options->screenshot))
+            say(QStringLiteral("A tela não foi exibida: nenhuma imagem gravada."));
+        screenshot.reset();
         dlclose(library);
-        return 0;
+        return failed ? 1 : 0;
     } catch (const db::Error &e) {
         say(e.message());
     } catch (const std::exception &e) {

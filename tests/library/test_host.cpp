@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,29 @@ TEST(Host, OpensTheWorkbenchOnANewDemoDatabaseAndSavesItsPicture)
     ASSERT_FALSE(picture.isNull()) << r.err.toStdString();
     EXPECT_GT(picture.width(), 200);
     EXPECT_TRUE(r.err.contains(QStringLiteral("Tela exibida em"))) << r.err.toStdString();
+}
+
+// Nobody answers a message in a picture run: one shown instead of the screen or over it is written
+// out and closed, and the run fails at once instead of waiting for an answer.
+TEST(Host, APictureRunWritesOutTheMessagesItClosesAndFails)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("demo.db"));
+    suitedb::create(db, suitedb::DemoOptions{5, 7}, false);
+    {
+        const suitedb::Handle handle = suitedb::open(db);
+        ASSERT_EQ(sqlite3_exec(handle.get(),
+                               "PRAGMA foreign_keys = OFF; DROP TABLE kelvo_fro__tipo_manutencao;", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+    }
+    const Outcome r = runHost({QStringLiteral("--db"), db, QStringLiteral("--screenshot"),
+                               dir.filePath(QStringLiteral("tela.png"))},
+                              offscreen());
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Mensagem exibida (fechada sem resposta): ")) &&
+                r.err.contains(QStringLiteral("kelvo_fro__tipo_manutencao")))
+        << r.err.toStdString();
 }
 
 TEST(Host, WithoutADisplaySaysHowToRunIt)
