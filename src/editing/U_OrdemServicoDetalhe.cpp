@@ -36,9 +36,11 @@ const QString kLeitura = QStringLiteral("ULTIMO_ODOMETRO_HORIMETRO");
 const QString kIdItem = QStringLiteral("ID_ITEM_ORDEM_SERVICO");
 const QString kNumeroItem = QStringLiteral("NUMERO_ITEM");
 
+const QString kUnidade = QStringLiteral("U_OrdemServicoDetalhe");
+
 QString sql(const char *nome)
 {
-    return db::statement(QStringLiteral("U_OrdemServicoDetalhe/") + QLatin1String(nome));
+    return db::statement(kUnidade + QLatin1Char('/') + QLatin1String(nome));
 }
 
 bool emEdicao(const db::Query &query)
@@ -124,9 +126,7 @@ TF_OrdemServicoDetalhe::TF_OrdemServicoDetalhe(QWidget *parent)
     txtDescricaoMedidor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     // The requested services, written one by one as they are posted.
-    Q_ServicosSolicitados = new db::Query(this, kDatabaseName);
-    Q_ServicosSolicitados->setObjectName(QStringLiteral("Q_ServicosSolicitados"));
-    Q_ServicosSolicitados->setSql(sql("Q_ServicosSolicitados"));
+    Q_ServicosSolicitados = db::statementQuery(this, kUnidade, QStringLiteral("Q_ServicosSolicitados"));
     Q_ServicosSolicitados->setCachedUpdates(true);
     UPD_ServicosSolicitados = new db::UpdateSql(this);
     UPD_ServicosSolicitados->setObjectName(QStringLiteral("UPD_ServicosSolicitados"));
@@ -138,12 +138,8 @@ TF_OrdemServicoDetalhe::TF_OrdemServicoDetalhe(QWidget *parent)
     Q_ServicosSolicitados->afterInsert = [this](db::Query &) { Q_ServicosSolicitadosAfterInsert(); };
     Q_ServicosSolicitados->beforePost = [this](db::Query &) { Q_ServicosSolicitadosBeforePost(); };
     Q_ServicosSolicitados->afterPost = [this](db::Query &) { Q_ServicosSolicitadosAfterPost(); };
-    Q_BoletimServico = new db::Query(this, kDatabaseName);
-    Q_BoletimServico->setObjectName(QStringLiteral("Q_BoletimServico"));
-    Q_BoletimServico->setSql(sql("Q_BoletimServico"));
-    Q_MateriaisUtilizados = new db::Query(this, kDatabaseName);
-    Q_MateriaisUtilizados->setObjectName(QStringLiteral("Q_MateriaisUtilizados"));
-    Q_MateriaisUtilizados->setSql(sql("Q_MateriaisUtilizados"));
+    Q_BoletimServico = db::statementQuery(this, kUnidade, QStringLiteral("Q_BoletimServico"));
+    Q_MateriaisUtilizados = db::statementQuery(this, kUnidade, QStringLiteral("Q_MateriaisUtilizados"));
 
     for (ui::DataGrid *grade :
          {cxGridServicosSolicitadosDBTV, cxGridBoletimServicoDBTV, cxGridMateriaisUtilizadosDBTV})

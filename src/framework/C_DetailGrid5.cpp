@@ -14,6 +14,7 @@
 #include "platform/ui/Handlers.h"
 #include "platform/ui/KeyHandling.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/ToolbarButton.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>
@@ -107,6 +108,26 @@ template <typename Step> void restoreQuietly(Step step) noexcept
     }
 }
 
+// Writes one change of the query (a post or a delete) in a transaction of its own: the change, its
+// cached update, the form's commit hook (told whether it is a delete), the commit. When any of it fails,
+// `restore` puts the form back and the error goes on.
+template <typename Change, typename Restore>
+void writeChange(db::Query &query, Change change, const std::function<void(bool)> &onCommit, bool deleting,
+                 Restore restore)
+{
+    try {
+        db::Transaction transaction(query.database());
+        change();
+        query.applyUpdates();
+        if (onCommit) onCommit(deleting);
+        transaction.commit();
+    } catch (...) {
+        restoreQuietly(restore);
+        throw;
+    }
+    query.commitUpdates();
+}
+
 } // namespace
 
 TF_DetailGrid5::TF_DetailGrid5(QWidget *parent)
@@ -129,21 +150,14 @@ TF_DetailGrid5::TF_DetailGrid5(QWidget *parent)
     m_ui->Layout_Form->setSizeConstraint(QLayout::SetFixedSize);
     setKeyPreview(true);
 
-    QPalette white = m_ui->Panel_ToolBar->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    m_ui->Panel_ToolBar->setPalette(white);
+    ui::setWhiteBackground(m_ui->Panel_ToolBar);
     const std::pair<QToolButton *, QStyle::StandardPixmap> buttons[] = {
         {B_Novo, QStyle::SP_FileIcon},
         {B_Grava, QStyle::SP_DialogSaveButton},
         {B_Sair, QStyle::SP_DialogCloseButton}};
     for (const auto &[button, pixmap] : buttons) {
         button->setIcon(style()->standardIcon(pixmap));
-        QFont bold = button->font();
-        bold.setBold(true);
-        button->setFont(bold);
-        QPalette navy = button->palette();
-        navy.setColor(QPalette::ButtonText, QColor(0, 0, 128));
-        button->setPalette(navy);
+        ui::setBoldNavyCaption(button);
     }
 
     PopupMenu1 = new QMenu(this);
@@ -240,17 +254,9 @@ void TF_DetailGrid5::ExcluiRegistro(db::Query &query, bool Pergunta, qint32 &Ret
     if (Pergunta) Retorno = ui::confirm(keyedText(QStringLiteral("IDS_0")));
     if (Retorno != ui::mrYes) return;
     MainTable = &query;
-    try {
-        db::Transaction transaction(query.database());
-        query.remove();
-        query.applyUpdates();
-        if (OnCommit) OnCommit(true);
-        transaction.commit();
-    } catch (...) {
-        restoreQuietly([this] { Cancela(); }); // the deleted record comes back
-        throw;
-    }
-    query.commitUpdates();
+    // On failure the deleted record comes back.
+    writeChange(
+        query, [&query] { query.remove(); }, OnCommit, true, [this] { Cancela(); });
 }
 
 void TF_DetailGrid5::ConsultaRegistro(db::Query &query)
@@ -285,17 +291,9 @@ void TF_DetailGrid5::Grava()
 {
     if (!MainTable) return;
     db::Query &query = *MainTable;
-    try {
-        db::Transaction transaction(query.database());
-        query.post();
-        query.applyUpdates();
-        if (OnCommit) OnCommit(false);
-        transaction.commit();
-    } catch (...) {
-        restoreQuietly([this] { Altera(); }); // the user corrects the record and saves again
-        throw;
-    }
-    query.commitUpdates();
+    // On failure the user corrects the record and saves again.
+    writeChange(
+        query, [&query] { query.post(); }, OnCommit, false, [this] { Altera(); });
 }
 
 void TF_DetailGrid5::Cancela()

@@ -8,7 +8,6 @@
 #include "framework/StatementClauses.h"
 #include "framework/UserRights.h"
 #include "platform/db/Query.h"
-#include "platform/db/Statements.h"
 #include "platform/db/UpdateSql.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Handlers.h"
@@ -68,9 +67,7 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget *parent) : ui::Form(parent), ui(std::make_u
     Sair1 = ui->Sair1;
 
     // The toolbar: white, buttons packed from the left so that a derived screen can append its own.
-    QPalette white = Panel_ToolBar->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    Panel_ToolBar->setPalette(white);
+    ui::setWhiteBackground(Panel_ToolBar);
     ToolBar1->layout()->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     const std::pair<QToolButton *, QStyle::StandardPixmap> pictures[] = {
         {B_Novo, QStyle::SP_FileIcon},
@@ -118,17 +115,8 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget *parent) : ui::Form(parent), ui(std::make_u
     MainTable->afterPost = [this](db::Query &) { MainTableAfterPost(); };
     MainTable->afterDelete = [this](db::Query &) { MainTableAfterDelete(); };
 
-    Q_Criterio_Filtro2 = new db::Query(this, QStringLiteral("Data_base"));
-    Q_Criterio_Filtro2->setObjectName(QStringLiteral("Q_Criterio_Filtro2"));
-    Q_Criterio_Filtro2->setSql(db::statementLines(QStringLiteral("C_FiltroGlobal2/Q_Criterio")));
-    Q_Criterio_Filtro2->setCachedUpdates(true);
-    // Comments only: rows live in the cache and nothing is ever written.
-    Upd_Criterio = new db::UpdateSql(this);
-    Upd_Criterio->setObjectName(QStringLiteral("Upd_Criterio"));
-    Upd_Criterio->insertSql = {QStringLiteral("/* inserido para permitir inserir */")};
-    Upd_Criterio->modifySql = {QStringLiteral("/* inserido para permitir alterar */")};
-    Upd_Criterio->deleteSql = {QStringLiteral("/* inserido para permitir excluir */")};
-    Q_Criterio_Filtro2->setUpdateObject(Upd_Criterio);
+    Q_Criterio_Filtro2 =
+        TF_FiltroGlobal2::criaCriterios(this, QStringLiteral("Q_Criterio_Filtro2"), Upd_Criterio);
 
     using Self = TF_EntryGrid5;
     ui::connectHandler(B_Altera, &QToolButton::clicked, this, &Self::B_AlteraClick);

@@ -54,9 +54,7 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget *parent)
     DBNavigator1 = ui->DBNavigator1;
     DBCtrlGrid1->adoptControls();
 
-    QPalette white = ui->Panel_ToolBar->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    ui->Panel_ToolBar->setPalette(white);
+    ui::setWhiteBackground(ui->Panel_ToolBar);
     const std::pair<QToolButton *, QStyle::StandardPixmap> pictures[] = {
         {B_OK1, QStyle::SP_DialogApplyButton},
         {B_Cancela1, QStyle::SP_DialogCancelButton},
@@ -77,16 +75,7 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget *parent)
         title->setFont(titleFont);
     }
 
-    Q_Criterio = new db::Query(this, kDatabaseName);
-    Q_Criterio->setObjectName(QStringLiteral("Q_Criterio"));
-    Q_Criterio->setSql(db::statementLines(QStringLiteral("C_FiltroGlobal2/Q_Criterio")));
-    Q_Criterio->setCachedUpdates(true);
-    Upd_Criterio = new db::UpdateSql(this);
-    Upd_Criterio->setObjectName(QStringLiteral("Upd_Criterio"));
-    Upd_Criterio->insertSql = {QStringLiteral("/* inserido para permitir inserir */")};
-    Upd_Criterio->modifySql = {QStringLiteral("/* inserido para permitir alterar */")};
-    Upd_Criterio->deleteSql = {QStringLiteral("/* inserido para permitir excluir */")};
-    Q_Criterio->setUpdateObject(Upd_Criterio);
+    Q_Criterio = criaCriterios(this, QStringLiteral("Q_Criterio"), Upd_Criterio);
     Q_Criterio->afterInsert = [this](db::Query &) { Q_CriterioAfterInsert(); };
     QryTeste = new db::Query(this, kDatabaseName);
     QryTeste->setObjectName(QStringLiteral("QryTeste"));
@@ -113,6 +102,21 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget *parent)
 }
 
 TF_FiltroGlobal2::~TF_FiltroGlobal2() = default;
+
+db::Query *TF_FiltroGlobal2::criaCriterios(QObject *owner, const QString &name, db::UpdateSql *&update)
+{
+    auto *criterios = new db::Query(owner, kDatabaseName);
+    criterios->setObjectName(name);
+    criterios->setSql(db::statementLines(QStringLiteral("C_FiltroGlobal2/Q_Criterio")));
+    criterios->setCachedUpdates(true);
+    update = new db::UpdateSql(owner);
+    update->setObjectName(QStringLiteral("Upd_Criterio"));
+    update->insertSql = {QStringLiteral("/* inserido para permitir inserir */")};
+    update->modifySql = {QStringLiteral("/* inserido para permitir alterar */")};
+    update->deleteSql = {QStringLiteral("/* inserido para permitir excluir */")};
+    criterios->setUpdateObject(update);
+    return criterios;
+}
 
 QStringList TF_FiltroGlobal2::operadores()
 {

@@ -53,6 +53,9 @@ public:
 
     // The operators in the list's order.
     static QStringList operadores();
+    // A list of criteria that lives in the cache only: the criteria statement with cached updates through
+    // an update object of comments, so rows are never written. Both are children of `owner`.
+    static db::Query *criaCriterios(QObject *owner, const QString &name, db::UpdateSql *&update);
 
     // Handlers.
     virtual void B_OK1Click();

@@ -7,12 +7,8 @@
 #include "platform/db/Query.h"
 #include "platform/db/SqlNames.h"
 #include "platform/ui/DataGrid.h"
-#include "platform/ui/Handlers.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/WaitCursor.h"
-
-#include <QHeaderView>
-#include <QTableView>
 
 namespace {
 
@@ -34,17 +30,12 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent)
     m_ui->setupUi(this);
     m_ui->B_Pesquisa->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
 
-    ligaComandos(comandosDe(m_ui.get(), m_ui->Pesquisar1, m_ui->Localizar1, m_ui->Word_Search));
+    ligaComandos(
+        comandosDe(m_ui.get(), m_ui->B_Pesquisa, m_ui->Pesquisar1, m_ui->Localizar1, m_ui->Word_Search));
 
     pesquisa::preparaGrade(m_ui->DBGrid1);
     m_ui->DBGrid1->setQuery(Query);
     Query->afterOpen = [this](db::Query &) { pesquisa::colunasDaConsulta(m_ui->DBGrid1, false); };
-
-    ui::connectHandler(m_ui->B_Pesquisa, &QPushButton::clicked, this, &TF_PesquisaGlobal::B_PesquisaClick);
-    ui::connectHandler(m_ui->Pesquisar1, &QAction::triggered, this, &TF_PesquisaGlobal::B_PesquisaClick);
-    ui::connectHandler(m_ui->Localizar1, &QAction::triggered, this, &TF_PesquisaGlobal::Localizar1Click);
-    ui::connectHandler(m_ui->DBGrid1->tableView()->horizontalHeader(), &QHeaderView::sectionClicked, this,
-                       &TF_PesquisaGlobal::DBGrid1TitleClick);
 }
 
 TF_PesquisaGlobal::~TF_PesquisaGlobal() = default;
@@ -148,19 +139,13 @@ void TF_PesquisaGlobal::changeEvent(QEvent *event)
     ui::Form::changeEvent(event);
 }
 
-void TF_PesquisaGlobal::B_PesquisaClick()
+void TF_PesquisaGlobal::pesquisa()
 {
     ui::WaitCursor wait;
     reabre();
 }
 
-void TF_PesquisaGlobal::Localizar1Click()
+void TF_PesquisaGlobal::ordena(int coluna)
 {
-    B_PesquisaClick();
-    m_ui->DBGrid1->setFocus();
-}
-
-void TF_PesquisaGlobal::DBGrid1TitleClick(int column)
-{
-    OrdenaPorColuna(m_ui->DBGrid1, column);
+    OrdenaPorColuna(m_ui->DBGrid1, coluna);
 }

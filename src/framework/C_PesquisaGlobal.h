@@ -45,9 +45,8 @@ public:
     QVector<QVariant> Results;
 
 protected:
-    void B_PesquisaClick();
-    void Localizar1Click();
-    void DBGrid1TitleClick(int column);
+    void pesquisa() override;
+    void ordena(int coluna) override;
 
     void formShow() override;
     void changeEvent(QEvent *event) override;

@@ -22,9 +22,7 @@ public:
     QVariant Open(const QString &SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style);
 
 protected:
-    void B_PesquisaClick();
-    void Localizar1Click();
-    void DBGrid1TitleClick(int column);
+    void pesquisa() override;
 
     void formShow() override;
     void changeEvent(QEvent *event) override;

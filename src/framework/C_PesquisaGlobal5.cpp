@@ -5,8 +5,6 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Handlers.h"
 
-#include <QHeaderView>
-#include <QTableView>
 #include <QTimer>
 
 TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent)
@@ -16,18 +14,12 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent)
 {
     m_ui->setupUi(this);
     pesquisa::estiloBotao(m_ui->B_Localiza, QStyle::SP_FileDialogContentsView);
-    pesquisa::estiloBotao(m_ui->B_Tabela, QStyle::SP_FileDialogDetailedView);
-    m_ui->B_Tabela->hide();
 
-    ligaComandos(comandosDe(m_ui.get(), m_ui->Localizar1, m_ui->Localizar2, m_ui->Word_Search));
+    ligaComandos(
+        comandosDe(m_ui.get(), m_ui->B_Localiza, m_ui->Localizar1, m_ui->Localizar2, m_ui->Word_Search));
 
     ligaControles(controlesDe(m_ui.get(), m_ui->Localizar1));
 
-    ui::connectHandler(m_ui->B_Localiza, &QToolButton::clicked, this, &TF_PesquisaGlobal5::B_LocalizaClick);
-    ui::connectHandler(m_ui->Localizar1, &QAction::triggered, this, &TF_PesquisaGlobal5::B_LocalizaClick);
-    ui::connectHandler(m_ui->Localizar2, &QAction::triggered, this, &TF_PesquisaGlobal5::Localizar2Click);
-    ui::connectHandler(m_ui->DBGrid1->tableView()->horizontalHeader(), &QHeaderView::sectionClicked, this,
-                       &TF_PesquisaGlobal5::DBGrid1TitleClick);
     ui::connectHandler(m_ui->Word_Search, &QLineEdit::textChanged, this,
                        &TF_PesquisaGlobal5::Word_SearchChange);
     Word_SearchChange();
@@ -38,15 +30,7 @@ TF_PesquisaGlobal5::~TF_PesquisaGlobal5() = default;
 QVariant TF_PesquisaGlobal5::Open(const QString &SQL, int ResultField, int DefaultField, int DefaultOperator,
                                   pgStyle Style, const QString &OrderField)
 {
-    Opcoes opcoes;
-    opcoes.sql = SQL;
-    opcoes.resultField = ResultField;
-    opcoes.defaultField = DefaultField;
-    opcoes.defaultOperator = DefaultOperator;
-    opcoes.style = Style;
-    opcoes.orderField = OrderField;
-    opcoes.removeRowid = true;
-    return abre(opcoes);
+    return abre({SQL, ResultField, DefaultField, DefaultOperator, Style, OrderField, true});
 }
 
 void TF_PesquisaGlobal5::preparaEstilo(pgStyle estilo)
@@ -72,21 +56,10 @@ void TF_PesquisaGlobal5::changeEvent(QEvent *event)
     PesquisaPalavra::changeEvent(event);
 }
 
-void TF_PesquisaGlobal5::B_LocalizaClick()
+void TF_PesquisaGlobal5::pesquisa()
 {
     // A single row is the one the user was looking for.
     if (executaPesquisa() == 1) B_OKClick();
-}
-
-void TF_PesquisaGlobal5::Localizar2Click()
-{
-    B_LocalizaClick();
-    m_ui->DBGrid1->setFocus();
-}
-
-void TF_PesquisaGlobal5::DBGrid1TitleClick(int column)
-{
-    ordenaPorTitulo(column);
 }
 
 void TF_PesquisaGlobal5::Word_SearchChange()

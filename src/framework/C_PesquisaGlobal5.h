@@ -28,9 +28,7 @@ public:
                   const QString &OrderField);
 
 protected:
-    void B_LocalizaClick();
-    void Localizar2Click();
-    void DBGrid1TitleClick(int column);
+    void pesquisa() override;
     void Word_SearchChange();
 
     void formShow() override;

@@ -7,6 +7,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Handlers.h"
 #include "platform/ui/KeyHandling.h"
+#include "platform/ui/ToolbarButton.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>
@@ -95,12 +96,7 @@ void estiloBotao(QToolButton *botao, QStyle::StandardPixmap icone)
     botao->setAutoRaise(true);
     botao->setFocusPolicy(Qt::NoFocus); // toolbar buttons never take the focus from the list or the word
     botao->setMinimumSize(QSize(68, 46));
-    QFont fonte = botao->font();
-    fonte.setBold(true);
-    botao->setFont(fonte);
-    QPalette paleta = botao->palette();
-    paleta.setColor(QPalette::ButtonText, QColor(0, 0, 128));
-    botao->setPalette(paleta);
+    ui::setBoldNavyCaption(botao);
 }
 
 FechaConsulta::~FechaConsulta()
@@ -148,6 +144,17 @@ void PesquisaBase::ligaComandos(const Comandos &comandos)
     ui::connectHandler(comandos.okMenu, &QAction::triggered, this, &PesquisaBase::B_OKClick);
     ui::connectHandler(comandos.cancelaMenu, &QAction::triggered, this, &PesquisaBase::B_CancelaClick);
     ui::connectHandler(comandos.grade, &ui::DataGrid::cellDoubleClicked, this, &PesquisaBase::B_OKClick);
+    ui::connectHandler(comandos.botaoPesquisa, &QAbstractButton::clicked, this, &PesquisaBase::pesquisa);
+    ui::connectHandler(comandos.pesquisar, &QAction::triggered, this, &PesquisaBase::pesquisa);
+    ui::connectHandler(comandos.localizar, &QAction::triggered, this, &PesquisaBase::localizaClick);
+    ui::connectHandler(comandos.grade->tableView()->horizontalHeader(), &QHeaderView::sectionClicked, this,
+                       &PesquisaBase::ordena);
+}
+
+void PesquisaBase::localizaClick()
+{
+    pesquisa();
+    m_comandos.grade->setFocus();
 }
 
 bool PesquisaBase::formKeyPress(QKeyEvent *event)
@@ -196,6 +203,8 @@ PesquisaPalavra::~PesquisaPalavra() = default;
 void PesquisaPalavra::ligaControles(const Controles &controles)
 {
     m_c = controles;
+    estiloBotao(m_c.tabela, QStyle::SP_FileDialogDetailedView);
+    m_c.tabela->hide();
     preparaGrade(m_c.grade);
     m_c.grade->setQuery(Query);
     Query->afterOpen = [this](db::Query &) { colunasDaConsulta(m_c.grade, m_removeRowid); };
@@ -292,7 +301,7 @@ int PesquisaPalavra::executaPesquisa()
     return Query->rowCount();
 }
 
-void PesquisaPalavra::ordenaPorTitulo(int coluna)
+void PesquisaPalavra::ordena(int coluna)
 {
     if (coluna < 0 || coluna >= m_c.grade->columnCount()) return;
     ui::WaitCursor wait;

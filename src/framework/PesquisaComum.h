@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <QVector>
 
+class QAbstractButton;
 class QAction;
 class QComboBox;
 class QKeyEvent;
@@ -58,9 +59,11 @@ private:
 };
 
 // What the three generations share: the query behind the list, the OK and cancel buttons with their
-// popup entries, the two popup menus, a double click that confirms, and the keys (F3 searches, Enter
-// searches inside the word area and confirms elsewhere, Esc cancels). The derived form owns the layout
-// and hands its controls over with ligaComandos().
+// popup entries, the two popup menus, a double click that confirms, the search button with its two
+// popup entries (the word area's entry also moves to the list), a title click that orders, and the keys
+// (F3 searches, Enter searches inside the word area and confirms elsewhere, Esc cancels). The derived
+// form owns the layout, hands its controls over with ligaComandos() and says what searching and
+// ordering mean for it.
 class PesquisaBase : public ui::Form
 {
     Q_OBJECT
@@ -78,27 +81,35 @@ protected:
         QAction *localizar = nullptr;   // Enter in the word area, the entry of that area's menu
         QWidget *areaPalavra = nullptr; // the word field, or the panel that holds it
         ui::DataGrid *grade = nullptr;
+        QAbstractButton *botaoPesquisa = nullptr;
     };
 
     explicit PesquisaBase(QWidget *parent);
     ~PesquisaBase() override;
     void ligaComandos(const Comandos &comandos);
-    // The controls every generation's .ui names alike, with the three that differ.
+    // The controls every generation's .ui names alike, with the four that differ.
     template <class UiForm>
-    static Comandos comandosDe(UiForm *ui, QAction *pesquisar, QAction *localizar, QWidget *areaPalavra)
+    static Comandos comandosDe(UiForm *ui, QAbstractButton *botaoPesquisa, QAction *pesquisar,
+                               QAction *localizar, QWidget *areaPalavra)
     {
-        return {ui->B_OK,     ui->B_Cancela, pesquisar,   ui->OK1,
-                ui->Cancela1, localizar,     areaPalavra, ui->DBGrid1};
+        return {ui->B_OK,  ui->B_Cancela, pesquisar,   ui->OK1,      ui->Cancela1,
+                localizar, areaPalavra,   ui->DBGrid1, botaoPesquisa};
     }
 
     bool formKeyPress(QKeyEvent *event) override;
     void B_OKClick();
     void B_CancelaClick();
+    // The search button and F3.
+    virtual void pesquisa() = 0;
+    // A click on the title of a grid column.
+    virtual void ordena(int coluna) = 0;
 
     QMenu *PopupMenu1 = nullptr;
     QMenu *PopupMenu2 = nullptr;
 
 private:
+    void localizaClick();
+
     Comandos m_comandos;
 };
 
@@ -126,7 +137,8 @@ protected:
         QRadioButton *maiuscula = nullptr;
         QRadioButton *minuscula = nullptr;
         QRadioButton *identico = nullptr;
-        QAction *pesquisar = nullptr; // the popup entry of the search, disabled in a plain list
+        QAction *pesquisar = nullptr;  // the popup entry of the search, disabled in a plain list
+        QToolButton *tabela = nullptr; // the table button: kept in the layout, never shown
     };
 
     // `operadoresDeTexto`: "Contendo", "Iniciado" and "Finalizado" in the order the form shows them; the
@@ -138,7 +150,7 @@ protected:
     template <class UiForm> static Controles controlesDe(UiForm *ui, QAction *pesquisar)
     {
         return {ui->DBGrid1,        ui->Panel1,         ui->ComboBox1,     ui->ComboBox2, ui->Word_Search,
-                ui->RadioMaiuscula, ui->RadioMinuscula, ui->RadioIdentico, pesquisar};
+                ui->RadioMaiuscula, ui->RadioMinuscula, ui->RadioIdentico, pesquisar,     ui->B_Tabela};
     }
 
     struct Opcoes
@@ -159,7 +171,7 @@ protected:
     // The search: replaces the condition after the WHERE marker and reopens. Returns the row count.
     int executaPesquisa();
     // The title click: replaces the order after the last ORDER BY marker (ascending) and reopens.
-    void ordenaPorTitulo(int coluna);
+    void ordena(int coluna) override;
 
     bool pesquisaPorPalavra() const { return m_estilo == pgWordSearch; }
     // Shows or hides what belongs to the word search besides the panel (the form's search button).

@@ -10,6 +10,7 @@
 #include "platform/db/Statements.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Handlers.h"
+#include "platform/ui/ToolbarButton.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -25,9 +26,7 @@ TF_Erro::TF_Erro(QWidget *parent) : ui::Form(parent), m_ui(std::make_unique<Ui::
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setFixedSize(479, 208);
     setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::white);
-    setPalette(p);
+    ui::setWhiteBackground(this);
     m_ui->Image1->setPixmap(QPixmap(QStringLiteral(":/assets/erro_fundo.svg")));
     m_ui->Image2->setPixmap(QPixmap(QStringLiteral(":/assets/erro_icone.svg")));
     m_ui->Image1->lower();

@@ -213,22 +213,39 @@ bool TF_Preview::NumEdit1KeyDown(QKeyEvent *event)
     const Qt::KeyboardModifiers mods =
         event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
     const bool ctrlAlone = mods == Qt::ControlModifier;
+    // The arrows scroll the page one step.
+    static const struct
+    {
+        int key;
+        int across;
+        int down;
+    } arrows[] = {{Qt::Key_Up, 0, -1}, {Qt::Key_Down, 0, 1}, {Qt::Key_Left, -1, 0}, {Qt::Key_Right, 1, 0}};
+    for (const auto &arrow : arrows) {
+        if (event->key() != arrow.key) continue;
+        if (arrow.down != 0)
+            ppViewer1->scrollVertically(arrow.down);
+        else
+            ppViewer1->scrollHorizontally(arrow.across);
+        return true;
+    }
+    // Home and End go to the first or last page with Ctrl alone, otherwise to the page's top or bottom.
+    using Move = void (report::Viewer::*)();
+    static const struct
+    {
+        int key;
+        Move withCtrl;
+        Move alone;
+    } ends[] = {{Qt::Key_Home, &report::Viewer::firstPage, &report::Viewer::toTop},
+                {Qt::Key_End, &report::Viewer::lastPage, &report::Viewer::toBottom}};
+    for (const auto &end : ends) {
+        if (event->key() != end.key) continue;
+        (ppViewer1->*(ctrlAlone ? end.withCtrl : end.alone))();
+        return true;
+    }
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
         gotoTypedPage();
-        return true;
-    case Qt::Key_Up:
-        ppViewer1->scrollVertically(-1);
-        return true;
-    case Qt::Key_Down:
-        ppViewer1->scrollVertically(1);
-        return true;
-    case Qt::Key_Left:
-        ppViewer1->scrollHorizontally(-1);
-        return true;
-    case Qt::Key_Right:
-        ppViewer1->scrollHorizontally(1);
         return true;
     case Qt::Key_PageUp:
         if (!ppViewer1->atTop()) {
@@ -246,18 +263,6 @@ bool TF_Preview::NumEdit1KeyDown(QKeyEvent *event)
             ppViewer1->nextPage();
             if (ppViewer1->currentPage() != before) ppViewer1->toTop();
         }
-        return true;
-    case Qt::Key_Home:
-        if (ctrlAlone)
-            ppViewer1->firstPage();
-        else
-            ppViewer1->toTop();
-        return true;
-    case Qt::Key_End:
-        if (ctrlAlone)
-            ppViewer1->lastPage();
-        else
-            ppViewer1->toBottom();
         return true;
     default:
         return false;

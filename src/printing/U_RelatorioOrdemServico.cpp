@@ -22,9 +22,11 @@ const QColor kMarinho(0, 0, 128);
 const QColor kCinza(128, 128, 128);
 const QColor kBarraEixo(191, 205, 219); // the system's inactive-caption colour
 
+const QString kUnidade = QStringLiteral("U_RelatorioOrdemServico");
+
 QString sql(const char *nome)
 {
-    return db::statement(QStringLiteral("U_RelatorioOrdemServico/") + QLatin1String(nome));
+    return db::statement(kUnidade + QLatin1Char('/') + QLatin1String(nome));
 }
 
 report::TextStyle estilo(double pontos, bool negrito = false, Qt::Alignment alinhamento = Qt::AlignLeft,
@@ -87,10 +89,7 @@ TRelatorioOrdemServico::TRelatorioOrdemServico(QObject *parent) : QObject(parent
 {
     setObjectName(QStringLiteral("ppRelatorio"));
     const auto consulta = [this](const char *nome) {
-        auto *q = new db::Query(this, kDatabaseName);
-        q->setObjectName(QLatin1String(nome));
-        q->setSql(sql(nome));
-        return q;
+        return db::statementQuery(this, kUnidade, QLatin1String(nome));
     };
     Q_Relatorio = consulta("Q_Relatorio");
     Q_UltimasOrdensServico = consulta("Q_UltimasOrdensServico");

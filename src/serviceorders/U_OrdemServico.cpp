@@ -46,9 +46,11 @@ const QColor kCorAberta(0, 0, 255);
 const QColor kCorPreEncerrada(128, 0, 128);
 const QColor kCorEncerrada(0, 128, 0);
 
+const QString kUnidade = QStringLiteral("U_OrdemServico");
+
 QString sql(const char *nome)
 {
-    return db::statement(QStringLiteral("U_OrdemServico/") + QLatin1String(nome));
+    return db::statement(kUnidade + QLatin1Char('/') + QLatin1String(nome));
 }
 
 void pintaTexto(QWidget *controle, const QColor &cor, bool negrito)
@@ -201,12 +203,8 @@ TF_OrdemServico::TF_OrdemServico(QWidget *parent)
     UPD_MainTable->insertSql = sql("UPD_MainTable_Insert").split(QLatin1Char('\n'));
     UPD_MainTable->modifySql = sql("UPD_MainTable_Modify").split(QLatin1Char('\n'));
     UPD_MainTable->deleteSql = sql("UPD_MainTable_Delete").split(QLatin1Char('\n'));
-    Q_Empresa = new db::Query(this, kDatabaseName);
-    Q_Empresa->setObjectName(QStringLiteral("Q_Empresa"));
-    Q_Empresa->setSql(sql("Q_Empresa"));
-    Q_ValidaOSAberta = new db::Query(this, kDatabaseName);
-    Q_ValidaOSAberta->setObjectName(QStringLiteral("Q_ValidaOSAberta"));
-    Q_ValidaOSAberta->setSql(sql("Q_ValidaOSAberta"));
+    Q_Empresa = db::statementQuery(this, kUnidade, QStringLiteral("Q_Empresa"));
+    Q_ValidaOSAberta = db::statementQuery(this, kUnidade, QStringLiteral("Q_ValidaOSAberta"));
 
     MainTable->afterInsert = [this](db::Query &) { MainTableAfterInsert(); };
     MainTable->beforePost = [this](db::Query &) { MainTableBeforePost(); };

@@ -5,6 +5,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/ToolbarButton.h"
 #include "serviceorders/U_OrdemServico.h"
 
 #include <QBoxLayout>
@@ -32,12 +33,7 @@ TF_OrdemServicoEncerramento::TF_OrdemServicoEncerramento(QWidget *parent)
     edtObservacao = m_conteudo->edtObservacao;
     edtDataEncerramento = m_conteudo->edtDataEncerramento;
 
-    QFont negrito = txtNumeroOrdemServico->font();
-    negrito.setBold(true);
-    txtNumeroOrdemServico->setFont(negrito);
-    QPalette marinho = txtNumeroOrdemServico->palette();
-    marinho.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    txtNumeroOrdemServico->setPalette(marinho);
+    ui::setBoldNavyCaption(txtNumeroOrdemServico, QPalette::WindowText);
 
     B_Encerrar = addToolButton(QStringLiteral("B_Encerrar"), QString(), QString());
     B_Encerrar->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));

@@ -78,12 +78,17 @@ public:
         releaseSavepoint(name);
     }
     virtual bool inTransaction() const = 0;
-    virtual bool ownsHandle() const = 0;
+    // Whether the session closes its engine handle when it ends; one adopted from someone else is left open.
+    bool ownsHandle() const { return m_owned; }
     virtual void *nativeHandle() const = 0;
 
 protected:
+    explicit Connection(bool ownsHandle) : m_owned(ownsHandle) {}
     // Runs a statement of the engine's own that takes no values and returns no rows, counted and logged.
     virtual void run(const QString &sql) = 0;
+
+private:
+    bool m_owned;
 };
 
 struct ConnectionOptions

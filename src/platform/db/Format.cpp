@@ -2,7 +2,9 @@
 
 #include "platform/db/DayCount.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -186,6 +188,15 @@ QString formatDateTime(const QDateTime &value, const QString &mask, const Format
     out.reserve(mask.size() + 4);
     const QDate date = value.date();
     const QTime time = value.time();
+    // The numbered parts of the mask: the letter, the number, its full width.
+    struct Part
+    {
+        char letter;
+        int value;
+        int width;
+    };
+    const Part parts[] = {{'d', date.day(), 2},    {'m', date.month(), 2},  {'h', time.hour(), 2},
+                          {'n', time.minute(), 2}, {'s', time.second(), 2}, {'z', time.msec(), 3}};
     int i = 0;
     auto run = [&](QChar ch) {
         int n = 0;
@@ -202,43 +213,25 @@ QString formatDateTime(const QDateTime &value, const QString &mask, const Format
             i = end < 0 ? mask.size() : end + 1;
             continue;
         }
-        int n = 0;
-        switch (lower.unicode()) {
-        case 'd':
-            n = run(QLatin1Char('d'));
-            appendPadded(out, date.day(), n >= 2 ? 2 : 1);
-            break;
-        case 'm':
-            n = run(QLatin1Char('m'));
-            appendPadded(out, date.month(), n >= 2 ? 2 : 1);
-            break;
-        case 'y':
-            n = run(QLatin1Char('y'));
+        if (lower == QLatin1Char('y')) {
+            const int n = run(lower);
             if (n <= 2)
                 appendPadded(out, date.year() % 100, 2);
             else
                 appendPadded(out, date.year(), 4);
-            break;
-        case 'h':
-            n = run(QLatin1Char('h'));
-            appendPadded(out, time.hour(), n >= 2 ? 2 : 1);
-            break;
-        case 'n':
-            n = run(QLatin1Char('n'));
-            appendPadded(out, time.minute(), n >= 2 ? 2 : 1);
-            break;
-        case 's':
-            n = run(QLatin1Char('s'));
-            appendPadded(out, time.second(), n >= 2 ? 2 : 1);
-            break;
-        case 'z':
-            n = run(QLatin1Char('z'));
-            appendPadded(out, time.msec(), n >= 3 ? 3 : 1);
-            break;
-        default:
-            n = 1;
-            out += ch;
+            i += n;
+            continue;
         }
+        const auto part = std::find_if(std::begin(parts), std::end(parts),
+                                       [lower](const Part &p) { return lower == QLatin1Char(p.letter); });
+        if (part == std::end(parts)) {
+            out += ch;
+            ++i;
+            continue;
+        }
+        // A single letter shows the number as it is, a longer run padded to the full width.
+        const int n = run(lower);
+        appendPadded(out, part->value, n >= part->width ? part->width : 1);
         i += n;
     }
     return out;

@@ -1,6 +1,7 @@
 #include "platform/db/Statements.h"
 
 #include "platform/db/Error.h"
+#include "platform/db/Query.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -25,6 +26,14 @@ QStringList statementLines(const QString &name)
     QString text = statement(name);
     if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
     return text.split(QLatin1Char('\n'));
+}
+
+Query *statementQuery(QObject *owner, const QString &unit, const QString &name)
+{
+    auto *query = new Query(owner);
+    query->setObjectName(name);
+    query->setSql(statement(unit + QLatin1Char('/') + name));
+    return query;
 }
 
 QStringList statementNames()

@@ -115,17 +115,24 @@ Section &Region::addPageBreak(Sections &to, const QString &name)
 
 namespace {
 
+// The first thing `find` finds in the section lists of a region, taken in the order they print: the
+// header, each group's header and footer, the detail, the footer. Null when it finds nothing.
+template <class Find> auto firstInRegion(const Region &region, Find find) -> decltype(find(region.header))
+{
+    if (auto *found = find(region.header)) return found;
+    for (const auto &group : region.groups) {
+        if (auto *found = find(group->header)) return found;
+        if (auto *found = find(group->footer)) return found;
+    }
+    if (auto *found = find(region.detail)) return found;
+    return find(region.footer);
+}
+
 Section *findIn(const Sections &sections, const QString &name);
 
 Section *findInRegion(const Region &region, const QString &name)
 {
-    if (Section *s = findIn(region.header, name)) return s;
-    for (const auto &group : region.groups) {
-        if (Section *s = findIn(group->header, name)) return s;
-        if (Section *s = findIn(group->footer, name)) return s;
-    }
-    if (Section *s = findIn(region.detail, name)) return s;
-    return findIn(region.footer, name);
+    return firstInRegion(region, [&name](const Sections &list) { return findIn(list, name); });
 }
 
 Section *findIn(const Sections &sections, const QString &name)
@@ -151,14 +158,8 @@ Element *elementIn(const Section *section, const QString &name)
 {
     if (section->kind() == Section::Kind::Band) return static_cast<const Band *>(section)->element(name);
     if (section->kind() != Section::Kind::Region) return nullptr;
-    const auto &region = static_cast<const Region &>(*section);
-    if (Element *e = elementInSections(region.header, name)) return e;
-    for (const auto &group : region.groups) {
-        if (Element *e = elementInSections(group->header, name)) return e;
-        if (Element *e = elementInSections(group->footer, name)) return e;
-    }
-    if (Element *e = elementInSections(region.detail, name)) return e;
-    return elementInSections(region.footer, name);
+    return firstInRegion(static_cast<const Region &>(*section),
+                         [&name](const Sections &list) { return elementInSections(list, name); });
 }
 
 } // namespace

@@ -265,22 +265,10 @@ void DBEdit::writeValue(db::Field &field)
 
 // ---------------------------------------------------------------- DBMemo
 
-DBMemo::DBMemo(QWidget *parent) : QPlainTextEdit(parent), DataEditor(this)
+DBMemo::DBMemo(QWidget *parent) : FocusFollowingEditor(parent)
 {
     connect(this, &QPlainTextEdit::textChanged, this, [this] { userChanged(); });
     reload();
-}
-
-void DBMemo::focusInEvent(QFocusEvent *event)
-{
-    QPlainTextEdit::focusInEvent(event);
-    focusEntered();
-}
-
-void DBMemo::focusOutEvent(QFocusEvent *event)
-{
-    QPlainTextEdit::focusOutEvent(event);
-    focusLeft(event->reason());
 }
 
 void DBMemo::showValue(const db::Field *field)

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <QDateTimeEdit>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -97,6 +98,24 @@ void commitPendingEditors(QWidget *root);
 // The focus goes back to the control in any case.
 void runPendingExit(QWidget *window);
 
+// A data editor on a Qt input that handles the focus first: the editor is entered and left after it.
+template <class Input> class FocusFollowingEditor : public Input, public DataEditor
+{
+protected:
+    explicit FocusFollowingEditor(QWidget *parent) : Input(parent), DataEditor(this) {}
+
+    void focusInEvent(QFocusEvent *event) override
+    {
+        Input::focusInEvent(event);
+        focusEntered();
+    }
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        Input::focusOutEvent(event);
+        focusLeft(event->reason());
+    }
+};
+
 class DBEdit : public QLineEdit, public DataEditor
 {
     Q_OBJECT
@@ -111,15 +130,13 @@ protected:
     void selectContent() override { selectAll(); }
 };
 
-class DBMemo : public QPlainTextEdit, public DataEditor
+class DBMemo : public FocusFollowingEditor<QPlainTextEdit>
 {
     Q_OBJECT
 public:
     explicit DBMemo(QWidget *parent = nullptr);
 
 protected:
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
     void showValue(const db::Field *field) override;
     void writeValue(db::Field &field) override;
 };

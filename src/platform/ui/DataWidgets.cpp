@@ -17,9 +17,25 @@
 
 namespace ui {
 
+namespace {
+
+// Points `current` at `query` and shows it: what the former query told `receiver` ends, and each of
+// `changes` of the new one calls `update`.
+template <class Update, class... Changes>
+void follow(QPointer<db::Query> &current, db::Query *query, QWidget *receiver, Update update,
+            Changes... changes)
+{
+    if (current) QObject::disconnect(current, nullptr, receiver, nullptr);
+    current = query;
+    if (query) (QObject::connect(query, changes, receiver, update), ...);
+    update();
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- DBComboBox
 
-DBComboBox::DBComboBox(QWidget *parent) : QComboBox(parent), DataEditor(this)
+DBComboBox::DBComboBox(QWidget *parent) : FocusFollowingEditor(parent)
 {
     setEditable(false);
     connect(this, qOverload<int>(&QComboBox::activated), this, [this] { chosen(); });
@@ -43,18 +59,6 @@ void DBComboBox::chosen()
     userChanged();
     if (!hasPendingChange()) return; // refused: the field cannot be changed now
     if (ui::runHandler(this, [this] { commitPending(); })) emit changed();
-}
-
-void DBComboBox::focusInEvent(QFocusEvent *event)
-{
-    QComboBox::focusInEvent(event);
-    focusEntered();
-}
-
-void DBComboBox::focusOutEvent(QFocusEvent *event)
-{
-    QComboBox::focusOutEvent(event);
-    focusLeft(event->reason());
 }
 
 void DBComboBox::showValue(const db::Field *field)
@@ -107,19 +111,10 @@ DBCtrlGrid::DBCtrlGrid(QWidget *parent)
 
 void DBCtrlGrid::setDataSource(db::Query *query)
 {
-    if (m_query) disconnect(m_query, nullptr, this, nullptr);
-    m_query = query;
-    if (query) {
-        const auto update = [this] { refresh(); };
-        connect(query, &db::Query::activeChanged, this, update);
-        connect(query, &db::Query::rowsReset, this, update);
-        connect(query, &db::Query::rowInserted, this, update);
-        connect(query, &db::Query::rowRemoved, this, update);
-        connect(query, &db::Query::rowChanged, this, update);
-        connect(query, &db::Query::currentRowChanged, this, update);
-        connect(query, &db::Query::stateChanged, this, update);
-    }
-    refresh();
+    follow(
+        m_query, query, this, [this] { refresh(); }, &db::Query::activeChanged, &db::Query::rowsReset,
+        &db::Query::rowInserted, &db::Query::rowRemoved, &db::Query::rowChanged,
+        &db::Query::currentRowChanged, &db::Query::stateChanged);
 }
 
 void DBCtrlGrid::setRowCount(int rows)
@@ -333,17 +328,9 @@ DBNavigator::DBNavigator(QWidget *parent)
 
 void DBNavigator::setDataSource(db::Query *query)
 {
-    if (m_query) disconnect(m_query, nullptr, this, nullptr);
-    m_query = query;
-    if (query) {
-        const auto update = [this] { updateButtons(); };
-        connect(query, &db::Query::activeChanged, this, update);
-        connect(query, &db::Query::rowsReset, this, update);
-        connect(query, &db::Query::rowInserted, this, update);
-        connect(query, &db::Query::rowRemoved, this, update);
-        connect(query, &db::Query::stateChanged, this, update);
-    }
-    updateButtons();
+    follow(
+        m_query, query, this, [this] { updateButtons(); }, &db::Query::activeChanged, &db::Query::rowsReset,
+        &db::Query::rowInserted, &db::Query::rowRemoved, &db::Query::stateChanged);
 }
 
 void DBNavigator::updateButtons()

@@ -20,7 +20,7 @@ namespace ui {
 
 // A drop-down list bound to a text field: the chosen item is the field's value. A choice has no
 // half-typed state, so it is written at once; changed() follows.
-class DBComboBox : public QComboBox, public DataEditor
+class DBComboBox : public FocusFollowingEditor<QComboBox>
 {
     Q_OBJECT
 public:
@@ -35,8 +35,6 @@ signals:
     void changed();
 
 protected:
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
     void showValue(const db::Field *field) override;
     void writeValue(db::Field &field) override;
     void applyReadOnly(bool readOnly) override { setEnabled(!readOnly); }

@@ -24,19 +24,24 @@ QRect dropDownGeometry(const QPoint &anchor, const QSize &size)
     return geometry;
 }
 
+void frameDropDown(QFrame *dropDown, const QString &name, QFrame *content, const QString &contentName)
+{
+    dropDown->setObjectName(name);
+    dropDown->setFrameStyle(QFrame::Box | QFrame::Plain);
+    auto *layout = new QVBoxLayout(dropDown);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->addWidget(content);
+    content->setObjectName(contentName);
+    content->setFrameShape(QFrame::NoFrame);
+}
+
 GridFilterPopup::GridFilterPopup(QWidget *parent)
     : QFrame(parent, Qt::Popup), m_list(new QListView(this)), m_model(new QStringListModel(this))
 {
-    setObjectName(QStringLiteral("filterPopup"));
-    setFrameStyle(QFrame::Box | QFrame::Plain);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(1, 1, 1, 1);
-    layout->addWidget(m_list);
-    m_list->setObjectName(QStringLiteral("filterList"));
+    frameDropDown(this, QStringLiteral("filterPopup"), m_list, QStringLiteral("filterList"));
     m_list->setModel(m_model);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setUniformItemSizes(true); // a column of 100,000 distinct values stays quick
-    m_list->setFrameShape(QFrame::NoFrame);
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { choose(index.row()); });
     connect(m_list, &QListView::activated, this, [this](const QModelIndex &index) { choose(index.row()); });
 }

@@ -13,6 +13,9 @@ namespace ui {
 // ends below, moved left when it ends on the right.
 QRect dropDownGeometry(const QPoint &anchor, const QSize &size);
 
+// A grid's drop-down frame: a one-pixel box around `content`, which fills it without a frame of its own.
+void frameDropDown(QFrame *dropDown, const QString &name, QFrame *content, const QString &contentName);
+
 // The drop-down list of a column filter: the three fixed entries, then the column's values.
 class GridFilterPopup : public QFrame
 {

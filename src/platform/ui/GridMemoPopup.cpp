@@ -4,7 +4,6 @@
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>
-#include <QVBoxLayout>
 
 namespace ui {
 
@@ -16,15 +15,9 @@ constexpr int VisibleLines = 10;
 
 GridMemoPopup::GridMemoPopup(QWidget *parent) : QFrame(parent, Qt::Popup), m_editor(new QPlainTextEdit(this))
 {
-    setObjectName(QStringLiteral("memoPopup"));
-    setFrameStyle(QFrame::Box | QFrame::Plain);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(1, 1, 1, 1);
-    layout->addWidget(m_editor);
-    m_editor->setObjectName(QStringLiteral("memoText"));
+    frameDropDown(this, QStringLiteral("memoPopup"), m_editor, QStringLiteral("memoText"));
     m_editor->setReadOnly(true);
     m_editor->setTabChangesFocus(true);
-    m_editor->setFrameShape(QFrame::NoFrame);
     m_editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // Read-only and grey, as every locked input of the forms.
     QPalette palette = m_editor->palette();

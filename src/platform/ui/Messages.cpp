@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <utility>
 #include <vector>
 
 namespace ui {
@@ -107,23 +108,16 @@ QString defaultTitle(MessageIcon icon)
 
 QStringList buttonCaptions(Buttons buttons)
 {
+    static const std::pair<int, const char *> captionOfCode[] = {
+        {mrOk, QT_TRANSLATE_NOOP("ui::Messages", "OK")},
+        {mrYes, QT_TRANSLATE_NOOP("ui::Messages", "&Sim")},
+        {mrNo, QT_TRANSLATE_NOOP("ui::Messages", "&Não")},
+        {mrCancel, QT_TRANSLATE_NOOP("ui::Messages", "&Cancelar")},
+    };
     QStringList captions;
-    for (int code : buttonCodes(buttons)) {
-        switch (code) {
-        case mrOk:
-            captions << tr(QT_TRANSLATE_NOOP("ui::Messages", "OK"));
-            break;
-        case mrYes:
-            captions << tr(QT_TRANSLATE_NOOP("ui::Messages", "&Sim"));
-            break;
-        case mrNo:
-            captions << tr(QT_TRANSLATE_NOOP("ui::Messages", "&Não"));
-            break;
-        case mrCancel:
-            captions << tr(QT_TRANSLATE_NOOP("ui::Messages", "&Cancelar"));
-            break;
-        }
-    }
+    for (int code : buttonCodes(buttons))
+        for (const auto &[known, caption] : captionOfCode)
+            if (known == code) captions << tr(caption);
     return captions;
 }
 

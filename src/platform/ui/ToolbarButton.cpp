@@ -9,14 +9,28 @@ void styleToolbarButton(QToolButton *button, QStyle::StandardPixmap picture)
     button->setIcon(button->style()->standardIcon(picture));
     button->setIconSize(QSize(16, 16));
     button->setFixedWidth(65);
-    QFont bold = button->font();
-    bold.setPointSize(8);
-    bold.setBold(true);
-    button->setFont(bold);
-    QPalette navy = button->palette();
-    navy.setColor(QPalette::ButtonText, QColor(0, 0, 128));
-    button->setPalette(navy);
+    QFont small = button->font();
+    small.setPointSize(8);
+    button->setFont(small);
+    setBoldNavyCaption(button);
     button->setFocusPolicy(Qt::NoFocus);
+}
+
+void setBoldNavyCaption(QWidget *widget, QPalette::ColorRole role)
+{
+    QFont bold = widget->font();
+    bold.setBold(true);
+    widget->setFont(bold);
+    QPalette navy = widget->palette();
+    navy.setColor(role, QColor(0, 0, 128));
+    widget->setPalette(navy);
+}
+
+void setWhiteBackground(QWidget *widget)
+{
+    QPalette white = widget->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    widget->setPalette(white);
 }
 
 } // namespace ui

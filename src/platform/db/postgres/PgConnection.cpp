@@ -275,7 +275,7 @@ Bound bind(const QVariant &value)
 
 } // namespace
 
-PgConnection::PgConnection(pg_conn *conn, bool owned) : m_conn(conn), m_owned(owned)
+PgConnection::PgConnection(pg_conn *conn, bool owned) : Connection(owned), m_conn(conn)
 {
     // Statement names are the session's: the host and the library may each wrap the same session,
     // and a library loaded again finds the names of its earlier load still there.
@@ -286,7 +286,7 @@ PgConnection::PgConnection(pg_conn *conn, bool owned) : m_conn(conn), m_owned(ow
 PgConnection::~PgConnection()
 {
     // A session the host owns may already be gone: it is not touched here.
-    if (m_owned) PQfinish(m_conn);
+    if (ownsHandle()) PQfinish(m_conn);
 }
 
 void PgConnection::prepareSession(pg_conn *handle, const QString &user)

@@ -34,7 +34,6 @@ public:
                                        const QVector<QVariant> &values) override;
     void prepare(const EngineStatement &statement) override;
     bool inTransaction() const override;
-    bool ownsHandle() const override { return m_owned; }
     void *nativeHandle() const override { return m_conn; }
 
     // What every session of the suite needs: Oracle's names first in the search path, the suite's user,
@@ -56,7 +55,6 @@ private:
                        const char *const *values, const int *lengths, const int *formats);
 
     pg_conn *m_conn = nullptr;
-    bool m_owned = false;
     QHash<QByteArray, QByteArray>
         m_prepared;                    // text and parameter types -> name on the server (empty: run once)
     QList<QByteArray> m_preparedOrder; // keys, oldest first

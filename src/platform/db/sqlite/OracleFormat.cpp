@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <QRegularExpression>
+#include <utility>
 
 namespace db::sqlite::format {
 
@@ -230,12 +231,53 @@ QList<DatePiece> parseDateFormat(const QString &format)
     return pieces;
 }
 
+// The numbers a date and time are made of.
+struct DateNumbers
+{
+    int year;
+    int month;
+    int day;
+    int hour;
+    int minute;
+    int second;
+};
+
+// The number an element writes and reads as it is; null for the elements that derive it (the short
+// years, the 12-hour clock) and for those that are no number.
+int DateNumbers::*wholeNumber(DateElement element)
+{
+    static const std::pair<DateElement, int DateNumbers::*> whole[] = {
+        {DateElement::Year4, &DateNumbers::year},    {DateElement::Month, &DateNumbers::month},
+        {DateElement::Day, &DateNumbers::day},       {DateElement::Hour24, &DateNumbers::hour},
+        {DateElement::Minute, &DateNumbers::minute}, {DateElement::Second, &DateNumbers::second}};
+    for (const auto &[candidate, number] : whole)
+        if (candidate == element) return number;
+    return nullptr;
+}
+
+// How many digits a number element has.
+int digitsOf(DateElement element)
+{
+    switch (element) {
+    case DateElement::Year4:
+        return 4;
+    case DateElement::Year3:
+        return 3;
+    case DateElement::Year1:
+        return 1;
+    default:
+        return 2;
+    }
+}
+
 } // namespace
 
 QString formatDate(const QDateTime &dateTime, const QString &format)
 {
     const QDate date = dateTime.date();
     const QTime time = dateTime.time();
+    const DateNumbers numbers{date.year(), date.month(),  date.day(),
+                              time.hour(), time.minute(), time.second()};
     bool fill = false;
     auto number = [&](int value, int width) {
         QString text = QString::number(value);
@@ -243,15 +285,16 @@ QString formatDate(const QDateTime &dateTime, const QString &format)
     };
     QString out;
     for (const DatePiece &piece : parseDateFormat(format)) {
+        if (int DateNumbers::*whole = wholeNumber(piece.element)) {
+            out += number(numbers.*whole, digitsOf(piece.element));
+            continue;
+        }
         switch (piece.element) {
         case DateElement::Literal:
             out += piece.literal;
             break;
         case DateElement::FillMode:
             fill = !fill;
-            break;
-        case DateElement::Year4:
-            out += number(date.year(), 4);
             break;
         case DateElement::Year3:
             out += number(date.year() % 1000, 3);
@@ -263,26 +306,13 @@ QString formatDate(const QDateTime &dateTime, const QString &format)
         case DateElement::Year1:
             out += QString::number(date.year() % 10);
             break;
-        case DateElement::Month:
-            out += number(date.month(), 2);
-            break;
-        case DateElement::Day:
-            out += number(date.day(), 2);
-            break;
-        case DateElement::Hour24:
-            out += number(time.hour(), 2);
-            break;
         case DateElement::Hour12:
             out += number(time.hour() % 12 == 0 ? 12 : time.hour() % 12, 2);
             break;
-        case DateElement::Minute:
-            out += number(time.minute(), 2);
-            break;
-        case DateElement::Second:
-            out += number(time.second(), 2);
-            break;
         case DateElement::Meridiem:
             out += time.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
+            break;
+        default:
             break;
         }
     }
@@ -294,7 +324,7 @@ QString formatDate(const QDateTime &dateTime, const QString &format)
 QDateTime parseDate(const QString &text, const QString &format)
 {
     const QDate today = ServerClock::now().date();
-    int year = today.year(), month = today.month(), day = 1, hour = 0, minute = 0, second = 0;
+    DateNumbers read{today.year(), today.month(), 1, 0, 0, 0};
     bool pm = false, meridiem = false;
     int i = 0;
     const int n = int(text.size());
@@ -335,54 +365,37 @@ QDateTime parseDate(const QString &text, const QString &format)
             i += 2;
             continue;
         }
-        const int width = piece.element == DateElement::Year4   ? 4
-                          : piece.element == DateElement::Year3 ? 3
-                          : piece.element == DateElement::Year1 ? 1
-                                                                : 2;
-        const std::optional<int> value = readNumber(width);
+        const std::optional<int> value = readNumber(digitsOf(piece.element));
         if (!value) break; // the rest takes its defaults
+        if (int DateNumbers::*whole = wholeNumber(piece.element)) {
+            read.*whole = *value;
+            continue;
+        }
         switch (piece.element) {
-        case DateElement::Year4:
-            year = *value;
-            break;
         case DateElement::Year3:
-            year = today.year() / 1000 * 1000 + *value;
+            read.year = today.year() / 1000 * 1000 + *value;
             break;
         case DateElement::Year2:
-            year = today.year() / 100 * 100 + *value;
+            read.year = today.year() / 100 * 100 + *value;
             break;
         case DateElement::RoundYear2: {
             // RR: the two-digit year nearest to the current century's half.
             const int century = today.year() / 100 * 100;
             const int current = today.year() % 100;
-            year = century + *value;
+            read.year = century + *value;
             if (current < 50 && *value >= 50)
-                year -= 100;
+                read.year -= 100;
             else if (current >= 50 && *value < 50)
-                year += 100;
+                read.year += 100;
             break;
         }
         case DateElement::Year1:
-            year = today.year() / 10 * 10 + *value;
-            break;
-        case DateElement::Month:
-            month = *value;
-            break;
-        case DateElement::Day:
-            day = *value;
-            break;
-        case DateElement::Hour24:
-            hour = *value;
+            read.year = today.year() / 10 * 10 + *value;
             break;
         case DateElement::Hour12:
-            hour = *value;
-            if (hour < 1 || hour > 12) fail(QStringLiteral("ORA-01849: a hora deve estar entre 1 e 12"));
-            break;
-        case DateElement::Minute:
-            minute = *value;
-            break;
-        case DateElement::Second:
-            second = *value;
+            read.hour = *value;
+            if (read.hour < 1 || read.hour > 12)
+                fail(QStringLiteral("ORA-01849: a hora deve estar entre 1 e 12"));
             break;
         default:
             break;
@@ -393,16 +406,16 @@ QDateTime parseDate(const QString &text, const QString &format)
         fail(QStringLiteral(
             "ORA-01830: a imagem do formato de data termina antes de converter toda a string de "
             "entrada"));
-    if (meridiem) hour = hour % 12 + (pm ? 12 : 0);
-    if (month < 1 || month > 12) fail(QStringLiteral("ORA-01843: mês inválido"));
-    if (year < 1 || year > 9999)
+    if (meridiem) read.hour = read.hour % 12 + (pm ? 12 : 0);
+    if (read.month < 1 || read.month > 12) fail(QStringLiteral("ORA-01843: mês inválido"));
+    if (read.year < 1 || read.year > 9999)
         fail(QStringLiteral("ORA-01841: o ano (completo) deve estar entre -4713 e +9999, não podendo ser 0"));
-    if (day < 1 || day > QDate(year, month, 1).daysInMonth())
+    if (read.day < 1 || read.day > QDate(read.year, read.month, 1).daysInMonth())
         fail(QStringLiteral("ORA-01847: o dia do mês deve estar entre 1 e o último dia do mês"));
-    if (hour > 23) fail(QStringLiteral("ORA-01850: a hora deve estar entre 0 e 23"));
-    if (minute > 59) fail(QStringLiteral("ORA-01851: os minutos devem estar entre 0 e 59"));
-    if (second > 59) fail(QStringLiteral("ORA-01852: os segundos devem estar entre 0 e 59"));
-    return QDateTime(QDate(year, month, day), QTime(hour, minute, second));
+    if (read.hour > 23) fail(QStringLiteral("ORA-01850: a hora deve estar entre 0 e 23"));
+    if (read.minute > 59) fail(QStringLiteral("ORA-01851: os minutos devem estar entre 0 e 59"));
+    if (read.second > 59) fail(QStringLiteral("ORA-01852: os segundos devem estar entre 0 e 59"));
+    return QDateTime(QDate(read.year, read.month, read.day), QTime(read.hour, read.minute, read.second));
 }
 
 } // namespace db::sqlite::format

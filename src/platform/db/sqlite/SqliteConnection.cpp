@@ -245,7 +245,7 @@ ColumnType typeOfStorage(int storage)
 }
 } // namespace
 
-SqliteConnection::SqliteConnection(sqlite3 *db, bool owned) : m_db(db), m_owned(owned) {}
+SqliteConnection::SqliteConnection(sqlite3 *db, bool owned) : Connection(owned), m_db(db) {}
 
 QString unreadableFileMessage(const QString &path, int code, const QString &engineMessage)
 {
@@ -316,7 +316,7 @@ SqliteConnection::~SqliteConnection()
     for (Prepared &entry : m_cache)
         sqlite3_finalize(entry.stmt);
     m_cache.clear();
-    if (m_owned) {
+    if (ownsHandle()) {
         finalizeRoutineStatements(m_db);
         sqlite3_close_v2(m_db); // the session goes with it
     }

@@ -26,7 +26,6 @@ public:
     void prepare(const EngineStatement &statement) override;
     void begin() override;
     bool inTransaction() const override;
-    bool ownsHandle() const override { return m_owned; }
     void *nativeHandle() const override { return m_db; }
 
     // A prepared statement and what was read of its result columns, which a list reopened many
@@ -51,7 +50,6 @@ private:
     [[noreturn]] void fail(const QString &sql, int code);
 
     sqlite3 *m_db = nullptr;
-    bool m_owned = false;
     // Prepared statements by text, most recently used first; forms reopen the same statements.
     std::list<Prepared> m_cache;
 };
