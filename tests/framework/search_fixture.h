@@ -7,6 +7,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/Messages.h"
 #include "suite_database.h"
 
 #include <functional>
@@ -14,6 +15,8 @@
 #include <optional>
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
@@ -161,5 +164,45 @@ inline void doubleClick(ui::DataGrid *grid, int shownRow, int column)
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
     QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
 }
+
+// What the test of each search dialog holds: the suite database, the error log, the answers to
+// message boxes, and the dialog, made once by start() as the library makes it.
+template <class Dialog> class DialogTest
+{
+protected:
+    void start()
+    {
+        fixture.create();
+        errors.install();
+        dialog = ui::Application::instance().createForm<Dialog>();
+    }
+    template <class T> T *child(const char *name)
+    {
+        T *found = dialog->template findChild<T *>(QLatin1String(name));
+        if (!found) qFatal("no child %s", name);
+        return found;
+    }
+    ui::DataGrid *grid() { return child<ui::DataGrid>("DBGrid1"); }
+    // The word typed as a user types it, over the one before.
+    void typeWord(const QString &word)
+    {
+        auto *edit = child<QLineEdit>("Word_Search");
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, word);
+    }
+    // Each case starts with an empty word searched in capitals.
+    void clearWord()
+    {
+        child<QRadioButton>("RadioMaiuscula")->setChecked(true);
+        child<QLineEdit>("Word_Search")->clear();
+    }
+
+    Database fixture;
+    ErrorLog errors;
+    ui::MessageResponder boxes; // no box may wait for a user
+    Dialog *dialog = nullptr;   // owned by the application object, reused as the library does
+};
 
 } // namespace searchtest

@@ -22,7 +22,7 @@ const QString kComPalavra = QStringLiteral("select fu.codigo_funcionario, fu.nom
 
 } // namespace
 
-class Search1Test : public QObject
+class Search1Test : public QObject, public DialogTest<TF_PesquisaGlobal>
 {
     Q_OBJECT
 private slots:
@@ -37,31 +37,17 @@ private slots:
     void refusedOrderIsReportedAndUndone();
 
 private:
-    template <class T> T *child(const char *name)
-    {
-        T *found = dialog->findChild<T *>(QLatin1String(name));
-        if (!found) qFatal("no child %s", name);
-        return found;
-    }
     void prepare(const QString &sql, bool wordSearch, int resultField = 1)
     {
         dialog->Query->setSql(sql);
         dialog->WordSearch = wordSearch;
         dialog->ResultField = resultField;
     }
-    ui::DataGrid *grid() { return child<ui::DataGrid>("DBGrid1"); }
-
-    Database fixture;
-    ErrorLog errors;
-    ui::MessageResponder boxes;          // no box may wait for a user
-    TF_PesquisaGlobal *dialog = nullptr; // owned by the application object
 };
 
 void Search1Test::initTestCase()
 {
-    fixture.create();
-    errors.install();
-    dialog = ui::Application::instance().createForm<TF_PesquisaGlobal>();
+    start();
 }
 
 void Search1Test::cleanup()

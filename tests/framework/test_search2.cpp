@@ -18,7 +18,7 @@
 
 using namespace searchtest;
 
-class Search2Test : public QObject
+class Search2Test : public QObject, public DialogTest<TF_PesquisaGlobal2>
 {
     Q_OBJECT
 private slots:
@@ -34,38 +34,16 @@ private slots:
     void plainList();
 
 private:
-    template <class T> T *child(const char *name)
-    {
-        T *found = dialog->findChild<T *>(QLatin1String(name));
-        if (!found) qFatal("no child %s", name);
-        return found;
-    }
     QVariant open(const QString &sql, int resultField = 1, int defaultField = 2, int defaultOperator = 3,
                   pgStyle style = pgWordSearch)
     {
         return dialog->Open(sql, resultField, defaultField, defaultOperator, style);
     }
-    void typeWord(const QString &word)
-    {
-        auto *edit = child<QLineEdit>("Word_Search");
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, word);
-    }
-    ui::DataGrid *grid() { return child<ui::DataGrid>("DBGrid1"); }
-
-    Database fixture;
-    ErrorLog errors;
-    ui::MessageResponder boxes;           // no box may wait for a user
-    TF_PesquisaGlobal2 *dialog = nullptr; // owned by the application object
 };
 
 void Search2Test::initTestCase()
 {
-    fixture.create();
-    errors.install();
-    dialog = ui::Application::instance().createForm<TF_PesquisaGlobal2>();
+    start();
 }
 
 void Search2Test::cleanup()
@@ -75,8 +53,7 @@ void Search2Test::cleanup()
 
 void Search2Test::init()
 {
-    child<QRadioButton>("RadioMaiuscula")->setChecked(true);
-    child<QLineEdit>("Word_Search")->clear();
+    clearWord();
 }
 
 void Search2Test::operatorOrderAndPlacement()

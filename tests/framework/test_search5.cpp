@@ -15,7 +15,7 @@
 
 using namespace searchtest;
 
-class Search5Test : public QObject
+class Search5Test : public QObject, public DialogTest<TF_PesquisaGlobal5>
 {
     Q_OBJECT
 private slots:
@@ -40,38 +40,16 @@ private slots:
     void rejectedConditionKeepsTheDialogOpen();
 
 private:
-    template <class T> T *child(const char *name)
-    {
-        T *found = dialog->findChild<T *>(QLatin1String(name));
-        if (!found) qFatal("no child %s", name);
-        return found;
-    }
     QVariant open(const QString &sql, int resultField = 1, int defaultField = 2, int defaultOperator = 3,
                   pgStyle style = pgWordSearch, const QString &orderField = {})
     {
         return dialog->Open(sql, resultField, defaultField, defaultOperator, style, orderField);
     }
-    void typeWord(const QString &word)
-    {
-        auto *edit = child<QLineEdit>("Word_Search");
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, word);
-    }
-    ui::DataGrid *grid() { return child<ui::DataGrid>("DBGrid1"); }
-
-    Database fixture;
-    ErrorLog errors;
-    ui::MessageResponder boxes;           // no box may wait for a user
-    TF_PesquisaGlobal5 *dialog = nullptr; // owned by the application object, reused as the library does
 };
 
 void Search5Test::initTestCase()
 {
-    fixture.create();
-    errors.install();
-    dialog = ui::Application::instance().createForm<TF_PesquisaGlobal5>();
+    start();
 }
 
 void Search5Test::cleanup()
@@ -81,8 +59,7 @@ void Search5Test::cleanup()
 
 void Search5Test::init()
 {
-    child<QRadioButton>("RadioMaiuscula")->setChecked(true);
-    child<QLineEdit>("Word_Search")->clear();
+    clearWord();
 }
 
 void Search5Test::singleMatchConfirmsAtOnce_data()
