@@ -145,7 +145,7 @@ void TF_PesquisaGlobal::pesquisa()
     reabre();
 }
 
-void TF_PesquisaGlobal::ordena(int coluna)
+void TF_PesquisaGlobal::DBGrid1TitleClick(int coluna)
 {
     OrdenaPorColuna(m_ui->DBGrid1, coluna);
 }

@@ -46,7 +46,7 @@ public:
 
 protected:
     void pesquisa() override;
-    void ordena(int coluna) override;
+    void DBGrid1TitleClick(int coluna) override;
 
     void formShow() override;
     void changeEvent(QEvent *event) override;

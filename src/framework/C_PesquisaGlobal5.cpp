@@ -56,7 +56,7 @@ void TF_PesquisaGlobal5::changeEvent(QEvent *event)
     PesquisaPalavra::changeEvent(event);
 }
 
-void TF_PesquisaGlobal5::pesquisa()
+void TF_PesquisaGlobal5::B_LocalizaClick()
 {
     // A single row is the one the user was looking for.
     if (executaPesquisa() == 1) B_OKClick();

@@ -28,7 +28,8 @@ public:
                   const QString &OrderField);
 
 protected:
-    void pesquisa() override;
+    void pesquisa() override { B_LocalizaClick(); }
+    void B_LocalizaClick();
     void Word_SearchChange();
 
     void formShow() override;

@@ -148,7 +148,7 @@ void PesquisaBase::ligaComandos(const Comandos &comandos)
     ui::connectHandler(comandos.pesquisar, &QAction::triggered, this, &PesquisaBase::pesquisa);
     ui::connectHandler(comandos.localizar, &QAction::triggered, this, &PesquisaBase::localizaClick);
     ui::connectHandler(comandos.grade->tableView()->horizontalHeader(), &QHeaderView::sectionClicked, this,
-                       &PesquisaBase::ordena);
+                       &PesquisaBase::DBGrid1TitleClick);
 }
 
 void PesquisaBase::localizaClick()
@@ -301,7 +301,7 @@ int PesquisaPalavra::executaPesquisa()
     return Query->rowCount();
 }
 
-void PesquisaPalavra::ordena(int coluna)
+void PesquisaPalavra::DBGrid1TitleClick(int coluna)
 {
     if (coluna < 0 || coluna >= m_c.grade->columnCount()) return;
     ui::WaitCursor wait;

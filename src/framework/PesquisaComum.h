@@ -102,7 +102,7 @@ protected:
     // The search button and F3.
     virtual void pesquisa() = 0;
     // A click on the title of a grid column.
-    virtual void ordena(int coluna) = 0;
+    virtual void DBGrid1TitleClick(int coluna) = 0;
 
     QMenu *PopupMenu1 = nullptr;
     QMenu *PopupMenu2 = nullptr;
@@ -171,7 +171,7 @@ protected:
     // The search: replaces the condition after the WHERE marker and reopens. Returns the row count.
     int executaPesquisa();
     // The title click: replaces the order after the last ORDER BY marker (ascending) and reopens.
-    void ordena(int coluna) override;
+    void DBGrid1TitleClick(int coluna) override;
 
     bool pesquisaPorPalavra() const { return m_estilo == pgWordSearch; }
     // Shows or hides what belongs to the word search besides the panel (the form's search button).
