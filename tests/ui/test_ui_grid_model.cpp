@@ -221,9 +221,19 @@ private slots:
         QVERIFY(!(cell.flags() & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)));
     }
 
+    void checkBoxColumn_data()
+    {
+        QTest::addColumn<QString>("mark");
+        QTest::newRow("text") << QStringLiteral("'0'");
+        QTest::newRow("number") << QStringLiteral("0"); // meets the checked value '1' as a number
+    }
+
     void checkBoxColumn()
     {
+        QFETCH(QString, mark);
         GridFixture f;
+        f.query->setSql({QStringLiteral("SELECT p.*, %1 selecionado").arg(mark),
+                         QStringLiteral("  FROM kelvo_fro.pedido p"), QStringLiteral(" ORDER BY p.numero")});
         QueryModel model;
         GridColumn check = checkColumn();
         model.setColumns({check});

@@ -43,7 +43,7 @@ public:
 
     QString displayLabel() const { return m_displayLabel.isEmpty() ? name() : m_displayLabel; }
     void setDisplayLabel(const QString &label) { m_displayLabel = label; }
-    QString displayFormat() const { return m_displayFormat; }
+    const QString &displayFormat() const { return m_displayFormat; }
     void setDisplayFormat(const QString &format);
     bool isReadOnly() const { return m_readOnly; }
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }

@@ -193,6 +193,10 @@ QStringList GridFilterModel::distinctValues(int column) const
 
 QVariant GridFilterModel::data(const QModelIndex &index, int role) const
 {
+    // A cell's text and a mark's state, asked for every cell painted, take the source's short way
+    // (neither depends on the row in display order).
+    if (role == Qt::DisplayRole || role == Qt::CheckStateRole)
+        return m_source->data(mapToSource(index), role);
     QModelRoleData roleData(role);
     multiData(index, QModelRoleDataSpan(roleData));
     return roleData.data();

@@ -160,6 +160,7 @@ void QueryModel::resetFromQuery()
 void QueryModel::resolveFields()
 {
     m_fieldIndexes.clear();
+    m_checkedValues.clear();
     const bool active = m_query && m_query->isActive();
     if (m_columns.isEmpty()) {
         const int n = active ? m_query->fieldCount() : 0;
@@ -170,6 +171,15 @@ void QueryModel::resolveFields()
     for (const GridColumn &c : std::as_const(m_columns)) {
         const db::Field *f = active ? m_query->findField(c.fieldName) : nullptr;
         m_fieldIndexes << (f ? f->index() : -1);
+        // A number column's cells meet its checked value as a number: read the value once here,
+        // not for every cell painted.
+        QVariant checked = c.checkedValue;
+        if (c.checkBox && f && f->isNumeric() && !isNull(checked) && !isNumber(checked)) {
+            bool ok = false;
+            const double number = checked.toDouble(&ok);
+            if (ok) checked = number;
+        }
+        m_checkedValues << checked;
     }
 }
 
@@ -181,7 +191,8 @@ int QueryModel::fieldIndex(int column) const
 db::Field *QueryModel::field(int column) const
 {
     const int index = fieldIndex(column);
-    return index >= 0 && m_query && index < m_query->fieldCount() ? m_query->field(index) : nullptr;
+    const db::Query *query = m_query.data();
+    return index >= 0 && query && index < query->fieldCount() ? query->field(index) : nullptr;
 }
 
 QString QueryModel::fieldName(int column) const
@@ -270,8 +281,10 @@ QString QueryModel::fullText(int queryRow, int column) const
 {
     const db::Field *f = field(column);
     if (!f) return {};
-    QString format = column < m_columns.size() ? m_columns[column].displayFormat : QString();
-    if (format.isEmpty()) format = f->displayFormat();
+    // The column's format, else the field's (which a form may set after the list opened).
+    const QString &format = column < m_columns.size() && !m_columns[column].displayFormat.isEmpty()
+                                ? m_columns[column].displayFormat
+                                : f->displayFormat();
     if (!format.isEmpty()) {
         const QVariant v = m_query->value(queryRow, f->index());
         if (isNull(v)) return {};
@@ -285,8 +298,7 @@ QString QueryModel::fullText(int queryRow, int column) const
 
 bool QueryModel::isChecked(int queryRow, int column) const
 {
-    const QVariant checked = column < m_columns.size() ? m_columns[column].checkedValue : QVariant();
-    return sameValue(rawValue(queryRow, column), checked);
+    return sameValue(rawValue(queryRow, column), m_checkedValues.value(column));
 }
 
 bool QueryModel::isCheckable(int column) const
@@ -347,6 +359,12 @@ void QueryModel::onRowsFetched(int first, int last)
     endInsertRows();
 }
 
+QModelIndex QueryModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (parent.isValid() || row < 0 || column < 0 || row >= m_rowCount || column >= modelColumns()) return {};
+    return createIndex(row, column);
+}
+
 int QueryModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : m_rowCount;
@@ -354,20 +372,24 @@ int QueryModel::rowCount(const QModelIndex &parent) const
 
 int QueryModel::columnCount(const QModelIndex &parent) const
 {
-    if (parent.isValid()) return 0;
-    return m_columns.isEmpty() ? int(m_fieldIndexes.size()) : int(m_columns.size());
+    return parent.isValid() ? 0 : modelColumns();
 }
 
 QVariant QueryModel::data(const QModelIndex &index, int role) const
 {
-    // The text of a cell, asked for every cell the grid paints, goes the short way (also past the
-    // checks of checkIndex, which ask the model's sizes through virtual calls).
-    if (role == Qt::DisplayRole && index.isValid() && index.model() == this && index.row() < m_rowCount &&
-        index.column() < columnCount() &&
-        !(index.column() < m_columns.size() && m_columns[index.column()].checkBox)) {
-        const int queryRow = queryRowOf(index.row());
-        if (!m_query || !m_query->isActive() || queryRow < 0 || queryRow >= m_query->rowCount()) return {};
-        return displayText(queryRow, index.column());
+    // A cell's text and a mark's state, asked for every cell the grid paints, go the short way
+    // (also past the checks of checkIndex, which ask the model's sizes through virtual calls).
+    if ((role == Qt::DisplayRole || role == Qt::CheckStateRole) && index.isValid() && index.model() == this &&
+        index.row() < m_rowCount && index.column() < modelColumns()) {
+        const int column = index.column();
+        const bool checkBox = column < m_columns.size() && m_columns[column].checkBox;
+        if (checkBox == (role == Qt::CheckStateRole)) {
+            const int queryRow = queryRowOf(index.row());
+            const db::Query *query = m_query.data();
+            if (!query || !query->isActive() || queryRow < 0 || queryRow >= query->rowCount()) return {};
+            if (checkBox) return int(isChecked(queryRow, column) ? Qt::Checked : Qt::Unchecked);
+            return displayText(queryRow, column);
+        }
     }
     QModelRoleData roleData(role);
     multiData(index, QModelRoleDataSpan(roleData));

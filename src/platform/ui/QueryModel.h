@@ -94,6 +94,8 @@ public:
     void fetchMore(const QModelIndex &parent = {}) override;
     void fetchAll(); // before anything that needs every row (a sort, a filter)
 
+    // Without the base's checks through virtual calls: the grid asks an index of every cell it paints.
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -115,11 +117,16 @@ private:
     void onCurrentRowChanged(int row);
     void resolveFields();
     int queryRowOf(int modelRow) const;
+    int modelColumns() const
+    {
+        return m_columns.isEmpty() ? int(m_fieldIndexes.size()) : int(m_columns.size());
+    }
     void emitRowChanged(int queryRow);
 
     QPointer<db::Query> m_query; // Not owned.
     QVector<GridColumn> m_columns;
-    QVector<int> m_fieldIndexes; // per model column
+    QVector<int> m_fieldIndexes;       // per model column
+    QVector<QVariant> m_checkedValues; // per model column, as its field compares it
     CellPaintHook m_paintHook;
     int m_rowCount = 0;
     int m_focusedRow = -1;
