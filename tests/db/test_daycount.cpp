@@ -54,3 +54,14 @@ TEST(DayCount, FractionsRoundToTheMillisecond)
         EXPECT_EQ(db::dayCountToText(c.days), db::dateTimeToText(c.expected)) << c.days;
     }
 }
+
+// The grid's text of a day count works out the calendar date itself: every day of the years the
+// zone's offsets cover, leap days and century years included, reads as QDate reads it.
+TEST(DayCount, EveryDayReadsAsTheCalendarReadsIt)
+{
+    const double first = db::toDayCount(QDate(1900, 1, 1)), last = db::toDayCount(QDate(2100, 12, 31));
+    for (double day = first; day <= last; ++day) {
+        const double count = day + (int(day) % 3) * 0.375; // midnight, 09:00 and 18:00 in turn
+        ASSERT_EQ(db::dayCountToText(count), db::dateTimeToText(db::fromDayCount(count))) << day;
+    }
+}

@@ -11,6 +11,8 @@ namespace db {
 namespace {
 const QDate kEpoch(1899, 12, 30);
 constexpr double kMsPerDay = 86400000.0;
+constexpr qint64 kDay = 86400000;
+constexpr qint64 kEpochToUnixDays = 25569; // 1899-12-30 to 1970-01-01
 
 // The local zone's offsets, resolved once. A local date-time built through the C library costs a
 // look at the zone file per value when TZ is not set (glibc checks it again on every mktime), which
@@ -51,21 +53,25 @@ public:
         return QDateTime::fromMSecsSinceEpoch(instant, Qt::OffsetFromUTC, int(offsetAt(instant) / 1000));
     }
 
-    // Whether the local zone shows this wall-clock time as it is (not in an hour the clocks skip),
-    // as far as the resolved offsets tell.
-    bool shows(const QDate &date, const QTime &time) const
+    // Whether the local zone shows this wall-clock time (milliseconds since 1970-01-01 00:00 on
+    // the wall clock) as it is, not in an hour the clocks skip, as far as the resolved offsets tell.
+    bool shows(qint64 wall) const
     {
         qint64 instant;
-        return instantOf(date, time, &instant);
+        return instantOf(wall, &instant);
     }
 
 private:
-    static constexpr qint64 kDay = 86400000;
     static constexpr qint64 kUnixEpochJulianDay = 2440588;
 
     bool instantOf(const QDate &date, const QTime &time, qint64 *instant) const
     {
-        const qint64 wall = (date.toJulianDay() - kUnixEpochJulianDay) * kDay + time.msecsSinceStartOfDay();
+        return instantOf((date.toJulianDay() - kUnixEpochJulianDay) * kDay + time.msecsSinceStartOfDay(),
+                         instant);
+    }
+
+    bool instantOf(qint64 wall, qint64 *instant) const
+    {
         if (!m_valid || wall < m_from + kDay || wall > m_to - kDay) return false;
         // At most one change of offset lies within a day of any instant.
         const qint64 before = offsetAt(wall - kDay), after = offsetAt(wall + kDay);
@@ -120,15 +126,22 @@ double toDayCount(const QDateTime &dateTime)
 }
 
 namespace {
+// Whole days since the epoch and milliseconds into the last one, rounded to the millisecond.
+void split(double days, qint64 *day, qint64 *ms)
+{
+    const double whole = std::floor(days);
+    *ms = std::llround((days - whole) * kMsPerDay);
+    *day = qint64(whole);
+    if (*ms >= kDay) {
+        ++*day;
+        *ms -= kDay;
+    }
+}
+
 void split(double days, QDate *date, QTime *time)
 {
-    double whole = std::floor(days);
-    qint64 ms = std::llround((days - whole) * kMsPerDay);
-    qint64 day = qint64(whole);
-    if (ms >= qint64(kMsPerDay)) {
-        ++day;
-        ms -= qint64(kMsPerDay);
-    }
+    qint64 day, ms;
+    split(days, &day, &ms);
     *date = kEpoch.addDays(day);
     *time = QTime::fromMSecsSinceStartOfDay(int(ms));
 }
@@ -142,10 +155,31 @@ QDateTime fromDayCount(double days)
     return localOffsets().dateTime(date, time);
 }
 
-bool wallClockOfDayCount(double days, QDate *date, QTime *time)
+bool wallClockOfDayCount(double days, WallClock *clock)
 {
-    split(days, date, time);
-    return localOffsets().shows(*date, *time);
+    // Years 1 to 9999 only (the calendar below has a year 0, QDate has none).
+    if (!(days >= -693593.0 && days < 2958466.0)) return false;
+    qint64 day, ms;
+    split(days, &day, &ms);
+    const qint64 unixDay = day - kEpochToUnixDays;
+    if (!localOffsets().shows(unixDay * kDay + ms)) return false;
+    // The proleptic Gregorian date of a count of days since 1970-01-01, by whole eras of 400 years
+    // counted from 0000-03-01 (H. Hinnant's civil_from_days): integers only, no QDate.
+    const qint64 z = unixDay + 719468;
+    const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
+    const qint64 dayOfEra = z - era * 146097;
+    const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const qint64 shiftedMonth = (5 * dayOfYear + 2) / 153; // 0 is March
+    clock->day = int(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
+    clock->month = int(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
+    clock->year = int(yearOfEra + era * 400 + (clock->month <= 2 ? 1 : 0));
+    if (clock->year > 9999) return false; // the last day's last half millisecond, rounded up
+    clock->hour = int(ms / 3600000);
+    clock->minute = int(ms / 60000 % 60);
+    clock->second = int(ms / 1000 % 60);
+    clock->msec = int(ms % 1000);
+    return true;
 }
 
 QDateTime ServerClock::now()

@@ -272,29 +272,39 @@ bool defaultDateTimeFormats(const FormatSettings &settings)
 }
 
 // The formats every grid cell of a date shows, without reading the masks.
-QString defaultDateTimeText(const QDate &date, const QTime &time)
+QString defaultDateTimeText(const WallClock &clock)
 {
     char16_t text[19];
     auto two = [&text](int at, int v) {
         text[at] = char16_t(u'0' + v / 10);
         text[at + 1] = char16_t(u'0' + v % 10);
     };
-    int year, month, day;
-    date.getDate(&year, &month, &day);
-    two(0, day);
+    two(0, clock.day);
     text[2] = u'/';
-    two(3, month);
+    two(3, clock.month);
     text[5] = u'/';
-    two(6, year / 100);
-    two(8, year % 100);
-    if (time == QTime(0, 0)) return QString(reinterpret_cast<const QChar *>(text), 10);
+    two(6, clock.year / 100);
+    two(8, clock.year % 100);
+    if (clock.hour == 0 && clock.minute == 0 && clock.second == 0 && clock.msec == 0)
+        return QString(reinterpret_cast<const QChar *>(text), 10);
     text[10] = u' ';
-    two(11, time.hour());
+    two(11, clock.hour);
     text[13] = u':';
-    two(14, time.minute());
+    two(14, clock.minute);
     text[16] = u':';
-    two(17, time.second());
+    two(17, clock.second);
     return QString(reinterpret_cast<const QChar *>(text), 19);
+}
+
+QString defaultDateTimeText(const QDate &date, const QTime &time)
+{
+    WallClock clock;
+    date.getDate(&clock.year, &clock.month, &clock.day);
+    clock.hour = time.hour();
+    clock.minute = time.minute();
+    clock.second = time.second();
+    clock.msec = time.msec();
+    return defaultDateTimeText(clock);
 }
 
 bool fourDigitYear(const QDate &date)
@@ -317,10 +327,9 @@ QString dateTimeToText(const QDateTime &value, const FormatSettings &settings)
 
 QString dayCountToText(double days, const FormatSettings &settings)
 {
-    QDate date;
-    QTime time;
-    if (defaultDateTimeFormats(settings) && wallClockOfDayCount(days, &date, &time) && fourDigitYear(date))
-        return defaultDateTimeText(date, time);
+    WallClock clock;
+    if (defaultDateTimeFormats(settings) && wallClockOfDayCount(days, &clock))
+        return defaultDateTimeText(clock);
     return dateTimeToText(fromDayCount(days), settings);
 }
 
