@@ -158,43 +158,39 @@ void PackedRow::Builder::start(int columns)
     writeWord(m_data.data() + kHeader, 0);
 }
 
-void PackedRow::Builder::begin(Tag tag, int payload)
+void PackedRow::Builder::add(Tag tag, const char *payload, int bytes)
 {
-    const int start = int(m_data.size());
-    m_data.resize(size_t(start + 1 + payload));
-    m_data.data()[start] = tag;
+    // Appended, not resized and then written: a list's rows are packed value by value.
+    m_data.push_back(tag);
+    m_data.insert(m_data.end(), payload, payload + bytes);
     ++m_next;
     const int payloadStart = kHeader * (m_columns + 2);
-    writeWord(m_data.data() + kHeader * (m_next + 1), quint32(start + 1 + payload - payloadStart));
+    writeWord(m_data.data() + kHeader * (m_next + 1), quint32(int(m_data.size()) - payloadStart));
 }
 
 void PackedRow::Builder::addNull()
 {
-    begin(Null, 0);
+    add(Null, nullptr, 0);
 }
 
 void PackedRow::Builder::addInteger(qint64 value)
 {
-    begin(Integer, sizeof value);
-    std::memcpy(m_data.data() + m_data.size() - sizeof value, &value, sizeof value);
+    add(Integer, reinterpret_cast<const char *>(&value), sizeof value);
 }
 
 void PackedRow::Builder::addReal(double value)
 {
-    begin(Real, sizeof value);
-    std::memcpy(m_data.data() + m_data.size() - sizeof value, &value, sizeof value);
+    add(Real, reinterpret_cast<const char *>(&value), sizeof value);
 }
 
 void PackedRow::Builder::addText(const char *utf8, int bytes)
 {
-    begin(Text, bytes);
-    if (bytes > 0) std::memcpy(m_data.data() + m_data.size() - bytes, utf8, size_t(bytes));
+    add(Text, utf8, bytes);
 }
 
 void PackedRow::Builder::addBytes(const char *data, int bytes)
 {
-    begin(Bytes, bytes);
-    if (bytes > 0) std::memcpy(m_data.data() + m_data.size() - bytes, data, size_t(bytes));
+    add(Bytes, data, bytes);
 }
 
 PackedRow PackedRow::Builder::finish()

@@ -44,7 +44,7 @@ public:
         PackedRow finish();
 
     private:
-        void begin(Tag tag, int payload);
+        void add(Tag tag, const char *payload, int bytes);
         std::vector<char> m_data;
         int m_columns;
         int m_next = 0;
