@@ -13,8 +13,9 @@ namespace db {
 class Query;
 }
 namespace ui {
-class QueryModel;
+struct GridColumn;
 }
+class QAbstractItemModel;
 
 namespace browserbench {
 
@@ -42,8 +43,10 @@ struct LibraryRun
 };
 
 // What the browser does on a refresh: close its list, set the parameters, open it again, and let
-// the grid ask its model for the text of every cell.
-LibraryRun runLibrary(db::Query &query, ui::QueryModel &model, const Case &c);
+// the grid ask `grid` (its model, or the sort and filter layer over it) for every cell of `columns`
+// it shows.
+LibraryRun runLibrary(db::Query &query, QAbstractItemModel &grid, const QVector<ui::GridColumn> &columns,
+                      const Case &c);
 
 // The same statement straight on the engine, every column copied into a value of its type.
 struct RawRun
@@ -60,11 +63,12 @@ bool measureCase(const Case &c, int repeat, bool screenAndPeak, const std::funct
                  const std::function<LibraryRun()> &library);
 
 // Measures the cases named in `only` (all when empty) against the browser's list made once from
-// `sql`, the case without a period also with its first screen and peak memory. 1 when a case failed.
+// `sql`, the case without a period also with its first screen and peak memory; `throughView` reads
+// through the grid's sort and filter layer. 1 when a case failed.
 int measureCases(const std::vector<Case> &cases, const QStringList &only, int repeat, const QString &sql,
-                 const std::function<RawRun(const Case &)> &raw);
+                 const std::function<RawRun(const Case &)> &raw, bool throughView);
 
-// bench_browser --pg CONNINFO [--repeat N] [--case day|month]... [--explain]
-int runServer(const QString &conninfo, int repeat, const QStringList &only, bool explain);
+// bench_browser --pg CONNINFO [--repeat N] [--case day|month]... [--view] [--explain]
+int runServer(const QString &conninfo, int repeat, const QStringList &only, bool explain, bool throughView);
 
 } // namespace browserbench

@@ -155,7 +155,8 @@ void explainCases(const Raw &raw, const QString &sql, const Case (&cases)[2], co
     }
 }
 
-int measureServer(const QString &conninfo, int repeat, const QStringList &only, bool explain)
+int measureServer(const QString &conninfo, int repeat, const QStringList &only, bool explain,
+                  bool throughView)
 {
     const QString sql = db::statement(QStringLiteral("U_OrdemServico/MainTable"));
     db::Database database(QStringLiteral("Data_Base"));
@@ -202,16 +203,17 @@ int measureServer(const QString &conninfo, int repeat, const QStringList &only, 
                     &PQclear);
     if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) die(conn.get(), "prepare");
 
-    return measureCases({std::begin(cases), std::end(cases)}, only, repeat, sql,
-                        [&](const Case &c) { return runRaw(raw, c); });
+    return measureCases(
+        {std::begin(cases), std::end(cases)}, only, repeat, sql,
+        [&](const Case &c) { return runRaw(raw, c); }, throughView);
 }
 
 } // namespace
 
-int runServer(const QString &conninfo, int repeat, const QStringList &only, bool explain)
+int runServer(const QString &conninfo, int repeat, const QStringList &only, bool explain, bool throughView)
 {
     try {
-        return measureServer(conninfo, repeat, only, explain);
+        return measureServer(conninfo, repeat, only, explain, throughView);
     } catch (const db::Error &error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

@@ -1,10 +1,12 @@
 // The service order list on a large file: the browser's refresh through the library (its one list
-// query closed and opened again with the case's parameters, every row read through the grid's model)
-// against the raw engine running the same rewritten SQL on the same warm connection and copying
-// every column into a C++ value of its type.
-//   bench_browser FILE [--repeat N] [--case day|month|all]... [--sql STATEMENT_FILE] [--explain]
-// --explain prints the rewritten statement and the engine's plan for it instead.
-//   bench_browser --pg CONNINFO [--repeat N] [--case day|month]... [--explain]
+// query closed and opened again with the case's parameters, every row read through the grid's model
+// with the browser's columns, as the grid paints them) against the raw engine running the same
+// rewritten SQL on the same warm connection and copying every column into a C++ value of its type.
+//   bench_browser FILE [--repeat N] [--case day|month|all]... [--view] [--sql STATEMENT_FILE]
+//                 [--explain]
+// --view reads the rows through the grid's sort and filter layer, as its view does; --explain prints
+// the rewritten statement and the engine's plan for it instead.
+//   bench_browser --pg CONNINFO [--repeat N] [--case day|month]... [--view] [--explain]
 // runs the day and month cases on a PostgreSQL server instead (BrowserBenchPg.cpp).
 // FILE is a suite database (suitedb create --path FILE --orders 1000000). Cases, for company 1:
 // day (the latest opening date), month (the calendar month before it), all (no period). Prints
@@ -18,7 +20,9 @@
 #include "platform/db/OracleBridge.h"
 #include "platform/db/Query.h"
 #include "platform/db/Statements.h"
+#include "platform/ui/GridFilterModel.h"
 #include "platform/ui/QueryModel.h"
+#include "serviceorders/U_OrdemServico.h"
 #include "suitedb/Routines.h"
 
 #include <algorithm>
@@ -88,8 +92,10 @@ void resetPeak()
 namespace browserbench {
 
 // The grid asks for the first screen first; a model that fetches as the view scrolls is asked for
-// more at the end.
-LibraryRun runLibrary(db::Query &query, ui::QueryModel &model, const Case &c)
+// more at the end. Of each row it asks what it paints: the mark's state and the text of every other
+// column shown.
+LibraryRun runLibrary(db::Query &query, QAbstractItemModel &grid, const QVector<ui::GridColumn> &columns,
+                      const Case &c)
 {
     LibraryRun run;
     const double cpuStart = cpuMs();
@@ -99,13 +105,18 @@ LibraryRun runLibrary(db::Query &query, ui::QueryModel &model, const Case &c)
     for (db::Param &param : query.params())
         param.setValue(parameterValue(c, param.name()));
     query.open();
-    const int columns = model.columnCount();
     for (int row = 0;; ++row) {
-        while (row >= model.rowCount() && model.canFetchMore({}))
-            model.fetchMore({});
-        if (row >= model.rowCount()) break;
-        for (int column = 0; column < columns; ++column)
-            run.characters += model.data(model.index(row, column)).toString().size();
+        while (row >= grid.rowCount() && grid.canFetchMore({}))
+            grid.fetchMore({});
+        if (row >= grid.rowCount()) break;
+        for (int column = 0; column < columns.size(); ++column) {
+            if (!columns[column].visible) continue;
+            const QModelIndex cell = grid.index(row, column);
+            if (columns[column].checkBox)
+                run.characters += grid.data(cell, Qt::CheckStateRole).toInt() == Qt::Checked;
+            else
+                run.characters += grid.data(cell).toString().size();
+        }
         ++run.rows;
         if (row + 1 == kScreenRows) run.firstScreenMs = timer.nsecsElapsed() / 1e6;
     }
@@ -155,20 +166,25 @@ bool measureCase(const Case &c, int repeat, bool screenAndPeak, const std::funct
 }
 
 int measureCases(const std::vector<Case> &cases, const QStringList &only, int repeat, const QString &sql,
-                 const std::function<RawRun(const Case &)> &raw)
+                 const std::function<RawRun(const Case &)> &raw, bool throughView)
 {
-    // The browser's list: made once, refreshed by every run.
+    // The browser's list and its grid's model with the browser's columns: made once, refreshed by
+    // every run. The grid's sort and filter layer stands between the model and the view.
     db::Query query;
     query.setSql(sql);
     query.setFetchOnDemand(true);
     ui::QueryModel model;
+    model.setColumns(TF_OrdemServico::colunasDaLista());
     model.setQuery(&query);
+    ui::GridFilterModel view(&model);
+    QAbstractItemModel &grid = throughView ? static_cast<QAbstractItemModel &>(view) : model;
     for (const Case &c : cases) {
         if (!only.isEmpty() && !only.contains(QString::fromLatin1(c.name))) continue;
         const bool all = !c.period;
         if (all) resetPeak();
         if (!measureCase(
-                c, repeat, all, [&] { return raw(c); }, [&] { return runLibrary(query, model, c); }))
+                c, repeat, all, [&] { return raw(c); },
+                [&] { return runLibrary(query, grid, model.columns(), c); }))
             return 1;
     }
     return 0;
@@ -270,6 +286,7 @@ int main(int argc, char **argv)
     QStringList only;
     int repeat = 5;
     bool explainOnly = false;
+    bool throughView = false;
     QString server;
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--pg") && i + 1 < args.size())
@@ -280,17 +297,20 @@ int main(int argc, char **argv)
             only << args[++i];
         else if (args[i] == QLatin1String("--explain"))
             explainOnly = true;
+        else if (args[i] == QLatin1String("--view"))
+            throughView = true;
         else if (args[i] == QLatin1String("--sql") && i + 1 < args.size())
             sqlFile = args[++i];
         else
             path = args[i];
     }
-    if (!server.isEmpty()) return browserbench::runServer(server, repeat, only, explainOnly);
+    if (!server.isEmpty()) return browserbench::runServer(server, repeat, only, explainOnly, throughView);
     if (path.isEmpty() || !QFile::exists(path)) {
         std::fprintf(stderr,
-                     "usage: bench_browser FILE [--repeat N] [--case day|month|all]... [--sql "
+                     "usage: bench_browser FILE [--repeat N] [--case day|month|all]... [--view] [--sql "
                      "STATEMENT_FILE] [--explain]\n"
-                     "       bench_browser --pg CONNINFO [--repeat N] [--case day|month]... [--explain]\n"
+                     "       bench_browser --pg CONNINFO [--repeat N] [--case day|month]... [--view] "
+                     "[--explain]\n"
                      "FILE: suitedb create --path FILE --orders 1000000\n");
         return 2;
     }
@@ -328,6 +348,7 @@ int main(int argc, char **argv)
         {"all", false, {}, {}},
     };
 
-    return measureCases({std::begin(cases), std::end(cases)}, only, repeat, sql,
-                        [&](const Case &c) { return runRaw(handle, translation.statements.front(), c); });
+    return measureCases(
+        {std::begin(cases), std::end(cases)}, only, repeat, sql,
+        [&](const Case &c) { return runRaw(handle, translation.statements.front(), c); }, throughView);
 }

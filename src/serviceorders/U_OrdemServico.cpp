@@ -151,37 +151,7 @@ TF_OrdemServico::TF_OrdemServico(QWidget *parent)
     addAction(Localiza1);
 
     // The list.
-    ui::GridColumn marca = ui::column("SELECIONADO", QString(), 24);
-    marca.checkBox = true;
-    marca.readOnly = false;
-    marca.checkedValue = QStringLiteral("1");
-    marca.uncheckedValue = QStringLiteral("0");
-    marca.filterable = false;
-    ui::GridColumn situacao = ui::column("SITUACAO", QString());
-    situacao.visible = false;
-    situacao.objectName = QStringLiteral("cxGridSituacao");
-    cxGridOrdemServicoDBTV->setColumns({
-        marca,
-        ui::column("CODIGO_EMPRESA", QString(), 76),
-        ui::column("SEQUENCIAL_ORDEM_SERVICO", QString(), 113),
-        ui::column("NUMERO_PLACA", QString()),
-        ui::column("CODIGO_MOTORISTA", QString(), 77),
-        ui::column("NOME_MOTORISTA", QString(), 312),
-        ui::column("DATA_DIGITACAO", QString(), 128),
-        ui::column("DESCRICAO_TIPO_SERVICO", QString(), 108),
-        ui::column("DATA_ABERTURA", QString(), 128),
-        ui::column("DATA_PRE_ENCERRAMENTO", QString(), 130),
-        ui::column("DATA_ENCERRAMENTO", QString(), 109),
-        ui::column("CODIGO_SOLICITANTE", QString(), 91),
-        ui::column("NOME_SOLICITANTE", QString(), 308),
-        ui::column("CODIGO_EQUIPAMENTO", QString(), 103),
-        ui::column("DESCRICAO_EQUIPAMENTO", QString(), 224),
-        ui::column("CODIGO_TIPO_MANUTENCAO", QString(), 123),
-        ui::column("DESCRICAO_TIPO_MANUTENCAO", QString(), 254),
-        ui::column("CODIGO_FUNCIONARIO", QString(), 105),
-        ui::column("NOME_FUNCIONARIO", QString()),
-        situacao,
-    });
+    cxGridOrdemServicoDBTV->setColumns(colunasDaLista());
     cxGridOrdemServicoDBTV->setQuery(DS_MainTable);
     QFont verdana(QStringLiteral("Verdana"));
     verdana.setPointSize(8);
@@ -234,6 +204,41 @@ TF_OrdemServico::TF_OrdemServico(QWidget *parent)
 
     setKeyPreview(true);
     retranslate();
+}
+
+QVector<ui::GridColumn> TF_OrdemServico::colunasDaLista()
+{
+    ui::GridColumn marca = ui::column("SELECIONADO", QString(), 24);
+    marca.checkBox = true;
+    marca.readOnly = false;
+    marca.checkedValue = QStringLiteral("1");
+    marca.uncheckedValue = QStringLiteral("0");
+    marca.filterable = false;
+    ui::GridColumn situacao = ui::column("SITUACAO", QString());
+    situacao.visible = false;
+    situacao.objectName = QStringLiteral("cxGridSituacao");
+    return {
+        marca,
+        ui::column("CODIGO_EMPRESA", QString(), 76),
+        ui::column("SEQUENCIAL_ORDEM_SERVICO", QString(), 113),
+        ui::column("NUMERO_PLACA", QString()),
+        ui::column("CODIGO_MOTORISTA", QString(), 77),
+        ui::column("NOME_MOTORISTA", QString(), 312),
+        ui::column("DATA_DIGITACAO", QString(), 128),
+        ui::column("DESCRICAO_TIPO_SERVICO", QString(), 108),
+        ui::column("DATA_ABERTURA", QString(), 128),
+        ui::column("DATA_PRE_ENCERRAMENTO", QString(), 130),
+        ui::column("DATA_ENCERRAMENTO", QString(), 109),
+        ui::column("CODIGO_SOLICITANTE", QString(), 91),
+        ui::column("NOME_SOLICITANTE", QString(), 308),
+        ui::column("CODIGO_EQUIPAMENTO", QString(), 103),
+        ui::column("DESCRICAO_EQUIPAMENTO", QString(), 224),
+        ui::column("CODIGO_TIPO_MANUTENCAO", QString(), 123),
+        ui::column("DESCRICAO_TIPO_MANUTENCAO", QString(), 254),
+        ui::column("CODIGO_FUNCIONARIO", QString(), 105),
+        ui::column("NOME_FUNCIONARIO", QString()),
+        situacao,
+    };
 }
 
 TF_OrdemServico::~TF_OrdemServico()

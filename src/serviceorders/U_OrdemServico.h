@@ -17,7 +17,8 @@ class TRelatorioOrdemServico;
 
 namespace ui {
 struct CellStyle;
-}
+struct GridColumn;
+} // namespace ui
 
 namespace Ui {
 class TF_OrdemServico;
@@ -32,6 +33,10 @@ class TF_OrdemServico : public TF_EntryGrid5
 public:
     explicit TF_OrdemServico(QWidget *parent = nullptr);
     ~TF_OrdemServico() override;
+
+    // The list's columns, captions aside (they come with the language): the mark, the order's
+    // fields and the hidden status.
+    static QVector<ui::GridColumn> colunasDaLista();
 
     // Components of the screen (owned by the form).
     QComboBox *cbEmpresas;
