@@ -10,7 +10,7 @@
 
 namespace db {
 
-Field::Field(Query *query, const QString &name) : QObject(query), m_query(query)
+Field::Field(Query *query, const QString &name) : QObject(query), m_query(query), m_name(name)
 {
     setObjectName(name);
 }

@@ -17,7 +17,7 @@ class Field : public QObject
 public:
     Field(Query *query, const QString &name);
 
-    QString name() const { return objectName(); }
+    const QString &name() const { return m_name; } // also its object name
     ColumnType type() const { return m_type; }
     int size() const { return m_size; }
     int index() const { return m_index; }
@@ -59,6 +59,7 @@ private:
     int m_size = 0;
     int m_index = -1;
     QString m_displayLabel;
+    QString m_name;
     QString m_displayFormat;
     bool m_readOnly = false;
     bool m_modified = false;
