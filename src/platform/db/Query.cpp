@@ -88,12 +88,12 @@ void Query::buildFields(const QVector<ResultColumn> &columns)
     fields.reserve(size_t(columns.size()));
     for (int i = 0; i < columns.size(); ++i) {
         Field *f = nullptr;
-        // A statement opened again has its columns where they were: look there first.
-        if (size_t(i) < m_fields.size() && m_fields[size_t(i)] &&
-            m_fields[size_t(i)]->name() == columns[i].name)
-            std::swap(f, m_fields[size_t(i)]);
-        for (size_t k = 0; !f && k < m_fields.size(); ++k) {
-            if (m_fields[k] && m_fields[k]->name() == columns[i].name) std::swap(f, m_fields[k]);
+        for (Field *&old : m_fields) {
+            if (old && old->name() == columns[i].name) {
+                f = old;
+                old = nullptr;
+                break;
+            }
         }
         if (!f) f = new Field(this, columns[i].name);
         f->m_type = columns[i].type;

@@ -191,8 +191,7 @@ int QueryModel::fieldIndex(int column) const
 db::Field *QueryModel::field(int column) const
 {
     const int index = fieldIndex(column);
-    const db::Query *query = m_query.data();
-    return index >= 0 && query && index < query->fieldCount() ? query->field(index) : nullptr;
+    return index >= 0 && m_query && index < m_query->fieldCount() ? m_query->field(index) : nullptr;
 }
 
 QString QueryModel::fieldName(int column) const
