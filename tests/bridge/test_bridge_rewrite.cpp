@@ -134,6 +134,11 @@ TEST(BridgeRewrite, SingleStatements)
          Kind::Select,
          {"A", "B2"}},
         // DML
+        // a row lock has no form on SQLite, which locks the file for the write that follows
+        {"SELECT a.x FROM kelvo.t a WHERE a.k = :K FOR UPDATE",
+         "SELECT a.x FROM kelvo__t a WHERE a.k = ?1",
+         Kind::Select,
+         {"K"}},
         {"DELETE KELVO.CLAUSULA_IN WHERE CHAVE = :Chave",
          "DELETE FROM kelvo__clausula_in WHERE CHAVE = ?1",
          Kind::Dml,

@@ -904,6 +904,15 @@ int Rewriter::word(int k)
         frame.inFrom = false;
         return k;
     }
+    // SQLite locks the whole file for a write, inside the transaction that reads: a row lock has no
+    // form there and needs none.
+    if (sqlite() && topLevel && frame.query && token.is("FOR") && wordAt(k + 1, "UPDATE")) {
+        edit(k).dropped = true;
+        edit(k + 1).dropped = true;
+        if (!wordAt(k + 2, "NOWAIT")) return k + 1;
+        edit(k + 2).dropped = true;
+        return k + 2;
+    }
     if (token.is("FROM")) {
         if (frame.query) {
             if (wordAt(k + 1, "DUAL") && endsFromClause(k + 2)) {
