@@ -11,10 +11,13 @@
 #include "platform/ui/WaitCursor.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -478,6 +481,31 @@ QList<int> DataGrid::shownQueryRows() const
     for (int r = 0; r < n; ++r)
         rows << queryRowForShownRow(r);
     return rows;
+}
+
+void DataGrid::markShownRows(int column, RowMarks::Action action)
+{
+    const GridColumn c = m_model->gridColumn(column);
+    if (!c.marks || !m_model->isCheckable(column)) return;
+    db::Query *query = m_model->query();
+    if (query && query->canFetchMore()) {
+        // Hundreds of thousands of rows take seconds to read: the user sees that something is going on.
+        QElapsedTimer timer;
+        timer.start();
+        std::unique_ptr<QProgressDialog> progress;
+        while (query->canFetchMore()) {
+            query->fetchMore();
+            if (!progress && timer.elapsed() > 500) {
+                progress = std::make_unique<QProgressDialog>(tr("Lendo os registros da lista..."), QString(),
+                                                             0, 0, this);
+                progress->setWindowModality(Qt::WindowModal);
+                progress->setMinimumDuration(0);
+                progress->show();
+            }
+            if (progress) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+    }
+    c.marks->apply(m_model->markKeys(column, shownQueryRows()), action);
 }
 
 // ---------------------------------------------------------------- sorting and filters

@@ -2,6 +2,7 @@
 
 #include "platform/ui/GridFilterModel.h"
 #include "platform/ui/QueryModel.h"
+#include "platform/ui/RowMarks.h"
 
 #include <exception>
 #include <functional>
@@ -85,6 +86,9 @@ public:
     int queryRowForShownRow(int shownRow) const; // -1 when out of range
     int shownRowForQueryRow(int queryRow) const; // -1 when hidden by a filter
     QList<int> shownQueryRows() const;
+    // Marks, unmarks or inverts the marks of every shown row in a column over marks. A list still
+    // being read is read to its end first, with a progress window when that takes a while.
+    void markShownRows(int column, RowMarks::Action action);
 
     // Sorting on the client side; the query's own order is untouched.
     void sortByColumn(int column, Qt::SortOrder order);

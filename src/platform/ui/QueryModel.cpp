@@ -1,5 +1,7 @@
 #include "platform/ui/QueryModel.h"
 
+#include "platform/ui/RowMarks.h"
+
 #include "platform/db/Error.h"
 #include "platform/db/Format.h"
 #include "platform/db/Query.h"
@@ -161,6 +163,10 @@ void QueryModel::resolveFields()
 {
     m_fieldIndexes.clear();
     m_checkedValues.clear();
+    m_markKeyIndexes.clear();
+    for (const auto &c : std::as_const(m_markConnections))
+        disconnect(c);
+    m_markConnections.clear();
     const bool active = m_query && m_query->isActive();
     if (m_columns.isEmpty()) {
         const int n = active ? m_query->fieldCount() : 0;
@@ -180,6 +186,15 @@ void QueryModel::resolveFields()
             if (ok) checked = number;
         }
         m_checkedValues << checked;
+        const db::Field *key = active && c.marks ? m_query->findField(c.marksKey) : nullptr;
+        m_markKeyIndexes << (key ? key->index() : -1);
+        if (c.marks) {
+            const int column = int(m_markKeyIndexes.size()) - 1;
+            m_markConnections << connect(c.marks, &RowMarks::changed, this, [this, column] {
+                if (m_rowCount > 0)
+                    emit dataChanged(index(0, column), index(m_rowCount - 1, column), {Qt::CheckStateRole});
+            });
+        }
     }
 }
 
@@ -297,6 +312,10 @@ QString QueryModel::fullText(int queryRow, int column) const
 
 bool QueryModel::isChecked(int queryRow, int column) const
 {
+    if (column < m_columns.size() && m_columns[column].marks) {
+        const int key = m_markKeyIndexes.value(column, -1);
+        return key >= 0 && m_columns[column].marks->contains(m_query->value(queryRow, key).toLongLong());
+    }
     return sameValue(rawValue(queryRow, column), m_checkedValues.value(column));
 }
 
@@ -304,7 +323,8 @@ bool QueryModel::isCheckable(int column) const
 {
     if (column < 0 || column >= m_columns.size()) return false;
     const GridColumn &c = m_columns[column];
-    return c.checkBox && !c.readOnly && m_query && m_query->isActive() && fieldIndex(column) >= 0;
+    return c.checkBox && !c.readOnly && m_query && m_query->isActive() && fieldIndex(column) >= 0 &&
+           (!c.marks || m_markKeyIndexes.value(column, -1) >= 0);
 }
 
 void QueryModel::toggleCheck(int queryRow, int column)
@@ -316,10 +336,25 @@ void QueryModel::toggleCheck(int queryRow, int column)
     if (query.currentRow() != queryRow) query.setCurrentRow(queryRow);
     if (query.currentRow() != queryRow) return;
     const GridColumn &c = m_columns[column];
+    if (c.marks) {
+        c.marks->toggle(query.value(queryRow, m_markKeyIndexes[column]).toLongLong());
+        return;
+    }
     const QVariant next = isChecked(queryRow, column) ? c.uncheckedValue : c.checkedValue;
     query.edit();
     f->setValue(next);
     query.post();
+}
+
+QList<qint64> QueryModel::markKeys(int column, const QList<int> &queryRows) const
+{
+    QList<qint64> keys;
+    const int key = m_markKeyIndexes.value(column, -1);
+    if (key < 0 || !m_query) return keys;
+    keys.reserve(queryRows.size());
+    for (int row : queryRows)
+        keys << m_query->value(row, key).toLongLong();
+    return keys;
 }
 
 bool QueryModel::canFetchMore(const QModelIndex &parent) const

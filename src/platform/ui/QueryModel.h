@@ -13,6 +13,8 @@
 
 namespace ui {
 
+class RowMarks;
+
 // A column of a data grid, bound to a field of the grid's query by name.
 struct GridColumn
 {
@@ -29,6 +31,10 @@ struct GridColumn
     bool popupMemo = false;
     QVariant checkedValue;
     QVariant uncheckedValue;
+    // A check box over marks kept beside the rows: checked when the row's `marksKey` field is marked.
+    // Toggling it writes nothing to the row. Not owned.
+    RowMarks *marks = nullptr;
+    QString marksKey;
     bool filterable = true;
     bool moveable = false;
     QString objectName;
@@ -86,8 +92,11 @@ public:
     bool isChecked(int queryRow, int column) const;
     bool isCheckable(int column) const;
     // Puts the query on the row, writes the other of the checked/unchecked values and posts at
-    // once, so the query's before-post checks run. Throws what the query throws.
+    // once, so the query's before-post checks run. Throws what the query throws. A column over
+    // marks toggles the row's mark instead, and posts nothing.
     void toggleCheck(int queryRow, int column);
+    // The marks' keys of the given rows, for a column over marks (empty otherwise).
+    QList<qint64> markKeys(int column, const QList<int> &queryRows) const;
 
     // Rows come as the query reads them: the view asks for more as it scrolls to the end.
     bool canFetchMore(const QModelIndex &parent = {}) const override;
@@ -127,6 +136,8 @@ private:
     QVector<GridColumn> m_columns;
     QVector<int> m_fieldIndexes;       // per model column
     QVector<QVariant> m_checkedValues; // per model column, as its field compares it
+    QVector<int> m_markKeyIndexes;     // per model column: the field of the marks' key, or -1
+    QList<QMetaObject::Connection> m_markConnections;
     CellPaintHook m_paintHook;
     int m_rowCount = 0;
     int m_focusedRow = -1;
