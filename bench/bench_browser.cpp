@@ -22,6 +22,7 @@
 #include "platform/db/Statements.h"
 #include "platform/ui/GridFilterModel.h"
 #include "platform/ui/QueryModel.h"
+#include "platform/ui/RowMarks.h"
 #include "serviceorders/U_OrdemServico.h"
 #include "suitedb/Routines.h"
 
@@ -165,6 +166,8 @@ bool measureCase(const Case &c, int repeat, bool screenAndPeak, const std::funct
     return true;
 }
 
+void measureMarks(ui::QueryModel &model, ui::GridFilterModel &view, ui::RowMarks &marks, int repeat);
+
 int measureCases(const std::vector<Case> &cases, const QStringList &only, int repeat, const QString &sql,
                  const std::function<RawRun(const Case &)> &raw, bool throughView)
 {
@@ -174,7 +177,12 @@ int measureCases(const std::vector<Case> &cases, const QStringList &only, int re
     query.setSql(sql);
     query.setFetchOnDemand(true);
     ui::QueryModel model;
-    model.setColumns(TF_OrdemServico::colunasDaLista());
+    // The marks as the browser keeps them: by order number, beside the rows.
+    ui::RowMarks marks;
+    QVector<ui::GridColumn> columns = TF_OrdemServico::colunasDaLista();
+    columns.first().marks = &marks;
+    columns.first().marksKey = QStringLiteral("SEQUENCIAL_ORDEM_SERVICO");
+    model.setColumns(columns);
     model.setQuery(&query);
     ui::GridFilterModel view(&model);
     QAbstractItemModel &grid = throughView ? static_cast<QAbstractItemModel &>(view) : model;
@@ -186,8 +194,37 @@ int measureCases(const std::vector<Case> &cases, const QStringList &only, int re
                 c, repeat, all, [&] { return raw(c); },
                 [&] { return runLibrary(query, grid, model.columns(), c); }))
             return 1;
+        if (all) measureMarks(model, view, marks, repeat);
     }
     return 0;
+}
+
+// The three mark buttons over every row of the list, its rows already read: the rows the grid shows
+// (through its sort and filter layer), their keys, the marks. Prints
+//   marks rows=… mark_all_ms=… invert_ms=… unmark_all_ms=…   (medians of wall time)
+void measureMarks(ui::QueryModel &model, ui::GridFilterModel &view, ui::RowMarks &marks, int repeat)
+{
+    const auto apply = [&](ui::RowMarks::Action action) {
+        QElapsedTimer timer;
+        timer.start();
+        const int shown = view.rowCount();
+        QList<int> rows;
+        rows.reserve(shown);
+        for (int r = 0; r < shown; ++r)
+            rows << view.mapToSource(view.index(r, 0)).row();
+        marks.apply(model.markKeys(0, rows), action);
+        return double(timer.nsecsElapsed()) / 1e6;
+    };
+    std::vector<double> mark, invert, unmark;
+    for (int i = 0; i < repeat; ++i) {
+        mark.push_back(apply(ui::RowMarks::Action::Mark));
+        unmark.push_back(apply(ui::RowMarks::Action::Unmark));
+        invert.push_back(apply(ui::RowMarks::Action::Invert));
+        marks.clear();
+    }
+    std::printf("marks rows=%d mark_all_ms=%.1f invert_ms=%.1f unmark_all_ms=%.1f\n", view.rowCount(),
+                median(mark), median(invert), median(unmark));
+    std::fflush(stdout);
 }
 
 } // namespace browserbench

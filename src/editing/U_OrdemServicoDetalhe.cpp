@@ -16,6 +16,7 @@
 #include "platform/ui/GridColumns.h"
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Messages.h"
+#include "serviceorders/U_RegrasOrdemServico.h"
 
 #include <QAction>
 #include <QApplication>
@@ -326,7 +327,7 @@ void TF_OrdemServicoDetalhe::habilitaDesabilitaCampos(bool habilita)
     for (QToolButton *botao : {btnSolicitante, btnTipoManutencao, btnResponsavelManutencao})
         botao->setEnabled(habilita);
     // A console that opens the editor fixes the equipment.
-    const bool equipamento = habilita && !(vAbrindoTelaConsole && *vAbrindoTelaConsole);
+    const bool equipamento = habilita && !vAbrindoTelaConsole;
     edtEquipamento->setReadOnlyLook(!equipamento);
     btnEquipamento->setEnabled(equipamento);
     for (QToolButton *botao :
@@ -519,53 +520,56 @@ void TF_OrdemServicoDetalhe::rgTipoServicoExit()
 bool TF_OrdemServicoDetalhe::buscarUltimaEntradaPortaria(const QVariant &codigoEquipamento,
                                                          const QString &tipoServico)
 {
+    const bool procura =
+        MainTable && (MainTable->state() == db::Query::State::Insert ||
+                      (MainTable->state() == db::Query::State::Edit &&
+                       (old_equipamento != new_equipamento || old_tipo_servico != new_tipo_servico)));
+    if (procura) return consultaPortaria(codigoEquipamento, tipoServico);
+    ultimoodometrohorimetro();
+    return true;
+}
+
+bool TF_OrdemServicoDetalhe::consultaPortaria(const QVariant &codigoEquipamento, const QString &tipoServico)
+{
     bool resposta = true;
     if (MainTable) {
         db::Query &ordem = *MainTable;
-        const bool procura = ordem.state() == db::Query::State::Insert ||
-                             (ordem.state() == db::Query::State::Edit &&
-                              (old_equipamento != new_equipamento || old_tipo_servico != new_tipo_servico));
-        if (procura) {
-            const bool interno = tipoServico == QLatin1String("I");
-            db::Query passagem(nullptr, kDatabaseName);
-            passagem.setSql(sql("UltimaEntradaPortaria"));
-            passagem.param(QStringLiteral("codigo_equipamento")).setValue(codigoEquipamento);
-            passagem.param(QStringLiteral("tipo_servico")).setAsString(tipoServico);
-            passagem.open();
-            if (!passagem.isEmpty()) {
-                if (emEdicao(ordem)) {
-                    const auto campo = [&passagem](const char *nome) {
-                        return passagem.fieldByName(QLatin1String(nome)).value();
-                    };
-                    ordem.fieldByName(QStringLiteral("ID_PORTARIA")).setValue(campo("ID_PORTARIA"));
-                    ordem.fieldByName(QStringLiteral("CODIGO_MOTORISTA"))
-                        .setValue(campo("CODIGO_FUNCIONARIO"));
-                    ordem.fieldByName(QStringLiteral("NOME_MOTORISTA")).setValue(campo("NOME"));
-                    ordem.fieldByName(QStringLiteral("NUMERO_PLACA")).setValue(campo("NUMERO_PLACA"));
-                    ordem.fieldByName(QStringLiteral("DESCRICAO_TIPO_SERVICO"))
-                        .setAsString(interno ? QStringLiteral("Interno") : QStringLiteral("Externo"));
-                    ordem.fieldByName(QStringLiteral("DESCRICAO_MOTORISTA"))
-                        .setAsString(passagem.fieldByName(QStringLiteral("CODIGO_FUNCIONARIO")).asString() +
-                                     QStringLiteral(" - ") +
-                                     passagem.fieldByName(QStringLiteral("NOME")).asString());
-                    // The reading of an internal service is the equipment's own: it is not typed.
-                    if (interno) ordem.fieldByName(kLeitura).setValue(campo("LEITURA_KM"));
-                    edtUltimoOdometroHorimetro->setEnabled(!interno);
-                    edtUltimoOdometroHorimetro->setReadOnlyLook(interno);
-                    ordem.fieldByName(QStringLiteral("DESCRICAO_MEDIDOR"))
-                        .setValue(campo("DESCRICAO_MEDIDOR"));
-                }
-            } else {
-                resposta = false;
-                if (codigoEquipamento.toDouble() > 0) {
-                    ui::warning(interno ? QStringLiteral("Equipamento não se encontra no pátio!")
-                                        : QStringLiteral("Não foi encontrado passagem na portaria deste "
-                                                         "equipamento, por favor verifique!"));
-                    if (emEdicao(ordem)) ordem.fieldByName(kEquipamento).clear();
-                    if (edtEquipamento->isVisible() && edtEquipamento->isEnabled())
-                        edtEquipamento->setFocus();
-                    alteraTipoServico = true;
-                }
+        const bool interno = tipoServico == QLatin1String("I");
+        db::Query passagem(nullptr, kDatabaseName);
+        passagem.setSql(sql("UltimaEntradaPortaria"));
+        passagem.param(QStringLiteral("codigo_equipamento")).setValue(codigoEquipamento);
+        passagem.param(QStringLiteral("tipo_servico")).setAsString(tipoServico);
+        passagem.open();
+        if (!passagem.isEmpty()) {
+            if (emEdicao(ordem)) {
+                const auto campo = [&passagem](const char *nome) {
+                    return passagem.fieldByName(QLatin1String(nome)).value();
+                };
+                ordem.fieldByName(QStringLiteral("ID_PORTARIA")).setValue(campo("ID_PORTARIA"));
+                ordem.fieldByName(QStringLiteral("CODIGO_MOTORISTA")).setValue(campo("CODIGO_FUNCIONARIO"));
+                ordem.fieldByName(QStringLiteral("NOME_MOTORISTA")).setValue(campo("NOME"));
+                ordem.fieldByName(QStringLiteral("NUMERO_PLACA")).setValue(campo("NUMERO_PLACA"));
+                ordem.fieldByName(QStringLiteral("DESCRICAO_TIPO_SERVICO"))
+                    .setAsString(interno ? QStringLiteral("Interno") : QStringLiteral("Externo"));
+                ordem.fieldByName(QStringLiteral("DESCRICAO_MOTORISTA"))
+                    .setAsString(passagem.fieldByName(QStringLiteral("CODIGO_FUNCIONARIO")).asString() +
+                                 QStringLiteral(" - ") +
+                                 passagem.fieldByName(QStringLiteral("NOME")).asString());
+                // The reading of an internal service is the equipment's own: it is not typed.
+                if (interno) ordem.fieldByName(kLeitura).setValue(campo("LEITURA_KM"));
+                edtUltimoOdometroHorimetro->setEnabled(!interno);
+                edtUltimoOdometroHorimetro->setReadOnlyLook(interno);
+                ordem.fieldByName(QStringLiteral("DESCRICAO_MEDIDOR")).setValue(campo("DESCRICAO_MEDIDOR"));
+            }
+        } else {
+            resposta = false;
+            if (codigoEquipamento.toDouble() > 0) {
+                ui::warning(interno ? QStringLiteral("Equipamento não se encontra no pátio!")
+                                    : QStringLiteral("Não foi encontrado passagem na portaria deste "
+                                                     "equipamento, por favor verifique!"));
+                if (emEdicao(ordem)) ordem.fieldByName(kEquipamento).clear();
+                if (edtEquipamento->isVisible() && edtEquipamento->isEnabled()) edtEquipamento->setFocus();
+                alteraTipoServico = true;
             }
         }
     }
@@ -660,16 +664,13 @@ void TF_OrdemServicoDetalhe::Q_ServicosSolicitadosBeforePost()
                 "ATENÇÃO! É obrigatório informar o Km/Horímetro Atual . Por favor verifique."));
     }
     // A plan stands in one open order of an equipment only.
-    db::Query aberta(nullptr, kDatabaseName);
-    aberta.setSql(db::statement(QStringLiteral("U_OrdemServico/Q_ValidaOSAberta")));
-    aberta.param(QStringLiteral("codigo_preventiva")).setValue(plano.isNull() ? QVariant(0) : plano.value());
-    aberta.param(QStringLiteral("codigo_equipamento")).setValue(equipamento);
-    aberta.param(QStringLiteral("id_item_ordem_servico")).setValue(q.fieldByName(kIdItem).value());
-    aberta.open();
-    if (!aberta.isEmpty()) {
+    const db::Field &item = q.fieldByName(kIdItem);
+    if (const auto aberta = RegrasOrdemServico::ordemAbertaComPlano(
+            plano.isNull() ? 0 : plano.asInteger(), equipamento,
+            item.isNull() ? std::nullopt : std::optional<qint64>(item.asInteger()))) {
         ui::error(QStringLiteral(
                       "OPERAÇÃO NÃO PERMITIDA! O Plano de Manutenção já foi incluído na Ordem de Serviço (") +
-                  aberta.fieldByName(kSequencial).asString() + QStringLiteral("). Por favor verifique."));
+                  QString::number(*aberta) + QStringLiteral("). Por favor verifique."));
         ui::abortSilently();
     }
 }

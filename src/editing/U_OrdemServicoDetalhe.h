@@ -39,6 +39,9 @@ public:
     // equipment is in the yard), for external service any passage. Copies the passage, driver, plate
     // and meter data into the order record. True when no lookup was needed or a passage was found.
     bool buscarUltimaEntradaPortaria(const QVariant &codigoEquipamento, const QString &tipoServico);
+    // The same lookup, made whatever the editor's own choices were: the save validation asks it for
+    // the order being saved when that order's equipment or service type changed.
+    bool consultaPortaria(const QVariant &codigoEquipamento, const QString &tipoServico);
     // Shows the meter field only when the equipment's meter kind is known.
     void ultimoodometrohorimetro();
     // Editable or read-only header, service buttons and move buttons.
@@ -60,8 +63,8 @@ public:
     QString old_tipo_servico;
     QString new_tipo_servico;
     bool alteraTipoServico = false;
-    // The browser's flag of a console that fixes the equipment. Not owned; none: not fixed.
-    const bool *vAbrindoTelaConsole = nullptr;
+    // A console that opens the editor fixes the equipment; the browser says so at each opening.
+    bool vAbrindoTelaConsole = false;
 
     // Components of the layout (owned by the form).
     ui::DBLabel *txtEmpresa;

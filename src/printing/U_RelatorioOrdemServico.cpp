@@ -1,4 +1,5 @@
 #include "printing/U_RelatorioOrdemServico.h"
+#include "serviceorders/U_RegrasOrdemServico.h"
 
 #include "data/U_Datamodule_Library.h"
 #include "data/U_Rotinas.h"
@@ -765,13 +766,15 @@ QString TRelatorioOrdemServico::mensagemNaoImpressas(const QVector<OrdemNaoImpre
            linhas.join(QLatin1Char('\n'));
 }
 
-int imprimeOrdensServicoPdf(const QVector<qint64> &ordens, const QString &arquivo)
+int imprimeOrdensServicoPdf(const QVector<qint64> &pedidas, const QString &arquivo)
 {
-    if (ordens.isEmpty())
+    if (pedidas.isEmpty())
         throw report::Error(QStringLiteral("Nenhuma Ordem de Serviço informada para impressão."));
-    LimpaClausulaIn(1);
-    for (qint64 numero : ordens)
-        InsereClausulaIn(1, double(numero)); // the scratch table takes numbers as floats
+    QVector<qint64> ordens;
+    const QString vedadas = RegrasOrdemServico::ordensParaImprimir(pedidas, ordens);
+    if (!vedadas.isEmpty())
+        throw report::Error(vedadas +
+                            QStringLiteral("\nA impressão foi cancelada; nenhum arquivo foi gravado."));
     TRelatorioOrdemServico relatorio;
     const QString recusa = TRelatorioOrdemServico::mensagemNaoImpressas(relatorio.ordensNaoImpressas(ordens));
     if (!recusa.isEmpty())

@@ -104,6 +104,7 @@ private:
 };
 
 // Writes the document of the given orders, in ascending order of number, to a PDF file: the same
-// document the preview shows. Refuses, before writing anything, an order that does not exist or
-// cannot be printed (report::Error with the message for the user). Returns the pages written.
-int imprimeOrdensServicoPdf(const QVector<qint64> &ordens, const QString &arquivo);
+// document the preview shows. Refuses, before writing anything, an order that does not exist,
+// cannot be printed or belongs to a company the user may not see (report::Error with the message
+// for the user). Returns the pages written.
+int imprimeOrdensServicoPdf(const QVector<qint64> &pedidas, const QString &arquivo);

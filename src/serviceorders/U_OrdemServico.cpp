@@ -7,17 +7,22 @@
 #include "framework/C_PesquisaGlobal5.h"
 #include "framework/Globais.h"
 #include "framework/NumEdit.h"
+#include "platform/db/Error.h"
 #include "platform/db/Query.h"
 #include "platform/db/Statements.h"
 #include "platform/db/UpdateSql.h"
+#include "platform/db/Value.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/GridColumns.h"
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/RowMarks.h"
 #include "printing/U_Preview.h"
 #include "printing/U_RelatorioOrdemServico.h"
 #include "serviceorders/U_OrdemServicoEncerramento.h"
+#include "serviceorders/U_RegrasOrdemServico.h"
 
+#include <algorithm>
 #include <QAction>
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -150,8 +155,12 @@ TF_OrdemServico::TF_OrdemServico(QWidget *parent)
     PopupMenu1->insertAction(N1, Localiza1);
     addAction(Localiza1);
 
-    // The list.
-    cxGridOrdemServicoDBTV->setColumns(colunasDaLista());
+    // The list. Its marks are kept by order number, beside the rows.
+    m_marcas = new ui::RowMarks(this);
+    QVector<ui::GridColumn> colunas = colunasDaLista();
+    colunas.first().marks = m_marcas;
+    colunas.first().marksKey = kSequencial;
+    cxGridOrdemServicoDBTV->setColumns(colunas);
     cxGridOrdemServicoDBTV->setQuery(DS_MainTable);
     QFont verdana(QStringLiteral("Verdana"));
     verdana.setPointSize(8);
@@ -174,7 +183,6 @@ TF_OrdemServico::TF_OrdemServico(QWidget *parent)
     UPD_MainTable->modifySql = sql("UPD_MainTable_Modify").split(QLatin1Char('\n'));
     UPD_MainTable->deleteSql = sql("UPD_MainTable_Delete").split(QLatin1Char('\n'));
     Q_Empresa = db::statementQuery(this, kUnidade, QStringLiteral("Q_Empresa"));
-    Q_ValidaOSAberta = db::statementQuery(this, kUnidade, QStringLiteral("Q_ValidaOSAberta"));
 
     MainTable->afterInsert = [this](db::Query &) { MainTableAfterInsert(); };
     MainTable->beforePost = [this](db::Query &) { MainTableBeforePost(); };
@@ -299,7 +307,6 @@ void TF_OrdemServico::FormCreate()
     // The editor works on this list's current record, also when the save validation asks it.
     m_detalhe->MainTable = MainTable;
     vAbrindoTelaConsole = false;
-    m_detalhe->vAbrindoTelaConsole = &vAbrindoTelaConsole;
 }
 
 void TF_OrdemServico::FormShow()
@@ -368,6 +375,7 @@ void TF_OrdemServico::B_LocalizaClick()
     MainTable->param(QStringLiteral("codigo_equipamento")).setAsFloat(edtPlaca->value());
     MainTable->param(QStringLiteral("data_inicial")).setAsDate(edtDataIni->date());
     MainTable->param(QStringLiteral("data_final")).setAsDate(edtDataFim->date());
+    m_marcas->clear();
     MainTable->open();
 }
 
@@ -428,31 +436,44 @@ void TF_OrdemServico::marcarTodos(int valor)
 {
     vSelecionandoRegistros = true;
     const auto fim = qScopeGuard([this] { vSelecionandoRegistros = false; });
-    for (int linha : cxGridOrdemServicoDBTV->shownQueryRows()) {
-        MainTable->setCurrentRow(linha);
-        MainTable->edit();
-        MainTable->fieldByName(QStringLiteral("SELECIONADO")).setValue(valor);
-        MainTable->post();
-    }
+    cxGridOrdemServicoDBTV->markShownRows(0,
+                                          valor ? ui::RowMarks::Action::Mark : ui::RowMarks::Action::Unmark);
+    focaUltimaLinhaMostrada();
 }
 
 void TF_OrdemServico::inverterSelecao()
 {
     vSelecionandoRegistros = true;
     const auto fim = qScopeGuard([this] { vSelecionandoRegistros = false; });
+    cxGridOrdemServicoDBTV->markShownRows(0, ui::RowMarks::Action::Invert);
+    focaUltimaLinhaMostrada();
+}
+
+// Marking goes over the shown rows in display order and leaves the focus on the last of them.
+void TF_OrdemServico::focaUltimaLinhaMostrada()
+{
+    const int mostradas = cxGridOrdemServicoDBTV->shownRowCount();
+    if (mostradas > 0) MainTable->setCurrentRow(cxGridOrdemServicoDBTV->queryRowForShownRow(mostradas - 1));
+}
+
+QVector<qint64> TF_OrdemServico::ordensMarcadas() const
+{
+    QVector<qint64> ordens;
+    if (!MainTable->isActive() || m_marcas->isEmpty()) return ordens;
+    const int numero = MainTable->fieldByName(kSequencial).index();
     for (int linha : cxGridOrdemServicoDBTV->shownQueryRows()) {
-        MainTable->setCurrentRow(linha);
-        MainTable->edit();
-        db::Field &marca = MainTable->fieldByName(QStringLiteral("SELECIONADO"));
-        marca.setValue(marca.asFloat() != 0 ? 0 : 1);
-        MainTable->post();
+        const qint64 ordem = MainTable->value(linha, numero).toLongLong();
+        if (m_marcas->contains(ordem)) ordens << ordem;
     }
+    std::sort(ordens.begin(), ordens.end());
+    return ordens;
 }
 
 // ---------------------------------------------------------------- new, edit, delete
 
 void TF_OrdemServico::B_NovoClick()
 {
+    m_detalhe->vAbrindoTelaConsole = vAbrindoTelaConsole;
     m_detalhe->NovoRegistro(*MainTable);
 }
 
@@ -460,6 +481,7 @@ void TF_OrdemServico::B_AlteraClick()
 {
     TF_EntryGrid5::B_AlteraClick();
     if (!temOrdemFocada()) return;
+    m_detalhe->vAbrindoTelaConsole = vAbrindoTelaConsole;
     m_detalhe->AlteraRegistro(*MainTable);
 }
 
@@ -502,63 +524,28 @@ void TF_OrdemServico::MainTableBeforePost()
 {
     if (vSelecionandoRegistros) return;
     db::Query &q = *MainTable;
-    const auto recusa = [](const QString &texto) {
-        ui::error(texto);
+    // What this edit changed, against the row as it was before it.
+    const auto alterado = [&q](const char *campo) {
+        const db::Field &f = q.fieldByName(QLatin1String(campo));
+        return !db::sameValue(f.oldValue(), f.value());
+    };
+    RegrasOrdemServico::Alteracao alteracao;
+    alteracao.nova = q.state() == db::Query::State::Insert;
+    alteracao.equipamentoAlterado = q.state() == db::Query::State::Edit && alterado("CODIGO_EQUIPAMENTO");
+    alteracao.tipoServicoAlterado = q.state() == db::Query::State::Edit && alterado("TIPO_SERVICO");
+    RegrasOrdemServico::OrdemServico ordem = ordemFocada();
+    const QString recusa =
+        RegrasOrdemServico::validaGravacao(ordem, alteracao, [this, &q](RegrasOrdemServico::OrdemServico &o) {
+            const bool achou =
+                m_detalhe->consultaPortaria(q.fieldByName(QStringLiteral("CODIGO_EQUIPAMENTO")).value(),
+                                            q.fieldByName(QStringLiteral("TIPO_SERVICO")).asString());
+            o = ordemFocada(); // the passage fills the driver and the reading
+            return achou;
+        });
+    if (!recusa.isEmpty()) {
+        ui::error(recusa);
         ui::abortSilently();
-    };
-    const auto ativo = [](const db::Field &codigo) {
-        return !BuscaValor(QStringLiteral("KELVO_RH.V_FUNCIONARIO_ATIVO"), QStringLiteral("NOME"),
-                           QStringLiteral("CODIGO_FUNCIONARIO"), QString(), codigo.value())
-                    .isNull();
-    };
-
-    const db::Field &equipamento = q.fieldByName(QStringLiteral("CODIGO_EQUIPAMENTO"));
-    if (equipamento.isNull())
-        recusa(QStringLiteral("ATENÇÃO! É necessário informar o Equipamento. Por favor verifique."));
-    const bool novo = q.state() == db::Query::State::Insert;
-    const bool outroEquipamento =
-        q.state() == db::Query::State::Edit &&
-        (equipamento.oldValue().isNull() || equipamento.oldValue().toDouble() != equipamento.asFloat());
-    if ((novo || outroEquipamento) &&
-        BuscaValor(QStringLiteral("KELVO_FRO.EQUIPAMENTO"), QStringLiteral("CODIGO_EQUIPAMENTO"),
-                   QStringLiteral("CODIGO_EQUIPAMENTO"),
-                   QStringLiteral("CONDICAO_EQUIPAMENTO = 'P' AND DATA_BAIXA IS NULL"), equipamento.value())
-            .isNull())
-        recusa(QStringLiteral("ATENÇÃO! Código Equipamento inválido. Por favor verifique."));
-
-    const db::Field &solicitante = q.fieldByName(QStringLiteral("CODIGO_SOLICITANTE"));
-    if (solicitante.isNull())
-        recusa(QStringLiteral("ATENÇÃO! É necessário informar o Solicitante. Por favor verifique."));
-    if (!ativo(solicitante))
-        recusa(QStringLiteral("ATENÇÃO! Código Solicitante inválido. Por favor verifique."));
-
-    const db::Field &tipo = q.fieldByName(QStringLiteral("CODIGO_TIPO_MANUTENCAO"));
-    if (tipo.isNull())
-        recusa(QStringLiteral("ATENÇÃO! É necessário informar o Tipo Manutenção. Por favor verifique."));
-    if (BuscaValor(QStringLiteral("KELVO_FRO.TIPO_MANUTENCAO"), QStringLiteral("DESCRICAO"),
-                   QStringLiteral("CODIGO_TIPO_MANUTENCAO"), QString(), tipo.value())
-            .isNull())
-        recusa(QStringLiteral("ATENÇÃO! Código Tipo Manutenção inválido. Por favor verifique."));
-
-    const db::Field &responsavel = q.fieldByName(QStringLiteral("CODIGO_FUNCIONARIO"));
-    if (responsavel.isNull())
-        recusa(
-            QStringLiteral("ATENÇÃO! É necessário informar o Responsável Manutenção. Por favor verifique."));
-    if (!ativo(responsavel))
-        recusa(QStringLiteral("ATENÇÃO! Código Responsável Manutenção inválido. Por favor verifique."));
-
-    if (q.fieldByName(QStringLiteral("DATA_ABERTURA")).isNull())
-        recusa(QStringLiteral("ATENÇÃO! É necessário informar a Data da Abertura. Por favor verifique."));
-
-    if (!m_detalhe->buscarUltimaEntradaPortaria(equipamento.value(),
-                                                q.fieldByName(QStringLiteral("TIPO_SERVICO")).asString()))
-        recusa(QStringLiteral("OPERAÇÃO NÃO PERMITIDA! Não existe movimento Entrada/Saída de Portaria para o "
-                              "Veículo. Por favor verifique."));
-
-    if (q.fieldByName(QStringLiteral("ULTIMO_ODOMETRO_HORIMETRO")).isNull())
-        recusa(QStringLiteral("ATENÇÃO! É necessário informar o ") +
-               q.fieldByName(QStringLiteral("DESCRICAO_MEDIDOR")).asString() +
-               QStringLiteral(". Por favor verifique."));
+    }
 }
 
 void TF_OrdemServico::MainTableBeforeDelete()
@@ -589,19 +576,21 @@ void TF_OrdemServico::MainTableAfterOpen()
 
 void TF_OrdemServico::MainTableAfterScroll()
 {
-    const bool a = dataInformada(*MainTable, QStringLiteral("DATA_ABERTURA"));
-    const bool p = dataInformada(*MainTable, QStringLiteral("DATA_PRE_ENCERRAMENTO"));
-    const bool e = dataInformada(*MainTable, QStringLiteral("DATA_ENCERRAMENTO"));
-
-    const bool desfazPre = a && p && !e;
-    B_PreEncerramento->setEnabled((a && !p && !e) || desfazPre);
+    const RegrasOrdemServico::DatasOrdem datas = ordemFocada().datas;
+    const RegrasOrdemServico::EstadoBotoes estado = RegrasOrdemServico::estadoBotoes(datas);
+    // The captions show what the buttons will do for this order.
+    const bool desfazPre =
+        estado.preEncerramentoHabilitado &&
+        RegrasOrdemServico::modoPreEncerramento(datas) == RegrasOrdemServico::ModoPreEncerramento::Desfazer;
+    B_PreEncerramento->setEnabled(estado.preEncerramentoHabilitado);
     B_PreEncerramento->setText(desfazPre ? tr("Desfaz P&ré-Encerramento") : tr("P&ré-Encerramento"));
     B_PreEncerramento->setMinimumWidth(desfazPre ? 159 : 116);
     B_PreEncerramento->setToolTip(desfazPre ? tr("Desfaz Pré Encerramento da Ordem de Serviço Selecionada")
                                             : tr("Pré Encerramento da Ordem de Serviço Selecionada"));
 
-    const bool desfazEnc = a && p && e;
-    B_Encerramento->setEnabled(desfazPre || desfazEnc);
+    const bool desfazEnc = estado.encerramentoHabilitado && RegrasOrdemServico::modoEncerramento(datas) ==
+                                                                RegrasOrdemServico::ModoEncerramento::Reabrir;
+    B_Encerramento->setEnabled(estado.encerramentoHabilitado);
     B_Encerramento->setText(desfazEnc ? tr("Desfaz Encerrament&o") : tr("Encerrament&o"));
     B_Encerramento->setMinimumWidth(desfazEnc ? 133 : 90);
     B_Encerramento->setToolTip(desfazEnc ? tr("Desfaz Encerramento da Ordem de Serviço Selecionada")
@@ -644,178 +633,94 @@ void TF_OrdemServico::testaServicoInformado()
 
 // ---------------------------------------------------------------- pre-closing and closing
 
-bool TF_OrdemServico::usuarioListado(const QString &statement)
+RegrasOrdemServico::OrdemServico TF_OrdemServico::ordemFocada() const
 {
-    db::Query lista(nullptr, kDatabaseName);
-    lista.setSql(statement);
-    lista.param(QStringLiteral("CODIGO_EMPRESA"))
-        .setValue(MainTable->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
-    lista.open();
-    return !lista.isEmpty();
+    return RegrasOrdemServico::OrdemServico::daLinha(*MainTable);
 }
 
 bool TF_OrdemServico::usuarioPodePreEncerrar()
 {
-    return usuarioListado(sql("PermissaoPreEncerramento"));
+    return temOrdemFocada() && RegrasOrdemServico::usuarioPodePreEncerrar(ordemFocada().empresa);
 }
 
 bool TF_OrdemServico::usuarioPodeEncerrar()
 {
-    return usuarioListado(sql("PermissaoEncerramento"));
+    return temOrdemFocada() && RegrasOrdemServico::usuarioPodeEncerrar(ordemFocada().empresa);
 }
 
-void TF_OrdemServico::semPermissao(const QString &operacao)
+void TF_OrdemServico::atualizaFocando(qint64 numero)
 {
-    ui::error(QStringLiteral("ATENÇÃO! O usuário \"") + UsuarioBanco() +
-              QStringLiteral("\" não possui permissão para ") + operacao +
-              QStringLiteral(". Por favor verifique."));
-    ui::abortSilently();
+    B_LocalizaClick();
+    if (MainTable->isActive() && !MainTable->isEmpty()) MainTable->locate(kSequencial, numero);
 }
 
-void TF_OrdemServico::gravaColunas(const QStringList &colunas, const std::function<void(db::Query &)> &altera)
+void TF_OrdemServico::executaOperacao(
+    const std::function<QString(const RegrasOrdemServico::OrdemServico &)> &operacao)
 {
-    db::Query &q = *MainTable;
-    q.edit();
+    const RegrasOrdemServico::OrdemServico lida = ordemFocada();
+    QString recusa;
     try {
-        altera(q);
-        q.post();
+        recusa = operacao(lida);
+    } catch (const db::StaleRow &e) {
+        // Changed by another workstation since it was read: nothing was written.
+        recusa = e.message();
     } catch (...) {
-        if (q.state() != db::Query::State::Browse) q.cancel();
+        atualizaFocando(lida.numero);
         throw;
     }
-    // Only what the operation changed is written; the order's other columns keep what is stored.
-    QStringList atualiza{QStringLiteral("UPDATE ") + kTabelaOrdem};
-    for (int i = 0; i < colunas.size(); ++i)
-        atualiza << QStringLiteral("   %1 %2 = :%2")
-                        .arg(i == 0 ? QStringLiteral("SET") : QStringLiteral("   ,"), colunas.at(i));
-    atualiza << QStringLiteral(" WHERE ") + kSequencial + QStringLiteral(" = :OLD_") + kSequencial;
-    const QStringList completo = UPD_MainTable->modifySql;
-    UPD_MainTable->modifySql = atualiza;
-    const auto restaura = qScopeGuard([&] { UPD_MainTable->modifySql = completo; });
-    try {
-        q.applyUpdates();
-    } catch (...) {
-        q.cancelUpdates();
-        throw;
-    }
-    q.commitUpdates();
+    if (!recusa.isEmpty()) ui::error(recusa);
+    atualizaFocando(lida.numero);
 }
 
 void TF_OrdemServico::B_PreEncerramentoClick()
 {
     if (!temOrdemFocada()) return;
-    if (!usuarioPodePreEncerrar()) semPermissao(QStringLiteral("Pré Encerramento"));
-    try {
-        const bool abertura = dataInformada(*MainTable, QStringLiteral("DATA_ABERTURA"));
-        const bool pre = dataInformada(*MainTable, QStringLiteral("DATA_PRE_ENCERRAMENTO"));
-        const bool encerrada = dataInformada(*MainTable, QStringLiteral("DATA_ENCERRAMENTO"));
-        if (B_PreEncerramento->text() != tr("P&ré-Encerramento")) {
-            if (encerrada)
-                ui::error(
-                    QStringLiteral("Operação não permitida! A Ordem de Serviço já está encerrada. Por favor "
-                                   "verifique."));
-            else
-                gravaColunas({QStringLiteral("DATA_PRE_ENCERRAMENTO")}, [](db::Query &q) {
-                    q.fieldByName(QStringLiteral("DATA_PRE_ENCERRAMENTO")).clear();
-                });
-        } else if (!abertura || pre || encerrada) {
-            ui::error(QStringLiteral("Operação não permitida! A Ordem de Serviço deverá estar com a Situação "
-                                     "\"Aberta\" para ser  Pré Encerrada. Por favor verifique."));
-        } else if (DataHoraServidor() <
-                   MainTable->fieldByName(QStringLiteral("DATA_ABERTURA")).asDateTime()) {
-            ui::error(
-                QStringLiteral("Operação não permitida! A Data de Abertura deverá ser menor ou igual que a "
-                               "Data Atual. Por favor verifique."));
-        } else {
-            gravaColunas({QStringLiteral("DATA_PRE_ENCERRAMENTO")}, [](db::Query &q) {
-                q.fieldByName(QStringLiteral("DATA_PRE_ENCERRAMENTO")).setAsDateTime(DataHoraServidor());
-            });
-        }
-    } catch (...) {
-        B_LocalizaClick();
-        throw;
+    if (!usuarioPodePreEncerrar()) {
+        ui::error(RegrasOrdemServico::mensagemSemPermissao(QStringLiteral("Pré Encerramento")));
+        ui::abortSilently();
     }
-    B_LocalizaClick();
+    // The mode is the focused order's, as the list read it; the write checks it is still so.
+    executaOperacao([](const RegrasOrdemServico::OrdemServico &lida) {
+        return RegrasOrdemServico::modoPreEncerramento(lida.datas) ==
+                       RegrasOrdemServico::ModoPreEncerramento::Desfazer
+                   ? RegrasOrdemServico::desfazerPreEncerramento(lida)
+                   : RegrasOrdemServico::preEncerrar(lida);
+    });
 }
 
 void TF_OrdemServico::B_EncerramentoClick()
 {
     if (!B_Encerramento->isEnabled() || !temOrdemFocada()) return;
-    if (!usuarioPodeEncerrar()) semPermissao(QStringLiteral("Encerramento"));
-
-    if (B_Encerramento->text() == tr("Encerrament&o")) {
-        try {
-            auto dialogo = std::make_unique<TF_OrdemServicoEncerramento>(this);
+    if (!usuarioPodeEncerrar()) {
+        ui::error(RegrasOrdemServico::mensagemSemPermissao(QStringLiteral("Encerramento")));
+        ui::abortSilently();
+    }
+    const RegrasOrdemServico::OrdemServico lida = ordemFocada();
+    if (RegrasOrdemServico::modoEncerramento(lida.datas) == RegrasOrdemServico::ModoEncerramento::Encerrar) {
+        // Closed with OK or not, the list is read again.
+        executaOperacao([this](const RegrasOrdemServico::OrdemServico &ordem) {
+            auto dialogo = std::make_unique<TF_OrdemServicoEncerramento>(ordem, this);
             dialogo->setWindowFlag(Qt::Window);
-            if (dialogo->showModal() == ui::mrOk) {
-                const QDateTime data = dialogo->dataEncerramento();
-                const QString observacao = dialogo->observacao();
-                gravaColunas(
-                    {QStringLiteral("DATA_ENCERRAMENTO"), QStringLiteral("OBSERVACAO_ENCERRAMENTO")},
-                    [&](db::Query &q) {
-                        q.fieldByName(QStringLiteral("DATA_ENCERRAMENTO")).setAsDateTime(data);
-                        q.fieldByName(QStringLiteral("OBSERVACAO_ENCERRAMENTO")).setAsString(observacao);
-                    });
-            }
-        } catch (...) {
-            B_LocalizaClick();
-            throw;
-        }
-        B_LocalizaClick();
+            if (dialogo->showModal() != ui::mrOk) return QString();
+            return RegrasOrdemServico::encerrar(ordem, dialogo->dataEncerramento(), dialogo->observacao());
+        });
         return;
     }
-
-    // Reopening: the maintenance-plan history of the equipment must stay consistent.
-    const auto recusa = [](const QString &texto) {
-        ui::error(texto);
-        ui::abortSilently();
-    };
-    const QVariant numero = MainTable->fieldByName(kSequencial).value();
-    const auto encontra = [](const char *consulta, const QString &parametro, const QVariant &valor) {
-        db::Query q(nullptr, kDatabaseName);
-        q.setSql(sql(consulta));
-        q.param(parametro).setValue(valor);
-        q.open();
-        return !q.isEmpty();
-    };
-    if (encontra("BemBaixado", QStringLiteral("id_bem"),
-                 MainTable->fieldByName(QStringLiteral("ID_BEM")).value()))
-        recusa(
-            QStringLiteral("Não foi possível reabrir a Ordem de Serviço tendo em vista que o Bem encontra-se "
-                           "baixado."));
-    if (encontra("OrdemSuperiorMesmoPlano", kSequencial, numero))
-        recusa(QStringLiteral(
-            "Não foi possível Desfazer o Encerramento, pois existe Ordem de Serviço superior de "
-            "mesmo Plano(s)."));
-    {
-        db::Query servicos(nullptr, kDatabaseName);
-        servicos.setSql(sql("ServicosDaOrdem"));
-        servicos.param(kSequencial).setValue(numero);
-        servicos.open();
-        const QVariant equipamento = MainTable->fieldByName(QStringLiteral("CODIGO_EQUIPAMENTO")).value();
-        for (servicos.first(); !servicos.eof(); servicos.next()) {
-            const QVariant plano = servicos.fieldByName(QStringLiteral("CODIGO_PREVENTIVA")).value();
-            Q_ValidaOSAberta->close();
-            Q_ValidaOSAberta->param(QStringLiteral("codigo_preventiva")).setValue(plano);
-            Q_ValidaOSAberta->param(QStringLiteral("codigo_equipamento")).setValue(equipamento);
-            Q_ValidaOSAberta->open();
-            if (!Q_ValidaOSAberta->isEmpty()) {
-                const QString aberta = Q_ValidaOSAberta->fieldByName(kSequencial).asString();
-                Q_ValidaOSAberta->close();
-                recusa(QStringLiteral("OPERAÇÃO NÃO PERMITIDA! O Plano de Manutenção (") +
-                       servicos.fieldByName(QStringLiteral("CODIGO_PREVENTIVA")).asString() +
-                       QStringLiteral(") esta vinculada a uma Ordem de Serviço aberta (") + aberta +
-                       QStringLiteral("). Por favor verifique."));
-            }
-            Q_ValidaOSAberta->close();
-        }
+    // A refused reopening stops after its message, without a refresh; an order changed meanwhile is
+    // shown as it now is.
+    QString recusa;
+    try {
+        recusa = RegrasOrdemServico::reabrir(lida);
+    } catch (const db::StaleRow &e) {
+        ui::error(e.message());
+        atualizaFocando(lida.numero);
+        return;
     }
-    gravaColunas({QStringLiteral("DATA_ENCERRAMENTO"), QStringLiteral("OBSERVACAO_ENCERRAMENTO")},
-                 [](db::Query &q) {
-                     q.fieldByName(QStringLiteral("DATA_ENCERRAMENTO")).clear();
-                     q.fieldByName(QStringLiteral("OBSERVACAO_ENCERRAMENTO")).clear();
-                 });
-    B_LocalizaClick();
+    if (!recusa.isEmpty()) {
+        ui::error(recusa);
+        ui::abortSilently();
+    }
+    atualizaFocando(lida.numero);
 }
 
 // ---------------------------------------------------------------- printing
@@ -827,29 +732,22 @@ void TF_OrdemServico::B_ImprimirOSClick()
 
 void TF_OrdemServico::imprimirOrdensMarcadas()
 {
-    LimpaClausulaIn(1);
     // What the list still holds in its cache is written first: the print reads the database.
     if (MainTable->state() != db::Query::State::Browse) MainTable->post();
     if (MainTable->isActive()) {
         MainTable->applyUpdates();
         MainTable->commitUpdates();
     }
-
-    QVector<qint64> marcadas;
-    if (MainTable->isActive()) {
-        const int marca = MainTable->fieldByName(QStringLiteral("SELECIONADO")).index();
-        const int numero = MainTable->fieldByName(kSequencial).index();
-        for (int linha : cxGridOrdemServicoDBTV->shownQueryRows()) {
-            if (MainTable->value(linha, marca).toDouble() != 1) continue;
-            const QVariant ordem = MainTable->value(linha, numero);
-            InsereClausulaIn(1, ordem);
-            marcadas.append(ordem.toLongLong());
-        }
+    QVector<qint64> ordens;
+    const QString recusa = RegrasOrdemServico::ordensParaImprimir(ordensMarcadas(), ordens);
+    if (!recusa.isEmpty()) {
+        ui::error(recusa);
+        ui::abortSilently();
     }
     if (!m_relatorio) m_relatorio = std::make_unique<TRelatorioOrdemServico>();
     m_relatorio->abreOrdens();
     const auto fecha = qScopeGuard([this] { m_relatorio->fechaOrdens(); });
-    if (marcadas.isEmpty()) {
+    if (ordens.isEmpty()) {
         ui::warning(
             QStringLiteral("ATENÇÃO! Não Existem dados para impressão. Verifique se foram selecionados as "
                            "Ordens de Serviço."));
@@ -857,7 +755,7 @@ void TF_OrdemServico::imprimirOrdensMarcadas()
     }
     // An order that the report cannot print is named, with its reason, instead of missing silently.
     const QString foraDoRelatorio =
-        TRelatorioOrdemServico::mensagemNaoImpressas(m_relatorio->ordensNaoImpressas(marcadas));
+        TRelatorioOrdemServico::mensagemNaoImpressas(m_relatorio->ordensNaoImpressas(ordens));
     if (!foraDoRelatorio.isEmpty()) ui::warning(foraDoRelatorio);
 
     const auto visualizacao = std::make_unique<TF_Preview>(this);

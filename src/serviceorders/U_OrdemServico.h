@@ -15,7 +15,11 @@ class TNumEdit;
 class TF_OrdemServicoDetalhe;
 class TRelatorioOrdemServico;
 
+namespace RegrasOrdemServico {
+struct OrdemServico;
+}
 namespace ui {
+class RowMarks;
 struct CellStyle;
 struct GridColumn;
 } // namespace ui
@@ -60,7 +64,6 @@ public:
     QToolButton *B_ImprimirOS;
     QAction *Localiza1;
     db::Query *Q_Empresa;
-    db::Query *Q_ValidaOSAberta;
 
     // True while marcarTodos or inverterSelecao run: the save validations stay out of their posts.
     bool vSelecionandoRegistros = false;
@@ -70,9 +73,13 @@ public:
     // The editor of one order, created with the form and reused for every new, edit and delete.
     TF_OrdemServicoDetalhe *F_OrdemServicoDetalhe() const { return m_detalhe.get(); }
 
-    // Marks of the rows the list shows; nothing of it reaches the database.
+    // Marks of the rows the list shows; nothing of it reaches the database. The marks are kept by
+    // order number beside the list and emptied on every refresh.
     void marcarTodos(int valor);
     void inverterSelecao();
+    ui::RowMarks *marcas() const { return m_marcas; }
+    // The marked orders among the rows the list shows, ascending.
+    QVector<qint64> ordensMarcadas() const;
 
     // Whether the connected user is listed for pre-closing / closing orders of the focused order's
     // company.
@@ -112,17 +119,20 @@ private:
     void pintaCelula(int queryRow, ui::CellStyle &style) const;
     // The service test of the focused order, once per repaint of the list.
     void testaServicoInformado();
-    // Puts the focused row in edit, lets `altera` change it, posts it through the save validations
-    // and stores only `colunas` of it. A refused post leaves the row as it was read.
-    void gravaColunas(const QStringList &colunas, const std::function<void(db::Query &)> &altera);
-    bool usuarioListado(const QString &statement);
-    [[noreturn]] void semPermissao(const QString &operacao);
+    // Runs one closing operation on the focused order as it was read: its refusal is shown; after
+    // it, whatever its end, the list is read again and the focus is back on that order.
+    void executaOperacao(const std::function<QString(const RegrasOrdemServico::OrdemServico &)> &operacao);
+    // Refreshes the list and focuses the order again, where the list still shows it.
+    void atualizaFocando(qint64 numero);
     bool temOrdemFocada() const;
+    RegrasOrdemServico::OrdemServico ordemFocada() const;
+    void focaUltimaLinhaMostrada();
     double empresaEscolhida() const;
     void carregaEmpresas();
 
     std::unique_ptr<Ui::TF_OrdemServico> m_conteudo;
     std::unique_ptr<TF_OrdemServicoDetalhe> m_detalhe;
+    ui::RowMarks *m_marcas; // owned by the form
     // The order print, made at the first print and kept with the form (its logo is read once).
     std::unique_ptr<TRelatorioOrdemServico> m_relatorio;
 };

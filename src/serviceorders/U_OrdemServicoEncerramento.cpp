@@ -6,26 +6,16 @@
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/ToolbarButton.h"
-#include "serviceorders/U_OrdemServico.h"
 
+#include <algorithm>
 #include <QBoxLayout>
 #include <QEvent>
 #include <QStyle>
 #include <QToolButton>
 
-namespace {
-
-// The pre-closing date-time of the browser's focused order; invalid when it has none.
-QDateTime preEncerramentoDaOrdem()
-{
-    if (!F_OrdemServico || !F_OrdemServico->MainTable->isActive()) return {};
-    return F_OrdemServico->MainTable->fieldByName(QStringLiteral("DATA_PRE_ENCERRAMENTO")).asDateTime();
-}
-
-} // namespace
-
-TF_OrdemServicoEncerramento::TF_OrdemServicoEncerramento(QWidget *parent)
-    : TF_Single_Form5(parent), m_conteudo(std::make_unique<Ui::TF_OrdemServicoEncerramento>())
+TF_OrdemServicoEncerramento::TF_OrdemServicoEncerramento(const RegrasOrdemServico::OrdemServico &ordem,
+                                                         QWidget *parent)
+    : TF_Single_Form5(parent), m_conteudo(std::make_unique<Ui::TF_OrdemServicoEncerramento>()), m_ordem(ordem)
 {
     setObjectName(QStringLiteral("F_OrdemServicoEncerramento"));
     m_conteudo->setupUi(clientArea());
@@ -79,6 +69,12 @@ QDateTime TF_OrdemServicoEncerramento::dataEncerramento() const
     return QDateTime(dia, momento);
 }
 
+bool TF_OrdemServicoEncerramento::dataDigitada() const
+{
+    const QString texto = edtDataEncerramento->text();
+    return std::any_of(texto.cbegin(), texto.cend(), [](QChar c) { return c.isDigit(); });
+}
+
 QString TF_OrdemServicoEncerramento::observacao() const
 {
     return edtObservacao->toPlainText();
@@ -89,31 +85,25 @@ void TF_OrdemServicoEncerramento::FormShow()
     TF_Single_Form5::FormShow();
     edtObservacao->clear();
     edtDataEncerramento->clear();
-    if (F_OrdemServico && F_OrdemServico->MainTable->isActive())
-        txtNumeroOrdemServico->setText(
-            F_OrdemServico->MainTable->fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).displayText());
+    txtNumeroOrdemServico->setText(QString::number(m_ordem.numero));
+    // The cursor waits in the first field, so that nothing typed lands on a button.
+    edtObservacao->setFocus();
 }
 
 void TF_OrdemServicoEncerramento::B_EncerrarClick()
 {
     const QDateTime data = dataEncerramento();
-    const QDateTime preEncerramento = preEncerramentoDaOrdem();
-    const auto recusa = [this](const QString &texto, bool focaData) {
-        ui::error(texto);
-        if (focaData) edtDataEncerramento->setFocus();
+    // A date that does not exist (31/02) is not a missing one.
+    QString recusa =
+        !data.isValid() && dataDigitada()
+            ? QStringLiteral("OPERAÇÃO NÃO PERMITIDA! A Data de Encerramento informada não é uma "
+                             "data válida. Por favor verifique.")
+            : RegrasOrdemServico::validaDataEncerramento(m_ordem, data);
+    if (!recusa.isEmpty()) {
+        ui::error(recusa);
+        // Before the pre-closing the date is kept in view, not selected again.
+        if (!data.isValid() || data > m_ordem.datas.preEncerramento) edtDataEncerramento->setFocus();
         ui::abortSilently();
-    };
-    if (!data.isValid())
-        recusa(QStringLiteral("OPERAÇÃO NÃO PERMITIDA! É necessário informar a Data de Encerramento. "
-                              "Por favor verifique."),
-               true);
-    if (preEncerramento.isValid() && data > preEncerramento.addSecs(24 * 60 * 60))
-        recusa(QStringLiteral("Operação não permitida! Data de encerramento futura ! Por favor verifique."),
-               true);
-    if (preEncerramento.isValid() && data < preEncerramento)
-        recusa(
-            QStringLiteral("Operação não permitida! A Data de Encerramento deverá ser maior ou igual a Data "
-                           "de Pré-Encerramento. Por favor verifique."),
-            false);
+    }
     setModalResult(ui::mrOk);
 }

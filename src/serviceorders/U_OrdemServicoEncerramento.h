@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/C_Form5.h"
+#include "serviceorders/U_RegrasOrdemServico.h"
 
 #include <memory>
 #include <QDateTime>
@@ -13,13 +14,15 @@ namespace Ui {
 class TF_OrdemServicoEncerramento;
 }
 
-// Asks the closing date-time and remarks of the browser's focused order. Shown modally; "&Encerrar"
-// accepts a date-time from the order's pre-closing up to one day after it, both ends included.
+// Asks the closing date-time and remarks of an order (the browser's focused one, as the browser read
+// it). Shown modally; "&Encerrar" accepts a date-time from the order's pre-closing up to one day
+// after it, both ends included.
 class TF_OrdemServicoEncerramento : public TF_Single_Form5
 {
     Q_OBJECT
 public:
-    explicit TF_OrdemServicoEncerramento(QWidget *parent = nullptr);
+    explicit TF_OrdemServicoEncerramento(const RegrasOrdemServico::OrdemServico &ordem,
+                                         QWidget *parent = nullptr);
     ~TF_OrdemServicoEncerramento() override;
 
     QLabel *txtNumeroOrdemServico;
@@ -29,6 +32,8 @@ public:
 
     // The typed date-time; invalid when the field is empty or holds no date.
     QDateTime dataEncerramento() const;
+    // Whether anything was typed into the date field.
+    bool dataDigitada() const;
     QString observacao() const;
 
 protected:
@@ -40,4 +45,5 @@ private:
     void retranslate();
 
     std::unique_ptr<Ui::TF_OrdemServicoEncerramento> m_conteudo;
+    RegrasOrdemServico::OrdemServico m_ordem;
 };

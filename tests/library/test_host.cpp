@@ -227,3 +227,49 @@ TEST(Host, PrintsOrdersToAPdfFile)
     EXPECT_TRUE(first >= 0 && first < second && second < third) << all.left(400).toStdString();
     EXPECT_TRUE(all.contains(QStringLiteral("Página 1 de")));
 }
+
+// The print takes only orders of companies the user may see, as the list does: an order of another
+// company is named, and nothing is written.
+TEST(Host, PrintRefusesOrdersOfCompaniesTheUserMayNotSee)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("demo.db"));
+    suitedb::create(db, suitedb::DemoOptions{30, 7}, false);
+    // CONSULTA sees companies 1 and 2 only.
+    const auto firstOrderOf = [&db](const char *companies) {
+        sqlite3 *raw = nullptr;
+        sqlite3_open_v2(db.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt *stmt = nullptr;
+        const QByteArray sql =
+            QByteArray("SELECT MIN(SEQUENCIAL_ORDEM_SERVICO) FROM kelvo_fro__ordem_servico "
+                       "WHERE CODIGO_EMPRESA IN (") +
+            companies + ")";
+        sqlite3_prepare_v2(raw, sql.constData(), -1, &stmt, nullptr);
+        const qint64 order = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 0;
+        sqlite3_finalize(stmt);
+        sqlite3_close(raw);
+        return order;
+    };
+    const qint64 seen = firstOrderOf("1, 2");
+    const qint64 hidden = firstOrderOf("3, 4");
+    ASSERT_GT(seen, 0);
+    ASSERT_GT(hidden, 0);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    const QString pdf = dir.filePath(QStringLiteral("consulta.pdf"));
+    const QStringList printAs{
+        QStringLiteral("--db"),  db,  QStringLiteral("--user"),        QStringLiteral("CONSULTA"),
+        QStringLiteral("--pdf"), pdf, QStringLiteral("--print-orders")};
+
+    const Outcome refused =
+        runHost(printAs + QStringList{QStringLiteral("%1,%2").arg(seen).arg(hidden)}, environment);
+    EXPECT_EQ(refused.exitCode, 1) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(
+        QStringLiteral("não possui permissão para a empresa da Ordem de Serviço %1.").arg(hidden)))
+        << refused.err.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    const Outcome printed = runHost(printAs + QStringList{QString::number(seen)}, environment);
+    EXPECT_EQ(printed.exitCode, 0) << printed.err.toStdString();
+    EXPECT_TRUE(QFile::exists(pdf));
+}

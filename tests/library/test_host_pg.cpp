@@ -109,3 +109,31 @@ TEST_F(HostOnServer, PrintsTheSameDocumentAsFromTheFile)
 }
 
 } // namespace
+
+// The print takes only orders of companies the user may see, on the server as on the file.
+TEST_F(HostOnServer, PrintRefusesOrdersOfCompaniesTheUserMayNotSee)
+{
+    const auto firstOrderOf = [](const char *companies) {
+        const db::ResultSet r = suite->database().execute(
+            QStringLiteral(
+                "SELECT MIN(sequencial_ordem_servico) FROM kelvo_fro.ordem_servico WHERE codigo_empresa "
+                "IN (%1)")
+                .arg(QLatin1String(companies)));
+        return r.rows.isEmpty() ? 0 : r.rows.at(0).at(0).toLongLong();
+    };
+    const qint64 hidden = firstOrderOf("3, 4");
+    ASSERT_GT(hidden, 0);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("consulta.pdf"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    const Outcome r = runHost({QStringLiteral("--db"), suite->serverName(), QStringLiteral("--user"),
+                               QStringLiteral("CONSULTA"), QStringLiteral("--print-orders"),
+                               QString::number(hidden), QStringLiteral("--pdf"), pdf},
+                              environment);
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(
+        QStringLiteral("não possui permissão para a empresa da Ordem de Serviço %1.").arg(hidden)))
+        << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
+}

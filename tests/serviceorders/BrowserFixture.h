@@ -7,6 +7,7 @@
 #include "platform/db/sqlite/SqliteSession.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/RowMarks.h"
 #include "serviceorders/U_OrdemServico.h"
 
 #include <QCheckBox>
@@ -262,17 +263,13 @@ inline bool focusOrder(TF_OrdemServico *form, int number)
     return form->MainTable->locate(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO"), number);
 }
 
-// Marks orders of the list as the mark buttons do: posted in the list, past the save checks.
-// False when an order is not in the list.
+// Marks orders of the list as a click on their check boxes does. False when an order is not in
+// the list.
 inline bool markOrders(TF_OrdemServico *form, const QList<int> &numbers)
 {
-    form->vSelecionandoRegistros = true;
-    const auto done = qScopeGuard([form] { form->vSelecionandoRegistros = false; });
     for (int n : numbers) {
         if (!focusOrder(form, n)) return false;
-        form->MainTable->edit();
-        form->MainTable->fieldByName(QStringLiteral("SELECIONADO")).setValue(1);
-        form->MainTable->post();
+        form->marcas()->toggle(n);
     }
     return true;
 }

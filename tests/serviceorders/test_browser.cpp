@@ -172,17 +172,22 @@ private slots:
         grid->setColumnFilter(situacao, ui::GridFilter::equalTo(QStringLiteral("Interno")));
         QCOMPARE(shownNumbers(form), (QList<int>{3, 1}));
 
+        // What the check boxes show, by order.
         const auto marks = [&] {
             QMap<int, int> m;
             const int number =
                 form->MainTable->fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).index();
-            const int mark = form->MainTable->fieldByName(QStringLiteral("SELECIONADO")).index();
+            const ui::QueryModel *model = grid->queryModel();
             for (int row = 0; row < form->MainTable->rowCount(); ++row)
-                m[form->MainTable->value(row, number).toInt()] = form->MainTable->value(row, mark).toInt();
+                m[form->MainTable->value(row, number).toInt()] =
+                    model->data(model->index(row, 0), Qt::CheckStateRole).toInt() == Qt::Checked;
             return m;
         };
         form->btnMarcarTodos->click();
         QCOMPARE(marks(), (QMap<int, int>{{1, 1}, {2, 0}, {3, 1}, {4, 0}}));
+        // As if each shown row was visited in turn: the focus ends on the last one.
+        QCOMPARE(form->MainTable->fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).asInteger(), 1);
+        QCOMPARE(form->MainTable->state(), db::Query::State::Browse);
         QVERIFY(focusOrder(form, 3));
         form->btnInverterTodos->click();
         QCOMPARE(marks(), (QMap<int, int>{{1, 0}, {2, 0}, {3, 0}, {4, 0}}));
@@ -197,6 +202,82 @@ private slots:
         refresh();
         QCOMPARE(marks(), (QMap<int, int>{{1, 0}, {2, 0}, {3, 0}, {4, 0}}));
         QVERIFY(before != afterSetup);
+    }
+
+    // A mark is a choice for the print, not a change of the order: a row the save checks would refuse
+    // is marked by a click and by Space all the same, stays unposted, and the print takes it.
+    void aMarkIsNeverRefusedAndLeavesNothingPending()
+    {
+        fixture.sql(QStringLiteral(
+            "UPDATE kelvo_rh.funcionario SET data_demissao = SYSDATE WHERE codigo_funcionario = 300"));
+        const QString before = fixture.allOrders();
+        ui::DataGrid *grid = form->cxGridOrdemServicoDBTV;
+        QTableView *view = grid->tableView();
+        ui::MessageResponder responder;
+        QVERIFY(focusOrder(form, 2));
+        const QRect celula = view->visualRect(
+            view->model()->index(grid->shownRowForQueryRow(form->MainTable->currentRow()), 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, celula.center());
+        QVERIFY(form->marcas()->contains(2));
+        QVERIFY(focusOrder(form, 3));
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Space);
+        QCOMPARE(form->marcas()->sorted(), (QList<qint64>{2, 3}));
+        QCOMPARE(responder.texts(), QStringList());
+        QCOMPARE(form->MainTable->state(), db::Query::State::Browse);
+        QCOMPARE(form->ordensMarcadas(), (QVector<qint64>{2, 3}));
+
+        QStringList impressas;
+        whenModal([&](QWidget *previa) {
+            for (const auto &row :
+                 fixture
+                     .sql(QStringLiteral("SELECT numero FROM kelvo.clausula_in WHERE chave = 1 "
+                                         "ORDER BY 1"))
+                     .rows)
+                impressas << row.at(0).toString();
+            previa->close();
+        });
+        form->B_ImprimirOS->click();
+        QCOMPARE(impressas, (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
+        QCOMPARE(responder.texts(), QStringList());
+        QCOMPARE(fixture.allOrders(), before);
+    }
+
+    // Marking every order of a large list reads it to its end and changes nothing.
+    void marksAHundredThousandOrders()
+    {
+        char *erro = nullptr;
+        sqlite3_exec(
+            fixture.host->handle.get(),
+            "INSERT INTO kelvo_fro__ordem_servico (SEQUENCIAL_ORDEM_SERVICO, CODIGO_EMPRESA, DATA_ABERTURA, "
+            "DATA_DIGITACAO, TIPO_SERVICO, CODIGO_SOLICITANTE, CODIGO_EQUIPAMENTO, CODIGO_TIPO_MANUTENCAO, "
+            "CODIGO_FUNCIONARIO, CODIGO_MOTORISTA, ID_PORTARIA, ULTIMO_ODOMETRO_HORIMETRO) "
+            "WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 100999) "
+            "SELECT i, 1, 46000.5, 46000.5, 'I', 300, 101, 1, 301, 300, 9001, 28841 FROM n",
+            nullptr, nullptr, &erro);
+        QVERIFY2(!erro, erro);
+        const QString antes =
+            fixture
+                .value(QStringLiteral("SELECT COUNT(*) || '/' || SUM(sequencial_ordem_servico) "
+                                      "FROM kelvo_fro.ordem_servico"))
+                .toString();
+        form->chkPeriodo->setChecked(false);
+        refresh();
+        ui::MessageResponder responder;
+        form->btnMarcarTodos->click();
+        QCOMPARE(form->MainTable->rowCount(), 100005);
+        QCOMPARE(form->marcas()->count(), 100005);
+        QCOMPARE(form->MainTable->state(), db::Query::State::Browse);
+        // The focus ends on the last row shown, the oldest order.
+        QCOMPARE(form->MainTable->fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).asInteger(), 1);
+        form->btnInverterTodos->click();
+        QVERIFY(form->marcas()->isEmpty());
+        QCOMPARE(responder.texts(), QStringList());
+        QCOMPARE(fixture
+                     .value(QStringLiteral("SELECT COUNT(*) || '/' || SUM(sequencial_ordem_servico) FROM "
+                                           "kelvo_fro.ordem_servico"))
+                     .toString(),
+                 antes);
     }
 
     void newOrderTakesItsDefaultsAndIsStoredWithItsGatePassage()

@@ -2,8 +2,12 @@
 // the closing dialog.
 #include "BrowserFixture.h"
 
+#include "editing/U_OrdemServicoDetalhe.h"
+#include "platform/ui/DataEditors.h"
+
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTableView>
 
 namespace {
 
@@ -158,7 +162,8 @@ private slots:
 
     void closingDate_data()
     {
-        QTest::addColumn<int>("offset"); // seconds after the pre-closing; INT_MIN: nothing typed
+        QTest::addColumn<int>("offset"); // seconds after the pre-closing; INT_MIN: nothing typed;
+                                         // INT_MAX: a day that does not exist (31/02)
         QTest::addColumn<QString>("refusal");
         QTest::newRow("at the pre-closing") << 0 << QString();
         QTest::newRow("exactly one day later") << 86400 << QString();
@@ -172,6 +177,10 @@ private slots:
             << INT_MIN
             << "OPERAÇÃO NÃO PERMITIDA! É necessário informar a Data de Encerramento. Por favor "
                "verifique.";
+        QTest::newRow("impossible day")
+            << INT_MAX
+            << "OPERAÇÃO NÃO PERMITIDA! A Data de Encerramento informada não é uma "
+               "data válida. Por favor verifique.";
     }
 
     void closingDate()
@@ -184,7 +193,9 @@ private slots:
         QCOMPARE(form->B_Encerramento->text(), QStringLiteral("Encerrament&o"));
         ui::MessageResponder responder;
         bool ficouAberto = false;
-        encerraCom(offset == INT_MIN ? QString() : texto(pre.addSecs(offset)),
+        encerraCom(offset == INT_MIN   ? QString()
+                   : offset == INT_MAX ? QStringLiteral("31022026100000")
+                                       : texto(pre.addSecs(offset)),
                    {QStringLiteral("troca de oleo"), QStringLiteral("e filtros")}, &ficouAberto);
         QCOMPARE(ficouAberto, !refusal.isEmpty());
         QCOMPARE(responder.texts(), refusal.isEmpty() ? QStringList() : QStringList{refusal});
@@ -296,6 +307,115 @@ private slots:
         (preClosing ? form->B_PreEncerramento : form->B_Encerramento)->click();
         QCOMPARE(responder.texts(), refusal.isEmpty() ? QStringList() : QStringList{refusal});
         QCOMPARE(fixture.orderRow(order) == before, !refusal.isEmpty());
+    }
+
+    // After an operation the list is read again and the focus is back on the order acted on: the next
+    // press of the key acts on that order again, here undoing what the first did.
+    void twoPressesOfThePreClosingKeyActOnTheSameOrder()
+    {
+        abre();
+        ui::MessageResponder responder;
+        const QString before = fixture.allOrders();
+        QVERIFY(focusOrder(form, 2));
+        // Typed on the window as the user types it, with the list focused. A button's key animates a
+        // click, which lands a moment later.
+        form->cxGridOrdemServicoDBTV->tableView()->setFocus();
+        QTest::keyClick(form->windowHandle(), Qt::Key_R, Qt::AltModifier);
+        QTRY_VERIFY(!coluna(2, QStringLiteral("data_pre_encerramento")).isNull());
+        QCOMPARE(form->MainTable->fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).asInteger(), 2);
+        QCOMPARE(form->B_PreEncerramento->text(), QStringLiteral("Desfaz P&ré-Encerramento"));
+        QTest::keyClick(form->windowHandle(), Qt::Key_R, Qt::AltModifier);
+        QTRY_VERIFY(coluna(2, QStringLiteral("data_pre_encerramento")).isNull());
+        QCOMPARE(responder.texts(), QStringList());
+        QCOMPARE(fixture.allOrders(), before);
+        QCOMPARE(form->MainTable->fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).asInteger(), 2);
+    }
+
+    // Another workstation closed the order after this list read it: undoing its pre-closing would
+    // leave a closed order without one. Nothing is written; the list shows the order as it now is.
+    void anOperationOnAnOrderChangedMeanwhileIsRefused()
+    {
+        abre();
+        QVERIFY(focusOrder(form, 3));
+        QCOMPARE(form->B_PreEncerramento->text(), QStringLiteral("Desfaz P&ré-Encerramento"));
+        fixture.sql(
+            QStringLiteral("UPDATE kelvo_fro.ordem_servico SET data_encerramento = data_pre_encerramento "
+                           "WHERE sequencial_ordem_servico = 3"));
+        const QString before = fixture.orderRow(3);
+        ui::MessageResponder responder;
+        form->B_PreEncerramento->click();
+        QCOMPARE(responder.texts(),
+                 QStringList{
+                     QStringLiteral("O registro foi alterado ou excluído por outro usuário depois de lido. "
+                                    "Atualize a lista e refaça a alteração.")});
+        QCOMPARE(fixture.orderRow(3), before);
+        QCOMPARE(form->MainTable->fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).asInteger(), 3);
+        QCOMPARE(form->MainTable->fieldByName(QStringLiteral("SITUACAO")).asString(), QStringLiteral("E"));
+        QCOMPARE(form->B_Encerramento->text(), QStringLiteral("Desfaz Encerrament&o"));
+    }
+
+    // An editor session on a new order leaves its equipment choice behind; closing another order
+    // afterwards is no edit of that order's equipment, and the gate register is not asked again.
+    void closingAfterAnEditorSessionOnAnotherOrder()
+    {
+        abre();
+        whenModal([](QWidget *janela) {
+            auto *editor = qobject_cast<TF_OrdemServicoDetalhe *>(janela);
+            QVERIFY(editor);
+            editor->edtEquipamento->setFocus();
+            QTest::keyClicks(editor->edtEquipamento, QStringLiteral("101"));
+            QTest::keyClick(editor->edtEquipamento, Qt::Key_Tab);
+            QCOMPARE(editor->new_equipamento, 101.0);
+            editor->close();
+        });
+        {
+            ui::MessageResponder discard(answerNo);
+            form->B_Novo->click();
+        }
+        // The vehicle of order 1 (internal service) has left the yard since.
+        fixture.sql(
+            QStringLiteral("UPDATE kelvo_fro.portaria SET data_baixa = SYSDATE WHERE id_portaria = 9001"));
+        fixture.passage(9002, QStringLiteral("S"), 101, 28900);
+        QVERIFY(focusOrder(form, 1));
+        ui::MessageResponder responder;
+        form->B_PreEncerramento->click();
+        QCOMPARE(responder.texts(), QStringList());
+        QVERIFY(!coluna(1, QStringLiteral("data_pre_encerramento")).isNull());
+        QCOMPARE(form->MainTable->fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).asInteger(), 1);
+    }
+
+    // "&Sair" or Esc in the closing dialog writes nothing, and the list is read again with the focus
+    // on the order.
+    void leavingTheClosingDialogWritesNothingAndRefreshes_data()
+    {
+        QTest::addColumn<bool>("esc");
+        QTest::newRow("Sair") << false;
+        QTest::newRow("Esc") << true;
+    }
+
+    void leavingTheClosingDialogWritesNothingAndRefreshes()
+    {
+        QFETCH(bool, esc);
+        abre();
+        QVERIFY(focusOrder(form, 3));
+        const QString before = fixture.allOrders();
+        // Changed meanwhile where the list does not look: the refresh brings it.
+        fixture.sql(QStringLiteral("UPDATE kelvo_fro.ordem_servico SET codigo_funcionario = 302 WHERE "
+                                   "sequencial_ordem_servico = 3"));
+        bool focoNaObservacao = false;
+        whenModal([&](QWidget *dialogo) {
+            focoNaObservacao = QApplication::focusWidget() == dialogo->findChild<QWidget *>("edtObservacao");
+            if (esc)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            else
+                dialogo->findChild<QToolButton *>(QStringLiteral("B_Sair"))->click();
+        });
+        form->B_Encerramento->click();
+        QVERIFY(focoNaObservacao);
+        QVERIFY(fixture.allOrders() != before);
+        QVERIFY(coluna(3, QStringLiteral("data_encerramento")).isNull());
+        QCOMPARE(form->MainTable->fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).asInteger(), 3);
+        QCOMPARE(form->MainTable->fieldByName(QStringLiteral("CODIGO_FUNCIONARIO")).asInteger(), 302);
     }
 
     void withAnEmptyListTheClosingButtonsDoNothing()
