@@ -13,6 +13,7 @@
 #include "platform/db/UpdateSql.h"
 #include "platform/db/Value.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/GridColumns.h"
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Messages.h"
@@ -27,7 +28,6 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -358,6 +358,18 @@ bool TF_OrdemServico::temOrdemFocada() const
 void TF_OrdemServico::B_LocalizaClick()
 {
     TF_EntryGrid5::B_LocalizaClick();
+    // A day that does not exist is refused, not turned into another one; the list stays as it is.
+    if (chkPeriodo->isChecked())
+        for (ui::DateEdit *data : {edtDataIni, edtDataFim})
+            if (!data->date().isValid()) {
+                ui::warning(data == edtDataIni
+                                ? QStringLiteral(
+                                      "ATENÇÃO! A Data Inicial do Período é inválida. Por favor verifique.")
+                                : QStringLiteral(
+                                      "ATENÇÃO! A Data Final do Período é inválida. Por favor verifique."));
+                data->setFocus();
+                ui::abortSilently();
+            }
     MainTable->close();
     // Without a company the list stays empty: 0 would list every company.
     QVariant empresa;
@@ -381,12 +393,12 @@ void TF_OrdemServico::B_LocalizaClick()
 
 void TF_OrdemServico::chkPeriodoClick()
 {
-    for (QDateEdit *data : {edtDataIni, edtDataFim}) {
+    for (ui::DateEdit *data : {edtDataIni, edtDataFim}) {
         data->setEnabled(chkPeriodo->isChecked());
-        QPalette cores = data->palette();
+        QPalette cores = data->lineEdit()->palette();
         cores.setColor(QPalette::Base, chkPeriodo->isChecked() ? palette().color(QPalette::Base)
                                                                : palette().color(QPalette::Button));
-        data->setPalette(cores);
+        data->lineEdit()->setPalette(cores);
     }
 }
 

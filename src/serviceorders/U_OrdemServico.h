@@ -9,7 +9,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class TNumEdit;
 class TF_OrdemServicoDetalhe;
@@ -19,6 +18,7 @@ namespace RegrasOrdemServico {
 struct OrdemServico;
 }
 namespace ui {
+class DateEdit;
 class RowMarks;
 struct CellStyle;
 struct GridColumn;
@@ -45,8 +45,8 @@ public:
     // Components of the screen (owned by the form).
     QComboBox *cbEmpresas;
     QCheckBox *chkPeriodo;
-    QDateEdit *edtDataIni;
-    QDateEdit *edtDataFim;
+    ui::DateEdit *edtDataIni;
+    ui::DateEdit *edtDataFim;
     TNumEdit *edtPlaca;
     QToolButton *btnVeiculo;
     QLabel *lblPlaca;

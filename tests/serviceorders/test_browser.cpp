@@ -7,9 +7,10 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/GridFilterModel.h"
 
+#include "platform/ui/DateEdit.h"
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTableView>
 #include <sqlite3.h>
 
@@ -147,6 +148,31 @@ private slots:
         }
         refresh();
         QCOMPARE(shownNumbers(form), expected);
+    }
+
+    // The period's dates take digits after a click or Ctrl+A, with no section to choose first; a day
+    // that does not exist is refused at the refresh, not turned into another one.
+    void periodDatesTakeDigitsAndAnImpossibleDayIsRefused()
+    {
+        QLineEdit *inicio = form->edtDataIni->lineEdit();
+        const QDate hoje = form->edtDataIni->date();
+        QTest::mouseClick(inicio, Qt::LeftButton, {}, QPoint(2, inicio->height() / 2));
+        QTest::keyClicks(inicio, hoje.addDays(-1).toString(QStringLiteral("ddMMyyyy")));
+        QCOMPARE(form->edtDataIni->date(), hoje.addDays(-1));
+        refresh();
+        QCOMPARE(shownNumbers(form), (QList<int>{5, 4, 3, 2, 1}));
+
+        QTest::keyClick(inicio, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(inicio, QStringLiteral("31022026"));
+        QCOMPARE(inicio->text(), QStringLiteral("31/02/2026"));
+        QVERIFY(!form->edtDataIni->date().isValid());
+        ui::MessageResponder responder;
+        refresh();
+        QCOMPARE(responder.texts(),
+                 QStringList{
+                     QStringLiteral("ATENÇÃO! A Data Inicial do Período é inválida. Por favor verifique.")});
+        QCOMPARE(inicio->text(), QStringLiteral("31/02/2026"));
+        QCOMPARE(shownNumbers(form), (QList<int>{5, 4, 3, 2, 1}));
     }
 
     void ctrlLRefreshesTheList()
