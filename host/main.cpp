@@ -9,6 +9,7 @@
 #include "platform/db/Error.h"
 #include "platform/db/HostSession.h"
 #include "platform/db/postgres/PgConnection.h"
+#include "platform/db/Secrets.h"
 #include "platform/db/sqlite/SqliteSession.h"
 #include "platform/report/Output.h"
 #include "printing/U_RelatorioOrdemServico.h"
@@ -34,9 +35,10 @@ using DBSyncFn = void (*)(void *, HostSession *, void *);
 using ExFOrdemServicoFn = void (*)(void *, unsigned char);
 using LibExitFn = void (*)();
 
+// Everything the host writes out: never with a connection's password.
 void say(const QString &text)
 {
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fprintf(stderr, "%s\n", db::maskSecrets(text).toLocal8Bit().constData());
 }
 
 bool hasDisplay()
@@ -45,13 +47,15 @@ bool hasDisplay()
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
-// Rows "*BDE*<parameter>" that the library's DBSync reads and deletes.
+// Rows "*BDE*<parameter>" that the library's DBSync reads and deletes. The server's password stays
+// out: the library works on this session and never logs in with it, and the rows outlive a start
+// that fails.
 void leaveSessionParameters(db::Database &database, const HostOptions &options)
 {
     const QList<QPair<QString, QString>> parameters = {
         {QStringLiteral("SERVER NAME"),
          db::isPostgresServer(options.database)
-             ? db::postgresServerName(options.database)
+             ? db::withoutPassword(db::postgresServerName(options.database))
              : QStringLiteral("sqlite:") + QFileInfo(options.database).absoluteFilePath()},
         {QStringLiteral("USER NAME"), options.user},
         {QStringLiteral("NET PROTOCOL"), QStringLiteral("TNS")},

@@ -2,6 +2,7 @@
 
 #include "platform/db/Error.h"
 #include "platform/db/postgres/PgTypes.h"
+#include "platform/db/Secrets.h"
 #include "platform/db/SqlLog.h"
 #include "platform/db/Value.h"
 
@@ -318,9 +319,11 @@ std::unique_ptr<PgConnection> PgConnection::open(const QString &conninfo, const 
     PGconn *conn = PQconnectdb(conninfo.toUtf8().constData());
     std::unique_ptr<PgConnection> connection(new PgConnection(conn, true));
     if (!conn || PQstatus(conn) != CONNECTION_OK)
-        raise(QStringLiteral("Não foi possível conectar ao servidor de banco de dados: %1")
-                  .arg(conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed()
-                            : QStringLiteral("sem memória")),
+        // libpq may quote a malformed password on its own.
+        raise(maskSecrets(QStringLiteral("Não foi possível conectar ao servidor de banco de dados: %1")
+                              .arg(conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed()
+                                        : QStringLiteral("sem memória")),
+                          connectionSecrets(conninfo)),
               {}, Error::Kind::Connection);
     prepareSession(conn, user);
     return connection;
