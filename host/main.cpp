@@ -11,6 +11,7 @@
 #include "platform/db/postgres/PgConnection.h"
 #include "platform/db/Secrets.h"
 #include "platform/db/sqlite/SqliteSession.h"
+#include "platform/report/FileOutput.h"
 #include "platform/report/Output.h"
 #include "printing/U_RelatorioOrdemServico.h"
 #include "suitedb/Routines.h"
@@ -23,6 +24,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -127,8 +129,18 @@ private:
             m_scheduled = true;
             say(QStringLiteral("Tela exibida em %1 ms").arg(m_started.elapsed()));
             QTimer::singleShot(300, w, [this, w] {
-                m_saved = w->grab().save(m_file, "PNG");
-                if (!m_saved) say(QStringLiteral("Não foi possível gravar %1").arg(m_file));
+                try {
+                    const QImage picture = w->grab().toImage();
+                    report::writeWholeFile(m_file, [&](QIODevice &device) {
+                        if (!picture.save(&device, "PNG"))
+                            throw report::Error(QStringLiteral("Não foi possível gravar o arquivo \"%1\": a "
+                                                               "imagem não pôde ser codificada.")
+                                                    .arg(m_file));
+                    });
+                    m_saved = true;
+                } catch (const report::Error &e) {
+                    say(e.message());
+                }
                 w->close();
             });
             return;
@@ -192,6 +204,11 @@ int main(int argc, char **argv)
         say(message);
         return message.contains(QLatin1String("--help")) && !message.contains(QStringLiteral("inválid")) ? 0
                                                                                                          : 1;
+    }
+    // Before anything is written: an output must not land on the database.
+    if (const QString refusal = refusedOutput(*options); !refusal.isEmpty()) {
+        say(refusal);
+        return 1;
     }
 
     try {

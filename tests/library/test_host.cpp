@@ -6,6 +6,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -226,4 +229,79 @@ TEST(Host, PrintsOrdersToAPdfFile)
     const qsizetype third = all.indexOf(QStringLiteral("Ordem de Serviço: 3\n"));
     EXPECT_TRUE(first >= 0 && first < second && second < third) << all.left(400).toStdString();
     EXPECT_TRUE(all.contains(QStringLiteral("Página 1 de")));
+}
+
+namespace {
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// An output that would land on the database (its name, a link to it, a second name of the same file,
+// the engine's files beside it, also through a linked folder) is refused before anything is written.
+// A device that takes no more bytes (a full disk) fails the print instead of reporting it done. The
+// database stays as it was, and nothing half-written is left.
+TEST(Host, RefusesAnOutputOnTheDatabaseAndReportsAWriteThatFails)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("demo.db"));
+    suitedb::create(db, suitedb::DemoOptions{10, 7}, false);
+    const QByteArray before = contentsOf(db);
+    ASSERT_FALSE(before.isEmpty());
+    QFile::link(db, dir.filePath(QStringLiteral("atalho.pdf")));
+    ASSERT_EQ(::link(QFile::encodeName(db).constData(),
+                     QFile::encodeName(dir.filePath(QStringLiteral("segundo-nome.png"))).constData()),
+              0);
+    QDir(dir.path()).mkdir(QStringLiteral("pasta"));
+    QFile::link(dir.path(), dir.filePath(QStringLiteral("pasta/volta")));
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+
+    const QString refused = QStringLiteral("é o próprio banco de dados");
+    const struct
+    {
+        const char *option;
+        QString file;
+    } cases[] = {
+        {"--pdf", db},
+        {"--pdf", dir.filePath(QStringLiteral("atalho.pdf"))},
+        {"--pdf", db + QStringLiteral("-wal")},
+        {"--pdf", dir.filePath(QStringLiteral("pasta/volta/demo.db-journal"))},
+        {"--screenshot", db},
+        {"--screenshot", dir.filePath(QStringLiteral("segundo-nome.png"))},
+        {"--screenshot", dir.filePath(QStringLiteral("pasta/volta/demo.db-shm"))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " " + c.file.toStdString());
+        QStringList arguments{QStringLiteral("--db"), db, QString::fromLatin1(c.option), c.file};
+        if (arguments.contains(QStringLiteral("--pdf"))) arguments << QStringLiteral("--print-orders") << "1";
+        const Outcome r = runHost(arguments, offscreen());
+        EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(refused) && r.err.contains(QStringLiteral("Nada foi gravado")))
+            << r.err.toStdString();
+        EXPECT_EQ(contentsOf(db), before);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), files);
+    }
+
+    // A device of the test's own that behaves as a full disk.
+    const QString full = dir.filePath(QStringLiteral("cheio"));
+    if (::mknod(QFile::encodeName(full).constData(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        GTEST_SKIP() << "no device node can be made here";
+    const Outcome r = runHost({QStringLiteral("--db"), db, QStringLiteral("--print-orders"),
+                               QStringLiteral("1"), QStringLiteral("--pdf"), full},
+                              offscreen());
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(
+        QStringLiteral("Não foi possível gravar o arquivo \"%1\": não há espaço livre no disco.").arg(full)))
+        << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("impressas"))) << r.err.toStdString();
+    struct stat node
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(full).constData(), &node), 0);
+    EXPECT_TRUE(S_ISCHR(node.st_mode)); // written to, not replaced
+    EXPECT_EQ(contentsOf(db), before);
 }
