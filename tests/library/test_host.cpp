@@ -42,18 +42,23 @@ QProcessEnvironment offscreen()
     return environment;
 }
 
-// The plug-in reads "traducaodevexpress.ini" beside the host executable: a copy of the program and
-// of the plug-in in a folder of their own, with the file as a case wants it (null: no file;
-// "<folder>": a folder by that name, which exists but cannot be opened).
-QString programBesideIni(const QTemporaryDir &dir, const QString &program, const QByteArray &ini)
+// The plug-in reads "traducaodevexpress.ini" (and "ordemservico.ini") beside the host executable: a
+// copy of the program and of the plug-in in a folder of their own, with the file as a case wants it
+// (null: no file; "<folder>": a folder by that name, which exists but cannot be opened; "<fifo>": a
+// named pipe, which nobody writes to).
+QString programBesideIni(const QTemporaryDir &dir, const QString &program, const QByteArray &ini,
+                         const char *iniName = nullptr)
 {
     const QString copy = dir.filePath(QFileInfo(program).fileName());
     QFile::copy(program, copy);
     QFile::setPermissions(copy, QFile::permissions(program));
     QFile::copy(QStringLiteral(PLUGIN_PATH), dir.filePath(QStringLiteral("libordemservico.so")));
-    const QString iniPath = dir.filePath(QStringLiteral("traducaodevexpress.ini"));
+    const QString name = QString::fromLatin1(iniName ? iniName : "traducaodevexpress.ini");
+    const QString iniPath = dir.filePath(name);
     if (ini == "<folder>") {
-        QDir(dir.path()).mkdir(QStringLiteral("traducaodevexpress.ini"));
+        QDir(dir.path()).mkdir(name);
+    } else if (ini == "<fifo>") {
+        ::mkfifo(QFile::encodeName(iniPath).constData(), 0644);
     } else if (!ini.isNull()) {
         QFile file(iniPath);
         if (file.open(QIODevice::WriteOnly)) file.write(ini);
@@ -150,12 +155,34 @@ TEST(Host, CarelessHostsStillEndNormally)
         QStringList options;
         QStringList shown; // lines the probe printed
         QStringList notShown;
+        const char *iniName = nullptr; // the translation file by default
     } cases[] = {
         {"translation file that cannot be opened",
          "<folder>",
          {},
          {"modal: A biblioteca Ordem Serviço não pôde ser iniciada: Não foi possível ler o arquivo de "
           "tradução"},
+         {"screen shown"}},
+        // A pipe would hold the start for ever, waiting for someone to write to it.
+        {"translation file that is a pipe",
+         "<fifo>",
+         {},
+         {"modal: A biblioteca Ordem Serviço não pôde ser iniciada: Não foi possível ler o arquivo de "
+          "tradução",
+          "traducaodevexpress.ini: não é um arquivo comum."},
+         {"screen shown"}},
+        {"settings file that is a pipe",
+         "<fifo>",
+         {},
+         {"modal: A biblioteca Ordem Serviço não pôde ser iniciada: Não foi possível ler o arquivo de "
+          "configuração",
+          "ordemservico.ini: não é um arquivo comum."},
+         {"screen shown"},
+         "ordemservico.ini"},
+        {"translation file larger than such a file is",
+         QByteArray("[Language1]\n") + QByteArray(5 * 1024 * 1024, ';'),
+         {},
+         {"traducaodevexpress.ini: tem mais de 4 MB."},
          {"screen shown"}},
         {"the same, never unloaded", "<folder>", {"--no-unload"}, {"modal: A biblioteca Ordem Serviço"}, {}},
         {"DBSync without a session",
@@ -168,7 +195,7 @@ TEST(Host, CarelessHostsStillEndNormally)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
-        const QString probe = programBesideIni(dir, QStringLiteral(PROBE_PROGRAM), c.ini);
+        const QString probe = programBesideIni(dir, QStringLiteral(PROBE_PROGRAM), c.ini, c.iniName);
         const Outcome r = runProgram(probe,
                                      QStringList{dir.filePath(QStringLiteral("libordemservico.so")),
                                                  dir.filePath(QStringLiteral("suite.db"))} +
