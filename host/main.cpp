@@ -169,6 +169,10 @@ int printOrders(const HostOptions &options, HostSession &session)
     } catch (const report::Error &e) {
         say(e.message());
         status = 1;
+    } catch (const db::Error &e) {
+        // A damaged file or a lost server: the library is left as it is left after a print.
+        say(e.message());
+        status = 1;
     }
     LibExit();
     library::unload();

@@ -182,8 +182,9 @@ Handle open(const QString &path, const QString &user)
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     Handle db(raw);
     if (rc != SQLITE_OK)
-        throw fileError(QStringLiteral("Não foi possível abrir o arquivo %1: %2")
-                            .arg(path, QString::fromUtf8(raw ? sqlite3_errmsg(raw) : "sem memória")));
+        throw fileError(
+            db::sqlite::unreadableFileMessage(path, raw ? sqlite3_extended_errcode(raw) : rc,
+                                              QString::fromUtf8(raw ? sqlite3_errmsg(raw) : "sem memória")));
     sqlite3_busy_timeout(db.get(), db::sqlite::kBusyTimeoutMs);
     // Reading the schema proves the file is a database; the order table proves it is the suite's.
     sqlite3_stmt *stmt = nullptr;

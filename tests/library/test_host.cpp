@@ -332,3 +332,65 @@ TEST(Host, RefusesAnOutputOnTheDatabaseAndReportsAWriteThatFails)
     EXPECT_TRUE(S_ISCHR(node.st_mode)); // written to, not replaced
     EXPECT_EQ(contentsOf(db), before);
 }
+
+// A database that cannot be written or read is named in one Portuguese sentence that says what is
+// wrong: a read-only folder (where the engine cannot keep its log), a damaged page that a print
+// reaches (with the command that checks the file).
+TEST(Host, SaysInOneSentenceWhyTheDatabaseCannotBeUsed)
+{
+    QTemporaryDir dir;
+    // Read-only for everybody, the owner too: a folder that may not be changed.
+    const QString locked = dir.filePath(QStringLiteral("somente-leitura"));
+    QDir(dir.path()).mkdir(QStringLiteral("somente-leitura"));
+    suitedb::create(locked + QStringLiteral("/demo.db"), suitedb::DemoOptions{5, 7}, false);
+    auto chattr = [&](const char *flag) {
+        return QProcess::execute(QStringLiteral("chattr"), {QString::fromLatin1(flag), locked}) == 0;
+    };
+    if (!chattr("+i")) GTEST_SKIP() << "chattr cannot make a folder read-only here";
+    const Outcome readOnly =
+        runHost({QStringLiteral("--db"), locked + QStringLiteral("/demo.db"), QStringLiteral("--screenshot"),
+                 dir.filePath(QStringLiteral("tela.png"))},
+                offscreen());
+    chattr("-i");
+    EXPECT_EQ(readOnly.exitCode, 1) << readOnly.err.toStdString();
+    EXPECT_TRUE(readOnly.err.contains(
+        QStringLiteral(
+            "A pasta %1 é somente leitura: o banco de dados %1/demo.db precisa gravar o seu diário "
+            "ao lado do arquivo.")
+            .arg(locked)))
+        << readOnly.err.toStdString();
+    EXPECT_FALSE(readOnly.err.contains(QStringLiteral("automatic extension"))) << readOnly.err.toStdString();
+
+    // The orders' own table, its first page overwritten: the file opens, the print reaches the page.
+    const QString damaged = dir.filePath(QStringLiteral("danificado.db"));
+    suitedb::create(damaged, suitedb::DemoOptions{10, 7}, false);
+    qint64 root = 0;
+    {
+        const suitedb::Handle handle = suitedb::open(damaged);
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(handle.get(),
+                           "SELECT rootpage FROM sqlite_master WHERE name = 'kelvo_fro__ordem_servico'", -1,
+                           &stmt, nullptr);
+        if (sqlite3_step(stmt) == SQLITE_ROW) root = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+    }
+    ASSERT_GT(root, 1);
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek((root - 1) * 4096));
+        file.write(QByteArray(64, '\xFF'));
+    }
+    const Outcome print =
+        runHost({QStringLiteral("--db"), damaged, QStringLiteral("--print-orders"), QStringLiteral("1"),
+                 QStringLiteral("--pdf"), dir.filePath(QStringLiteral("os.pdf"))},
+                offscreen());
+    EXPECT_EQ(print.exitCode, 1) << print.err.toStdString();
+    EXPECT_TRUE(print.err.contains(
+        QStringLiteral("O arquivo do banco de dados %1 está danificado: uma parte dele não pôde ser lida. "
+                       "Confira-o com \"suitedb check --path %1\".")
+            .arg(QFileInfo(damaged).canonicalFilePath())))
+        << print.err.toStdString();
+    EXPECT_FALSE(print.err.contains(QStringLiteral("malformed"))) << print.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("os.pdf"))));
+}
