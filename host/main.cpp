@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -155,6 +156,34 @@ private:
     bool m_messageSeen = false;
 };
 
+// Whether any window is on view.
+bool anyWindowShown()
+{
+    for (const QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible()) return true;
+    return false;
+}
+
+// The library's windows do not end the program that loads them when they close (a suite program
+// has a main window of its own); this host has none, so it ends with the last window on view.
+class EndWithLastWindow : public QObject
+{
+public:
+    EndWithLastWindow() { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && watched->isWidgetType() &&
+            static_cast<QWidget *>(watched)->isWindow())
+            // Once the handler that hid it is done: it may open another window in its place.
+            QTimer::singleShot(0, this, [] {
+                if (!anyWindowShown()) QCoreApplication::quit();
+            });
+        return false;
+    }
+};
+
 // Prints orders without the screen: the library is linked into this program for it (the plug-in
 // exports only the three entry points), and runs as loaded through them, DBSync first.
 int printOrders(const HostOptions &options, HostSession &session)
@@ -273,7 +302,10 @@ int main(int argc, char **argv)
             screenshot = std::make_unique<Screenshot>(options->screenshot, started);
         dbSync(nullptr, &session, nullptr);
         exFOrdemServico(nullptr, options->modeless ? 0 : 1);
-        if (options->modeless) app.exec();
+        if (options->modeless && anyWindowShown()) {
+            EndWithLastWindow ending;
+            app.exec();
+        }
         libExit();
         const bool failed = screenshot && !screenshot->succeeded();
         if (failed && !QFileInfo::exists(options->screenshot))

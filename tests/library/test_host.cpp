@@ -394,3 +394,16 @@ TEST(Host, SaysInOneSentenceWhyTheDatabaseCannotBeUsed)
     EXPECT_FALSE(print.err.contains(QStringLiteral("malformed"))) << print.err.toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("os.pdf"))));
 }
+
+// Opened without waiting for it (--modeless), the workbench is the host's only window: closing it, as
+// its "&Sair" does, ends the host.
+TEST(Host, AModelessWorkbenchEndsTheHostWhenItCloses)
+{
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("tela.png"));
+    const Outcome r = runHost({QStringLiteral("--db"), dir.filePath(QStringLiteral("demo.db")),
+                               QStringLiteral("--modeless"), QStringLiteral("--screenshot"), png},
+                              offscreen());
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(QImage(png).isNull()) << r.err.toStdString();
+}
