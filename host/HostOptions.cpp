@@ -1,6 +1,12 @@
 #include "host/HostOptions.h"
 
+#include "platform/db/Connection.h"
+
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <sys/stat.h>
 
 std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QString *message)
 {
@@ -86,4 +92,55 @@ std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QStrin
         }
     }
     return options;
+}
+
+namespace {
+
+// The name a path ends at: links followed, also to a name that does not exist yet, and the folder's
+// own links resolved.
+QString finalName(const QString &path)
+{
+    QFileInfo info(path);
+    for (int depth = 0; depth < 40 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    if (info.exists()) return info.canonicalFilePath();
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? info.absoluteFilePath() : QDir(folder).filePath(info.fileName());
+}
+
+bool sameInode(const QString &a, const QString &b)
+{
+    struct stat first
+    {
+    }, second{};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+} // namespace
+
+QString refusedOutput(const HostOptions &options)
+{
+    if (db::isPostgresServer(options.database)) return {};
+    // The engine names its journal, write-ahead log and shared memory after the file as opened and
+    // after the file the name leads to.
+    QStringList protectedNames;
+    for (const QString &base : {QFileInfo(options.database).absoluteFilePath(), finalName(options.database)})
+        for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+            protectedNames << base + QLatin1String(suffix);
+    const QList<QPair<QString, QString>> outputs = {{QStringLiteral("--pdf"), options.pdf},
+                                                    {QStringLiteral("--screenshot"), options.screenshot}};
+    for (const auto &[option, output] : outputs) {
+        if (output.isEmpty()) continue;
+        const QString name = finalName(output);
+        for (const QString &file : protectedNames)
+            if (name == file || name == finalName(file) || sameInode(output, file))
+                return QStringLiteral(
+                           "O arquivo de saída %1 (%2) é o próprio banco de dados %3 ou um dos seus "
+                           "arquivos auxiliares (-wal, -shm, -journal). Nada foi gravado; informe outro "
+                           "arquivo.")
+                    .arg(output, option, options.database);
+    }
+    return {};
 }

@@ -22,3 +22,7 @@ struct HostOptions
 
 // Parses the command line; on error or --help returns nothing and fills `message`.
 std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QString *message);
+
+// Why an output file of the run (--pdf, --screenshot) may not be written: it is the database file or
+// one of the engine's files beside it, by name or through a link. Empty when all may be written.
+QString refusedOutput(const HostOptions &options);

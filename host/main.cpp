@@ -9,7 +9,9 @@
 #include "platform/db/Error.h"
 #include "platform/db/HostSession.h"
 #include "platform/db/postgres/PgConnection.h"
+#include "platform/db/Secrets.h"
 #include "platform/db/sqlite/SqliteSession.h"
+#include "platform/report/FileOutput.h"
 #include "platform/report/Output.h"
 #include "printing/U_RelatorioOrdemServico.h"
 #include "suitedb/Routines.h"
@@ -21,7 +23,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -34,9 +38,10 @@ using DBSyncFn = void (*)(void *, HostSession *, void *);
 using ExFOrdemServicoFn = void (*)(void *, unsigned char);
 using LibExitFn = void (*)();
 
+// Everything the host writes out: never with a connection's password.
 void say(const QString &text)
 {
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fprintf(stderr, "%s\n", db::maskSecrets(text).toLocal8Bit().constData());
 }
 
 bool hasDisplay()
@@ -45,13 +50,15 @@ bool hasDisplay()
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
-// Rows "*BDE*<parameter>" that the library's DBSync reads and deletes.
+// Rows "*BDE*<parameter>" that the library's DBSync reads and deletes. The server's password stays
+// out: the library works on this session and never logs in with it, and the rows outlive a start
+// that fails.
 void leaveSessionParameters(db::Database &database, const HostOptions &options)
 {
     const QList<QPair<QString, QString>> parameters = {
         {QStringLiteral("SERVER NAME"),
          db::isPostgresServer(options.database)
-             ? db::postgresServerName(options.database)
+             ? db::withoutPassword(db::postgresServerName(options.database))
              : QStringLiteral("sqlite:") + QFileInfo(options.database).absoluteFilePath()},
         {QStringLiteral("USER NAME"), options.user},
         {QStringLiteral("NET PROTOCOL"), QStringLiteral("TNS")},
@@ -123,8 +130,18 @@ private:
             m_scheduled = true;
             say(QStringLiteral("Tela exibida em %1 ms").arg(m_started.elapsed()));
             QTimer::singleShot(300, w, [this, w] {
-                m_saved = w->grab().save(m_file, "PNG");
-                if (!m_saved) say(QStringLiteral("Não foi possível gravar %1").arg(m_file));
+                try {
+                    const QImage picture = w->grab().toImage();
+                    report::writeWholeFile(m_file, [&](QIODevice &device) {
+                        if (!picture.save(&device, "PNG"))
+                            throw report::Error(QStringLiteral("Não foi possível gravar o arquivo \"%1\": a "
+                                                               "imagem não pôde ser codificada.")
+                                                    .arg(m_file));
+                    });
+                    m_saved = true;
+                } catch (const report::Error &e) {
+                    say(e.message());
+                }
                 w->close();
             });
             return;
@@ -139,6 +156,34 @@ private:
     bool m_messageSeen = false;
 };
 
+// Whether any window is on view.
+bool anyWindowShown()
+{
+    for (const QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible()) return true;
+    return false;
+}
+
+// The library's windows do not end the program that loads them when they close (a suite program
+// has a main window of its own); this host has none, so it ends with the last window on view.
+class EndWithLastWindow : public QObject
+{
+public:
+    EndWithLastWindow() { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && watched->isWidgetType() &&
+            static_cast<QWidget *>(watched)->isWindow())
+            // Once the handler that hid it is done: it may open another window in its place.
+            QTimer::singleShot(0, this, [] {
+                if (!anyWindowShown()) QCoreApplication::quit();
+            });
+        return false;
+    }
+};
+
 // Prints orders without the screen: the library is linked into this program for it (the plug-in
 // exports only the three entry points), and runs as loaded through them, DBSync first.
 int printOrders(const HostOptions &options, HostSession &session)
@@ -151,6 +196,10 @@ int printOrders(const HostOptions &options, HostSession &session)
                                 options.pdf);
         say(QStringLiteral("Ordens de Serviço impressas em %1").arg(options.pdf));
     } catch (const report::Error &e) {
+        say(e.message());
+        status = 1;
+    } catch (const db::Error &e) {
+        // A damaged file or a lost server: the library is left as it is left after a print.
         say(e.message());
         status = 1;
     }
@@ -188,6 +237,11 @@ int main(int argc, char **argv)
         say(message);
         return message.contains(QLatin1String("--help")) && !message.contains(QStringLiteral("inválid")) ? 0
                                                                                                          : 1;
+    }
+    // Before anything is written: an output must not land on the database.
+    if (const QString refusal = refusedOutput(*options); !refusal.isEmpty()) {
+        say(refusal);
+        return 1;
     }
 
     try {
@@ -248,7 +302,10 @@ int main(int argc, char **argv)
             screenshot = std::make_unique<Screenshot>(options->screenshot, started);
         dbSync(nullptr, &session, nullptr);
         exFOrdemServico(nullptr, options->modeless ? 0 : 1);
-        if (options->modeless) app.exec();
+        if (options->modeless && anyWindowShown()) {
+            EndWithLastWindow ending;
+            app.exec();
+        }
         libExit();
         const bool failed = screenshot && !screenshot->succeeded();
         if (failed && !QFileInfo::exists(options->screenshot))

@@ -1,6 +1,7 @@
 #include "suitedb/Commands.h"
 
 #include "platform/db/Error.h"
+#include "platform/db/Secrets.h"
 #include "suitedb/PgSuiteDb.h"
 #include "suitedb/SuiteDb.h"
 
@@ -11,15 +12,16 @@
 
 namespace suitedb::cli {
 
+// What the tool writes never carries a connection's password, also when a server quotes it back.
 void printError(const QString &message)
 {
-    std::fputs(message.toUtf8().constData(), stderr);
+    std::fputs(db::maskSecrets(message).toUtf8().constData(), stderr);
     std::fputc('\n', stderr);
 }
 
 void printLine(const QString &message)
 {
-    std::fputs(message.toUtf8().constData(), stdout);
+    std::fputs(db::maskSecrets(message).toUtf8().constData(), stdout);
     std::fputc('\n', stdout);
 }
 

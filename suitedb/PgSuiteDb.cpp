@@ -2,6 +2,7 @@
 
 #include "platform/db/DayCount.h"
 #include "platform/db/Error.h"
+#include "platform/db/Secrets.h"
 #include "suitedb/SuiteDb.h"
 
 #include <libpq-fe.h>
@@ -66,9 +67,12 @@ public:
     explicit Server(const QString &conninfo) : m_conn(PQconnectdb(conninfo.toUtf8().constData()), &PQfinish)
     {
         if (!m_conn || PQstatus(m_conn.get()) != CONNECTION_OK)
+            // libpq may quote a malformed password on its own.
             throw db::Error(
-                QStringLiteral("Não foi possível conectar ao servidor PostgreSQL: %1").arg(message()), {},
-                db::Error::Kind::Connection);
+                db::maskSecrets(
+                    QStringLiteral("Não foi possível conectar ao servidor PostgreSQL: %1").arg(message()),
+                    db::connectionSecrets(conninfo)),
+                {}, db::Error::Kind::Connection);
         run(QStringLiteral("SET client_min_messages = warning"));
     }
 

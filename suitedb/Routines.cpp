@@ -399,9 +399,13 @@ int registerOnOpen(sqlite3 *connection, char **error, const sqlite3_api_routines
         registerRoutines(connection);
         return SQLITE_OK;
     } catch (const std::exception &e) {
-        // A file that is no database is for whoever opened it to report, in its own words.
+        // A file that is no database, or that cannot be written (a read-only file or folder), is
+        // for whoever opened it to report, in its own words: the engine would wrap this message in
+        // its own ("automatic extension loading failed: ...").
         const int code = sqlite3_errcode(connection) & 0xff;
-        if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT) return SQLITE_OK;
+        if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT || code == SQLITE_READONLY ||
+            code == SQLITE_CANTOPEN)
+            return SQLITE_OK;
         *error = sqlite3_mprintf("%s", e.what());
     } catch (...) {
         *error = sqlite3_mprintf("%s", "erro desconhecido");

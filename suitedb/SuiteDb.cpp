@@ -79,6 +79,33 @@ QStringList removeLeftovers(const QDir &folder, const QString &fileName)
     return removed;
 }
 
+// Whether another connection, of any process, has the database open: the engine's own locks tell.
+// In the exclusive locking mode the first transaction takes the file's exclusive lock, which a
+// shared lock of another connection refuses; in write-ahead-log mode (the suite's) every connection
+// holds one for as long as it is open. A file that is no database is nobody's.
+bool heldByAnotherConnection(const QString &path)
+{
+    sqlite3 *raw = nullptr;
+    const int opened = sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    Handle db(raw);
+    if (opened != SQLITE_OK) return false;
+    sqlite3_busy_timeout(db.get(), 0);
+    const int rc = sqlite3_exec(db.get(), "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; ROLLBACK;",
+                                nullptr, nullptr, nullptr);
+    const int code = rc & 0xff;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
+void refuseWhileInUse(const QString &path)
+{
+    if (heldByAnotherConnection(path))
+        throw db::Error(
+            QStringLiteral("O arquivo %1 está aberto por outra conexão (uma estação de trabalho ou "
+                           "outro programa) e não foi substituído. Feche-a e tente novamente.")
+                .arg(path),
+            {}, db::Error::Kind::Busy);
+}
+
 } // namespace
 
 DemoSummary create(const QString &path, const DemoOptions &options, bool overwrite,
@@ -95,6 +122,9 @@ DemoSummary create(const QString &path, const DemoOptions &options, bool overwri
     if (!folder.exists())
         throw fileError(
             QStringLiteral("A pasta %1 não existe.").arg(QDir::toNativeSeparators(folder.path())));
+
+    // A workstation that has the file open would go on working in the replaced file, unseen.
+    if (target.exists()) refuseWhileInUse(path);
 
     const QStringList leftovers = removeLeftovers(folder, target.fileName());
     if (removedLeftovers) *removedLeftovers = leftovers;
@@ -132,6 +162,8 @@ DemoSummary create(const QString &path, const DemoOptions &options, bool overwri
         throw; // the temporary file goes with its QTemporaryFile
     }
 
+    // Once more at the end: the generation takes a while.
+    if (QFileInfo::exists(path)) refuseWhileInUse(path);
     removeSideFiles(path); // an old write-ahead log must not be replayed into the new file
     if (std::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(path).constData()) != 0)
         throw fileError(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path));
@@ -150,8 +182,9 @@ Handle open(const QString &path, const QString &user)
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     Handle db(raw);
     if (rc != SQLITE_OK)
-        throw fileError(QStringLiteral("Não foi possível abrir o arquivo %1: %2")
-                            .arg(path, QString::fromUtf8(raw ? sqlite3_errmsg(raw) : "sem memória")));
+        throw fileError(
+            db::sqlite::unreadableFileMessage(path, raw ? sqlite3_extended_errcode(raw) : rc,
+                                              QString::fromUtf8(raw ? sqlite3_errmsg(raw) : "sem memória")));
     sqlite3_busy_timeout(db.get(), db::sqlite::kBusyTimeoutMs);
     // Reading the schema proves the file is a database; the order table proves it is the suite's.
     sqlite3_stmt *stmt = nullptr;

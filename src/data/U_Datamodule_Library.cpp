@@ -8,6 +8,7 @@
 #include "platform/db/Statements.h"
 #include "platform/ui/BuiltInTexts.h"
 #include "platform/ui/LanguageDispatcher.h"
+#include "platform/ui/SettingsFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -66,6 +67,9 @@ DeploymentSettings DeploymentSettings::load()
     DeploymentSettings s;
     const QString file = QCoreApplication::applicationDirPath() + QStringLiteral("/ordemservico.ini");
     if (QFileInfo::exists(file)) {
+        if (const QString problem = ui::settingsFileProblem(file); !problem.isEmpty())
+            throw db::Error(
+                QStringLiteral("Não foi possível ler o arquivo de configuração %1: %2.").arg(file, problem));
         QSettings ini(file, QSettings::IniFormat);
         s.serverName = ini.value(QStringLiteral("Database/ServerName")).toString();
         s.userName = ini.value(QStringLiteral("Database/UserName")).toString();
@@ -134,8 +138,10 @@ void TDataModule_Library::DataModuleCreate()
     const QString path =
         QCoreApplication::applicationDirPath() + QLatin1Char('/') + QStringLiteral("traducaodevexpress.ini");
     if (!QFileInfo::exists(path)) return; // the grid's built-in texts stay as they are
-    if (!ui::BuiltInTexts::load(path, 1))
-        throw db::Error(QStringLiteral("Não foi possível ler o arquivo de tradução %1.").arg(path));
+    QString problem;
+    if (!ui::BuiltInTexts::load(path, 1, &problem))
+        throw db::Error(
+            QStringLiteral("Não foi possível ler o arquivo de tradução %1: %2.").arg(path, problem));
 }
 
 void TDataModule_Library::Database1AfterConnect()

@@ -6,6 +6,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -39,18 +42,23 @@ QProcessEnvironment offscreen()
     return environment;
 }
 
-// The plug-in reads "traducaodevexpress.ini" beside the host executable: a copy of the program and
-// of the plug-in in a folder of their own, with the file as a case wants it (null: no file;
-// "<folder>": a folder by that name, which exists but cannot be opened).
-QString programBesideIni(const QTemporaryDir &dir, const QString &program, const QByteArray &ini)
+// The plug-in reads "traducaodevexpress.ini" (and "ordemservico.ini") beside the host executable: a
+// copy of the program and of the plug-in in a folder of their own, with the file as a case wants it
+// (null: no file; "<folder>": a folder by that name, which exists but cannot be opened; "<fifo>": a
+// named pipe, which nobody writes to).
+QString programBesideIni(const QTemporaryDir &dir, const QString &program, const QByteArray &ini,
+                         const char *iniName = nullptr)
 {
     const QString copy = dir.filePath(QFileInfo(program).fileName());
     QFile::copy(program, copy);
     QFile::setPermissions(copy, QFile::permissions(program));
     QFile::copy(QStringLiteral(PLUGIN_PATH), dir.filePath(QStringLiteral("libordemservico.so")));
-    const QString iniPath = dir.filePath(QStringLiteral("traducaodevexpress.ini"));
+    const QString name = QString::fromLatin1(iniName ? iniName : "traducaodevexpress.ini");
+    const QString iniPath = dir.filePath(name);
     if (ini == "<folder>") {
-        QDir(dir.path()).mkdir(QStringLiteral("traducaodevexpress.ini"));
+        QDir(dir.path()).mkdir(name);
+    } else if (ini == "<fifo>") {
+        ::mkfifo(QFile::encodeName(iniPath).constData(), 0644);
     } else if (!ini.isNull()) {
         QFile file(iniPath);
         if (file.open(QIODevice::WriteOnly)) file.write(ini);
@@ -147,12 +155,34 @@ TEST(Host, CarelessHostsStillEndNormally)
         QStringList options;
         QStringList shown; // lines the probe printed
         QStringList notShown;
+        const char *iniName = nullptr; // the translation file by default
     } cases[] = {
         {"translation file that cannot be opened",
          "<folder>",
          {},
          {"modal: A biblioteca Ordem Serviço não pôde ser iniciada: Não foi possível ler o arquivo de "
           "tradução"},
+         {"screen shown"}},
+        // A pipe would hold the start for ever, waiting for someone to write to it.
+        {"translation file that is a pipe",
+         "<fifo>",
+         {},
+         {"modal: A biblioteca Ordem Serviço não pôde ser iniciada: Não foi possível ler o arquivo de "
+          "tradução",
+          "traducaodevexpress.ini: não é um arquivo comum."},
+         {"screen shown"}},
+        {"settings file that is a pipe",
+         "<fifo>",
+         {},
+         {"modal: A biblioteca Ordem Serviço não pôde ser iniciada: Não foi possível ler o arquivo de "
+          "configuração",
+          "ordemservico.ini: não é um arquivo comum."},
+         {"screen shown"},
+         "ordemservico.ini"},
+        {"translation file larger than such a file is",
+         QByteArray("[Language1]\n") + QByteArray(5 * 1024 * 1024, ';'),
+         {},
+         {"traducaodevexpress.ini: tem mais de 4 MB."},
          {"screen shown"}},
         {"the same, never unloaded", "<folder>", {"--no-unload"}, {"modal: A biblioteca Ordem Serviço"}, {}},
         {"DBSync without a session",
@@ -165,7 +195,7 @@ TEST(Host, CarelessHostsStillEndNormally)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
-        const QString probe = programBesideIni(dir, QStringLiteral(PROBE_PROGRAM), c.ini);
+        const QString probe = programBesideIni(dir, QStringLiteral(PROBE_PROGRAM), c.ini, c.iniName);
         const Outcome r = runProgram(probe,
                                      QStringList{dir.filePath(QStringLiteral("libordemservico.so")),
                                                  dir.filePath(QStringLiteral("suite.db"))} +
@@ -272,4 +302,154 @@ TEST(Host, PrintRefusesOrdersOfCompaniesTheUserMayNotSee)
     const Outcome printed = runHost(printAs + QStringList{QString::number(seen)}, environment);
     EXPECT_EQ(printed.exitCode, 0) << printed.err.toStdString();
     EXPECT_TRUE(QFile::exists(pdf));
+}
+
+namespace {
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// An output that would land on the database (its name, a link to it, a second name of the same file,
+// the engine's files beside it, also through a linked folder) is refused before anything is written.
+// A device that takes no more bytes (a full disk) fails the print instead of reporting it done. The
+// database stays as it was, and nothing half-written is left.
+TEST(Host, RefusesAnOutputOnTheDatabaseAndReportsAWriteThatFails)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("demo.db"));
+    suitedb::create(db, suitedb::DemoOptions{10, 7}, false);
+    const QByteArray before = contentsOf(db);
+    ASSERT_FALSE(before.isEmpty());
+    QFile::link(db, dir.filePath(QStringLiteral("atalho.pdf")));
+    ASSERT_EQ(::link(QFile::encodeName(db).constData(),
+                     QFile::encodeName(dir.filePath(QStringLiteral("segundo-nome.png"))).constData()),
+              0);
+    QDir(dir.path()).mkdir(QStringLiteral("pasta"));
+    QFile::link(dir.path(), dir.filePath(QStringLiteral("pasta/volta")));
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+
+    const QString refused = QStringLiteral("é o próprio banco de dados");
+    const struct
+    {
+        const char *option;
+        QString file;
+    } cases[] = {
+        {"--pdf", db},
+        {"--pdf", dir.filePath(QStringLiteral("atalho.pdf"))},
+        {"--pdf", db + QStringLiteral("-wal")},
+        {"--pdf", dir.filePath(QStringLiteral("pasta/volta/demo.db-journal"))},
+        {"--screenshot", db},
+        {"--screenshot", dir.filePath(QStringLiteral("segundo-nome.png"))},
+        {"--screenshot", dir.filePath(QStringLiteral("pasta/volta/demo.db-shm"))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " " + c.file.toStdString());
+        QStringList arguments{QStringLiteral("--db"), db, QString::fromLatin1(c.option), c.file};
+        if (arguments.contains(QStringLiteral("--pdf"))) arguments << QStringLiteral("--print-orders") << "1";
+        const Outcome r = runHost(arguments, offscreen());
+        EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(refused) && r.err.contains(QStringLiteral("Nada foi gravado")))
+            << r.err.toStdString();
+        EXPECT_EQ(contentsOf(db), before);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), files);
+    }
+
+    // A device of the test's own that behaves as a full disk.
+    const QString full = dir.filePath(QStringLiteral("cheio"));
+    if (::mknod(QFile::encodeName(full).constData(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        GTEST_SKIP() << "no device node can be made here";
+    const Outcome r = runHost({QStringLiteral("--db"), db, QStringLiteral("--print-orders"),
+                               QStringLiteral("1"), QStringLiteral("--pdf"), full},
+                              offscreen());
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(
+        QStringLiteral("Não foi possível gravar o arquivo \"%1\": não há espaço livre no disco.").arg(full)))
+        << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("impressas"))) << r.err.toStdString();
+    struct stat node
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(full).constData(), &node), 0);
+    EXPECT_TRUE(S_ISCHR(node.st_mode)); // written to, not replaced
+    EXPECT_EQ(contentsOf(db), before);
+}
+
+// A database that cannot be written or read is named in one Portuguese sentence that says what is
+// wrong: a read-only folder (where the engine cannot keep its log), a damaged page that a print
+// reaches (with the command that checks the file).
+TEST(Host, SaysInOneSentenceWhyTheDatabaseCannotBeUsed)
+{
+    QTemporaryDir dir;
+    // Read-only for everybody, the owner too: a folder that may not be changed.
+    const QString locked = dir.filePath(QStringLiteral("somente-leitura"));
+    QDir(dir.path()).mkdir(QStringLiteral("somente-leitura"));
+    suitedb::create(locked + QStringLiteral("/demo.db"), suitedb::DemoOptions{5, 7}, false);
+    auto chattr = [&](const char *flag) {
+        return QProcess::execute(QStringLiteral("chattr"), {QString::fromLatin1(flag), locked}) == 0;
+    };
+    if (!chattr("+i")) GTEST_SKIP() << "chattr cannot make a folder read-only here";
+    const Outcome readOnly =
+        runHost({QStringLiteral("--db"), locked + QStringLiteral("/demo.db"), QStringLiteral("--screenshot"),
+                 dir.filePath(QStringLiteral("tela.png"))},
+                offscreen());
+    chattr("-i");
+    EXPECT_EQ(readOnly.exitCode, 1) << readOnly.err.toStdString();
+    EXPECT_TRUE(readOnly.err.contains(
+        QStringLiteral(
+            "A pasta %1 é somente leitura: o banco de dados %1/demo.db precisa gravar o seu diário "
+            "ao lado do arquivo.")
+            .arg(locked)))
+        << readOnly.err.toStdString();
+    EXPECT_FALSE(readOnly.err.contains(QStringLiteral("automatic extension"))) << readOnly.err.toStdString();
+
+    // The orders' own table, its first page overwritten: the file opens, the print reaches the page.
+    const QString damaged = dir.filePath(QStringLiteral("danificado.db"));
+    suitedb::create(damaged, suitedb::DemoOptions{10, 7}, false);
+    qint64 root = 0;
+    {
+        const suitedb::Handle handle = suitedb::open(damaged);
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(handle.get(),
+                           "SELECT rootpage FROM sqlite_master WHERE name = 'kelvo_fro__ordem_servico'", -1,
+                           &stmt, nullptr);
+        if (sqlite3_step(stmt) == SQLITE_ROW) root = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+    }
+    ASSERT_GT(root, 1);
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek((root - 1) * 4096));
+        file.write(QByteArray(64, '\xFF'));
+    }
+    const Outcome print =
+        runHost({QStringLiteral("--db"), damaged, QStringLiteral("--print-orders"), QStringLiteral("1"),
+                 QStringLiteral("--pdf"), dir.filePath(QStringLiteral("os.pdf"))},
+                offscreen());
+    EXPECT_EQ(print.exitCode, 1) << print.err.toStdString();
+    EXPECT_TRUE(print.err.contains(
+        QStringLiteral("O arquivo do banco de dados %1 está danificado: uma parte dele não pôde ser lida. "
+                       "Confira-o com \"suitedb check --path %1\".")
+            .arg(QFileInfo(damaged).canonicalFilePath())))
+        << print.err.toStdString();
+    EXPECT_FALSE(print.err.contains(QStringLiteral("malformed"))) << print.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("os.pdf"))));
+}
+
+// Opened without waiting for it (--modeless), the workbench is the host's only window: closing it, as
+// its "&Sair" does, ends the host.
+TEST(Host, AModelessWorkbenchEndsTheHostWhenItCloses)
+{
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("tela.png"));
+    const Outcome r = runHost({QStringLiteral("--db"), dir.filePath(QStringLiteral("demo.db")),
+                               QStringLiteral("--modeless"), QStringLiteral("--screenshot"), png},
+                              offscreen());
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(QImage(png).isNull()) << r.err.toStdString();
 }

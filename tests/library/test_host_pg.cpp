@@ -4,6 +4,8 @@
 #include "pg_suite.h"
 #include "suitedb/SuiteDb.h"
 
+#include <libpq-fe.h>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -19,14 +21,20 @@ struct Outcome
     QString err;
 };
 
+Outcome runProgram(const QString &program, const QStringList &arguments,
+                   const QProcessEnvironment &environment)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    process.waitForFinished(180000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromLocal8Bit(process.readAllStandardOutput() + process.readAllStandardError())};
+}
+
 Outcome runHost(const QStringList &arguments, const QProcessEnvironment &environment)
 {
-    QProcess host;
-    host.setProcessEnvironment(environment);
-    host.start(QStringLiteral(HOST_PROGRAM), arguments);
-    host.waitForFinished(180000);
-    return {host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1,
-            QString::fromLocal8Bit(host.readAllStandardError())};
+    return runProgram(QStringLiteral(HOST_PROGRAM), arguments, environment);
 }
 
 QString pdfText(const QString &pdf)
@@ -106,6 +114,94 @@ TEST_F(HostOnServer, PrintsTheSameDocumentAsFromTheFile)
         if (expectedLines[i].contains(QStringLiteral("Impresso em"))) continue;
         EXPECT_EQ(printedLines[i].toStdString(), expectedLines[i].toStdString()) << "line " << i;
     }
+}
+
+// A password in the connection goes nowhere: not into what the host or the tool write out, not into
+// the statement log, not into the session table that a failed start leaves behind (the library works
+// on the host's session and never logs in with it), not even when libpq quotes a malformed one.
+TEST_F(HostOnServer, APasswordAppearsInNoOutputLogOrTable)
+{
+    const QString password = QStringLiteral("Segr3doDoServidor");
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("sql.log"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("ORDEMSERVICO_SQL_LOG"), log);
+    // The test server trusts its local users: the password is sent nowhere, only carried along.
+    const QString withPassword = suite->conninfo() + QStringLiteral(" password=") + password;
+    const QString socket =
+        suite->conninfo().section(QStringLiteral("host="), 1).section(QLatin1Char(' '), 0, 0);
+    const QString malformed =
+        QStringLiteral("postgresql://postgres:%1%zz@/suite?host=%2&port=5432").arg(password, socket);
+
+    // A start that fails after the host left its parameters: a copy of the host with no library
+    // beside it.
+    const QString alone = dir.filePath(QStringLiteral("ordemservico-host"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(HOST_PROGRAM), alone));
+    QFile::setPermissions(alone, QFile::permissions(QStringLiteral(HOST_PROGRAM)));
+    const Outcome failedStart = runProgram(alone, {QStringLiteral("--db"), withPassword}, environment);
+    EXPECT_EQ(failedStart.exitCode, 1) << failedStart.err.toStdString();
+    // Its rows are still there (the next session set up on the suite clears them): read at once,
+    // without setting a session up.
+    {
+        PGconn *raw = PQconnectdb(suite->conninfo().toUtf8().constData());
+        ASSERT_EQ(PQstatus(raw), CONNECTION_OK) << PQerrorMessage(raw);
+        PGresult *rows = PQexec(raw, "SELECT name, c_value FROM kelvo.kelvo_session_sessao");
+        ASSERT_EQ(PQresultStatus(rows), PGRES_TUPLES_OK) << PQerrorMessage(raw);
+        bool serverNameKept = false;
+        for (int i = 0; i < PQntuples(rows); ++i) {
+            const QString name = QString::fromUtf8(PQgetvalue(rows, i, 0));
+            const QString value = QString::fromUtf8(PQgetvalue(rows, i, 1));
+            EXPECT_FALSE(value.contains(password)) << name.toStdString() << "=" << value.toStdString();
+            if (name == QLatin1String("*BDE*SERVER NAME")) serverNameKept = true;
+        }
+        PQclear(rows);
+        PQfinish(raw);
+        EXPECT_TRUE(serverNameKept);
+    }
+
+    const Outcome shown = runHost({QStringLiteral("--db"), withPassword, QStringLiteral("--screenshot"),
+                                   dir.filePath(QStringLiteral("tela.png"))},
+                                  environment);
+    EXPECT_EQ(shown.exitCode, 0) << shown.err.toStdString();
+    const struct
+    {
+        const char *name;
+        Outcome outcome;
+    } runs[] = {
+        {"failed start", failedStart},
+        {"screen", shown},
+        {"host, malformed", runHost({QStringLiteral("--db"), malformed, QStringLiteral("--screenshot"),
+                                     dir.filePath(QStringLiteral("x.png"))},
+                                    environment)},
+        {"suitedb sql, malformed", runProgram(QStringLiteral(SUITEDB_PROGRAM),
+                                              {QStringLiteral("sql"), QStringLiteral("--pg"), malformed,
+                                               QStringLiteral("SELECT 1 FROM dual")},
+                                              environment)},
+        {"suitedb create, malformed",
+         runProgram(QStringLiteral(SUITEDB_PROGRAM),
+                    {QStringLiteral("create"), QStringLiteral("--pg"), malformed}, environment)},
+        {"suitedb sql, failing statement",
+         runProgram(QStringLiteral(SUITEDB_PROGRAM),
+                    {QStringLiteral("sql"), QStringLiteral("--pg"), withPassword,
+                     QStringLiteral("SELECT c_value FROM nenhuma_tabela")},
+                    environment)},
+    };
+    for (const auto &run : runs) {
+        SCOPED_TRACE(run.name);
+        EXPECT_FALSE(run.outcome.err.contains(password)) << run.outcome.err.toStdString();
+        EXPECT_FALSE(run.outcome.err.isEmpty());
+    }
+    // libpq's own complaint is there, without what it quoted.
+    for (int i : {2, 3, 4})
+        EXPECT_TRUE(runs[i].outcome.err.contains(QStringLiteral("percent-encoded")))
+            << runs[i].outcome.err.toStdString();
+
+    QFile logFile(log);
+    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(logFile.readAll());
+    EXPECT_TRUE(logged.contains(QStringLiteral("*BDE*SERVER NAME"))) << logged.left(2000).toStdString();
+    EXPECT_FALSE(logged.contains(password)) << logged.left(2000).toStdString();
 }
 
 } // namespace

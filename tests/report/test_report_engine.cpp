@@ -9,12 +9,14 @@
 #include "platform/report/Producer.h"
 #include "platform/report/Report.h"
 
+#include <csignal>
 #include <QApplication>
 #include <QFileInfo>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 using namespace report;
 
@@ -102,6 +104,7 @@ private slots:
     void pagesComeOnDemand();
     void pdfReadsAsLaidOut();
     void pdfToUnwritablePathLeavesNothing();
+    void pdfThatStopsFittingLeavesTheFileAsItWas();
 };
 
 void ReportEngineTest::rowsFlowOntoPages_data()
@@ -466,6 +469,44 @@ void ReportEngineTest::pdfToUnwritablePathLeavesNothing()
     QFile f(existing);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("antes"));
+}
+
+// A file that stops growing halfway (here the process's file size limit, as a full disk would): the
+// write fails with a message that names the file, the earlier file stays, no temporary file is left.
+void ReportEngineTest::pdfThatStopsFittingLeavesTheFileAsItWas()
+{
+    QTemporaryDir dir;
+    Report r;
+    Rows data;
+    data.orders = {1, 2, 3};
+    setUpPage(r, data);
+    const QString existing = dir.filePath(QStringLiteral("existente.pdf"));
+    {
+        QFile f(existing);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("antes");
+    }
+    rlimit before{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = 4096;
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN); // the write fails instead of ending the process
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString message;
+    try {
+        writePdf(r, existing);
+    } catch (const report::Error &e) {
+        message = e.message();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    QVERIFY2(message.startsWith(QStringLiteral("Não foi possível gravar o arquivo \"%1\": ").arg(existing)),
+             qPrintable(message));
+    QFile f(existing);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("antes"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("existente.pdf")});
 }
 
 QTEST_MAIN(ReportEngineTest)

@@ -12,6 +12,7 @@
 #include <libpq-fe.h>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 namespace {
@@ -32,12 +33,15 @@ public:
                 modal->activateWindow();
                 return;
             }
-            texts << modal->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->toPlainText();
+            const auto *memo = modal->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"));
+            texts << memo->toPlainText();
+            if (memo->verticalScrollBar()->maximum() > 0) scrolled << texts.last();
             modal->close();
         });
         m_timer.start();
     }
     QStringList texts;
+    QStringList scrolled; // texts that did not fit their box
 
 private:
     QTimer m_timer;
@@ -248,13 +252,13 @@ private slots:
     }
 
     // The server ends the workbench's connection while an order is being edited: the save, the
-    // editor's close and each refresh after it say so in Portuguese through the error window, nothing
-    // is written, nothing crashes; the editor can be left (what it held cannot be saved any more) and
-    // the workbench stays until it is closed.
+    // editor's close and each refresh after it say so in Portuguese through the error window, in
+    // words that fit its box, nothing is written, nothing crashes; the editor can be left (what it
+    // held cannot be saved any more) and the workbench stays until it is closed.
     void killedConnectionIsReportedAndTheScreenStays()
     {
         const QString lost = QStringLiteral("A conexão com o servidor de banco de dados foi perdida");
-        const QString reopen = QStringLiteral("feche o programa e entre novamente");
+        const QString reopen = QStringLiteral("entre novamente no programa");
         QVERIFY(focusOrder(form, 1));
         QVariant typed;
         bool editorLeft = false;
@@ -275,6 +279,7 @@ private slots:
             form->B_Altera->click();
         }
         const QStringList shownByTheEditor = errors->texts;
+        QCOMPARE(errors->scrolled, QStringList());
         errors.reset();
         QVERIFY(editorLeft);
         QCOMPARE(shownByTheEditor.size(), 2); // the save, the close

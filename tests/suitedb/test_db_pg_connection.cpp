@@ -313,6 +313,14 @@ TEST_F(PgConnectionTest, ALostConnectionIsReportedNotFatal)
         EXPECT_TRUE(error.message().startsWith(
             QStringLiteral("A conexão com o servidor de banco de dados foi perdida")))
             << error.message().toStdString();
+        // Read in a small error box and on a command line alike: short, one line, and no window to
+        // close on a command line.
+        EXPECT_TRUE(
+            error.message().endsWith(QStringLiteral("Nada mais pode ser lido ou gravado nesta sessão: "
+                                                    "entre novamente no programa.")))
+            << error.message().toStdString();
+        EXPECT_FALSE(error.message().contains(QLatin1Char('\n'))) << error.message().toStdString();
+        EXPECT_LE(error.message().size(), 250) << error.message().toStdString();
     }
 }
 

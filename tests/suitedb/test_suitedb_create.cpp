@@ -125,6 +125,27 @@ TEST_F(Create, ADamagedFileIsRejectedWithAClearMessage)
     EXPECT_TRUE(errorOf([&] { open(path("outro.db")); }).contains(QString::fromUtf8("não contém")));
 }
 
+// A workstation that has the file open would go on saving into the replaced file, unseen: while any
+// other connection holds it (this process's own here; another's locks the same), --force refuses and
+// the file stays as it was. Once it is closed, the file is replaced.
+TEST_F(Create, ForceRefusesAFileAnotherConnectionHoldsOpen)
+{
+    create(path(), DemoOptions{10, 1}, false);
+    const QByteArray before = readFile(path());
+    {
+        const Handle workstation = open(path());
+        const QString message = errorOf([&] { create(path(), DemoOptions{20, 1}, true); });
+        EXPECT_TRUE(message.contains(QString::fromUtf8("está aberto por outra conexão")) &&
+                    message.contains(path()))
+            << message.toStdString();
+        EXPECT_EQ(summarize(workstation.get()).orders, 10);
+    }
+    EXPECT_EQ(readFile(path()), before);
+    EXPECT_EQ(create(path(), DemoOptions{20, 1}, true).orders, 20);
+    EXPECT_EQ(summarize(open(path()).get()).orders, 20);
+    EXPECT_EQ(filesIn(folder), QStringList{QStringLiteral("suite.db")});
+}
+
 TEST_F(Create, RolePasswordComesFromTheEnvironment)
 {
     qputenv("KELVO_ROLE_PASSWORD", kPassword);

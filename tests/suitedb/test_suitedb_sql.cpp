@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <unistd.h>
@@ -184,6 +185,32 @@ TEST_F(SqlCommand, APathThatIsNotTheSuitesDatabaseIsNamedForWhatItIs)
     }
     EXPECT_EQ(QFileInfo(empty).size(), 0);
     QFile::setPermissions(lockedFolder, readOnly | traversable | QFile::WriteOwner);
+}
+
+// A database file the user may read but not write, in a folder where the engine keeps its log: a
+// change is refused with one Portuguese sentence that names the file, not the engine's words.
+TEST_F(SqlCommand, AChangeToAReadOnlyFileSaysSoInPortuguese)
+{
+    const QString folder = dir->filePath(QStringLiteral("aberta"));
+    const QString readOnly = folder + QStringLiteral("/demo.db");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_TRUE(QFile::copy(path, readOnly));
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    QFile::setPermissions(folder, QFile::permissions(folder) | QFile::WriteOther | QFile::ReadOther |
+                                      QFile::ExeOther | QFile::WriteGroup);
+    QFile::setPermissions(dir->path(), QFile::permissions(dir->path()) | QFile::ReadOther | QFile::ExeOther);
+    const QByteArray before = digest(readOnly);
+    const int user = ::geteuid() == 0 ? 65534 : -1; // nobody
+    const Outcome r = suitedbSql({QStringLiteral("--path"), readOnly,
+                                  QStringLiteral("UPDATE kelvo_fro.tipo_manutencao SET descricao = 'X'")},
+                                 user);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(
+        r.err.contains(QStringLiteral("O banco de dados %1 é somente leitura e nada foi gravado nele.")
+                           .arg(QFileInfo(readOnly).canonicalFilePath())))
+        << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("readonly"))) << r.err.toStdString();
+    EXPECT_EQ(digest(readOnly), before);
 }
 
 TEST_F(SqlCommand, ARolePasswordIsNeverPrinted)

@@ -1,5 +1,6 @@
 #include "platform/db/Error.h"
 
+#include "platform/db/Secrets.h"
 #include "platform/db/SqlTokenizer.h"
 
 #include <QRegularExpression>
@@ -150,8 +151,8 @@ QString redactSecrets(const QString &statement)
 Error::Error(QString message, QString statement, Kind kind) : m_kind(kind)
 {
     Redacted redacted = redact(statement);
-    m_message = scrub(std::move(message), redacted.secrets);
-    m_statement = std::move(redacted.text);
+    m_message = maskSecrets(scrub(std::move(message), redacted.secrets));
+    m_statement = maskSecrets(std::move(redacted.text));
     m_what = m_message.toUtf8();
 }
 

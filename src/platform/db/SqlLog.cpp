@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
+#include "platform/db/Secrets.h"
 
 #include <atomic>
 #include <cstdio>
@@ -89,7 +90,8 @@ void logStatement(const QString &sql, const QStringList &names, const QVector<QV
         line += QStringLiteral("  {") + shownValues.join(QStringLiteral(", ")) + QLatin1Char('}');
     }
     line += QLatin1Char('\n');
-    t.file.write(line.toUtf8());
+    // A value may be a connection string (the host leaves its own in the session table).
+    t.file.write(maskSecrets(line).toUtf8());
     t.file.flush();
 }
 

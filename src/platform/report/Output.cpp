@@ -1,6 +1,7 @@
 #include "platform/report/Output.h"
 
 #include "platform/db/Unfreed.h"
+#include "platform/report/FileOutput.h"
 #include "platform/report/Producer.h"
 #include "platform/report/Report.h"
 
@@ -10,7 +11,6 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
 
 namespace report {
 
@@ -78,21 +78,14 @@ void writePdf(Report &report, const QString &path)
 
 void writePdf(const PageSource &pages, const QString &path, const QString &title)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error(
-            QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(path, file.errorString()));
-    {
-        QPdfWriter writer(&file);
+    writeWholeFile(path, [&](QIODevice &device) {
+        QPdfWriter writer(&device);
         writer.setResolution(600);
         writer.setTitle(title);
         writer.setCreator(QStringLiteral("KELVO - Sistemas Corporativos"));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         paintPages(writer, pages);
-    }
-    if (!file.commit())
-        throw Error(
-            QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(path, file.errorString()));
+    });
 }
 
 void print(Report &report, QPrinter &printer)

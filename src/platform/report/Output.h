@@ -32,8 +32,9 @@ using PageFilter = std::function<bool(int index)>;
 // orientation; only the page being painted is held. Throws Error when the device cannot start.
 void paintPages(QPagedPaintDevice &device, const PageSource &pages, const PageFilter &wanted = {});
 
-// Writes the report to a PDF file; the file appears only once every page is written, so a failure
-// leaves no half-written file (and an existing file as it was).
+// Writes the report to a PDF file; the file appears only once every page is written and on disk,
+// so a failure (a full disk too) leaves no half-written file and an existing file as it was. See
+// writeWholeFile().
 void writePdf(Report &report, const QString &path);
 void writePdf(const PageSource &pages, const QString &path, const QString &title = {});
 

@@ -1,6 +1,7 @@
 #include "platform/ui/Application.h"
 
 #include "platform/db/Error.h"
+#include "platform/db/Secrets.h"
 #include "platform/ui/Messages.h"
 
 #include <QCoreApplication>
@@ -101,7 +102,8 @@ QList<QWidget *> Application::forms() const
 QString Application::messageOf(const std::exception &error)
 {
     if (const auto *dbError = dynamic_cast<const db::Error *>(&error)) return dbError->message();
-    return QString::fromUtf8(error.what());
+    // Errors from elsewhere may quote a connection string as well.
+    return db::maskSecrets(QString::fromUtf8(error.what()));
 }
 
 void Application::showPlainError(const QString &text) noexcept

@@ -1,5 +1,7 @@
 #include "platform/ui/BuiltInTexts.h"
 
+#include "platform/ui/SettingsFile.h"
+
 #include <QFile>
 #include <QHash>
 #include <QList>
@@ -72,13 +74,23 @@ QString BuiltInTexts::text(const QString &key, const QString &defaultText)
     return translated.isEmpty() ? defaultText : translated;
 }
 
-bool BuiltInTexts::load(const QString &iniPath, int languageIndex)
+bool BuiltInTexts::load(const QString &iniPath, int languageIndex, QString *problem)
 {
     clear();
+    if (const QString refused = settingsFileProblem(iniPath); !refused.isEmpty()) {
+        if (problem) *problem = refused;
+        return false;
+    }
     QFile file(iniPath);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return false;
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (problem) *problem = file.errorString();
+        return false;
+    }
+    QByteArray bytes = file.read(kSettingsFileLimit + 1);
+    if (file.error() != QFileDevice::NoError || bytes.size() > kSettingsFileLimit) {
+        if (problem) *problem = file.errorString();
+        return false;
+    }
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
     QList<int> skipped;
     Translation &t = current();

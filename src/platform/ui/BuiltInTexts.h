@@ -28,10 +28,11 @@ public:
     static QString text(const QString &key, const QString &defaultText);
 
     // Replaces the translation by the section "[Language<languageIndex>]" of the file. Returns false
-    // (and leaves the texts untranslated) only when the file is missing or cannot be read. Lines that
+    // (and leaves the texts untranslated, and says why in `problem`) only when the file is missing,
+    // cannot be read, or is no small regular file (see settingsFileProblem()). Lines that
     // are not UTF-8, neither a section, a "key=text" line nor a comment, or that follow a broken
     // section header are skipped. A file without the section loads fine and translates nothing.
-    static bool load(const QString &iniPath, int languageIndex);
+    static bool load(const QString &iniPath, int languageIndex, QString *problem = nullptr);
 
     static void clear();
     static bool isLoaded(); // a translation is in use (even an empty one)

@@ -2,6 +2,7 @@
 
 #include "platform/db/Error.h"
 #include "platform/db/postgres/PgTypes.h"
+#include "platform/db/Secrets.h"
 #include "platform/db/SqlLog.h"
 #include "platform/db/Value.h"
 
@@ -13,6 +14,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 namespace db::postgres {
 
@@ -33,15 +35,28 @@ bool inFailedTransaction(const PGconn *conn)
     return PQtransactionStatus(conn) == PQTRANS_INERROR;
 }
 
+// Why the server ended the session, in a few words: the first line of its message, without the
+// severity ("FATAL:  terminating connection due to administrator command").
+QString lossReason(const PGconn *conn, const PGresult *result)
+{
+    static const QRegularExpression severity(QStringLiteral(R"(^(FATAL|ERROR|PANIC):\s*)"));
+    QString reason = serverMessage(conn, result).section(QLatin1Char('\n'), 0, 0).trimmed();
+    reason.remove(severity);
+    if (reason.endsWith(QLatin1Char('.'))) reason.chop(1);
+    return reason.size() > 80 ? reason.left(77) + QStringLiteral("...") : reason;
+}
+
 [[noreturn]] void fail(PGconn *conn, const PGresult *result, const QString &sql)
 {
     if (PQstatus(conn) == CONNECTION_BAD)
         // The session is the host's: it cannot be opened again from here, and what it held (the
-        // transaction, the session's rows) is gone with it.
-        raise(QStringLiteral("A conexão com o servidor de banco de dados foi perdida: %1. Nada mais pode ser "
-                             "lido ou gravado nesta sessão; feche o programa e entre novamente.")
-                  .arg(serverMessage(conn, result)),
-              sql, Error::Kind::Connection);
+        // transaction, the session's rows) is gone with it. The text is read in the error window's
+        // small box and on a command line alike, so it is short and names no window.
+        raise(
+            QStringLiteral("A conexão com o servidor de banco de dados foi perdida (%1). Nada mais pode ser "
+                           "lido ou gravado nesta sessão: entre novamente no programa.")
+                .arg(lossReason(conn, result)),
+            sql, Error::Kind::Connection);
     const QByteArray state = result ? QByteArray(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QByteArray();
     Error::Kind kind = Error::Kind::General;
     if (state.startsWith("23"))
@@ -318,9 +333,11 @@ std::unique_ptr<PgConnection> PgConnection::open(const QString &conninfo, const 
     PGconn *conn = PQconnectdb(conninfo.toUtf8().constData());
     std::unique_ptr<PgConnection> connection(new PgConnection(conn, true));
     if (!conn || PQstatus(conn) != CONNECTION_OK)
-        raise(QStringLiteral("Não foi possível conectar ao servidor de banco de dados: %1")
-                  .arg(conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed()
-                            : QStringLiteral("sem memória")),
+        // libpq may quote a malformed password on its own.
+        raise(maskSecrets(QStringLiteral("Não foi possível conectar ao servidor de banco de dados: %1")
+                              .arg(conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed()
+                                        : QStringLiteral("sem memória")),
+                          connectionSecrets(conninfo)),
               {}, Error::Kind::Connection);
     prepareSession(conn, user);
     return connection;

@@ -58,6 +58,32 @@ Error::Kind kindOf(int code)
     }
 }
 
+// The engine's message, except for a damaged or read-only file, whose message names the file and
+// says what to do: the engine's own ("database disk image is malformed") says neither.
+QString engineMessage(sqlite3 *db, int code, const QString &message)
+{
+    const char *file = sqlite3_db_filename(db, "main");
+    const QString path = file ? QString::fromUtf8(file) : QString();
+    if (path.isEmpty()) return message; // a database in memory
+    switch (code & 0xff) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return QStringLiteral(
+                   "O arquivo do banco de dados %1 está danificado: uma parte dele não pôde ser lida. "
+                   "Confira-o com \"suitedb check --path %1\".")
+            .arg(path);
+    case SQLITE_READONLY:
+        return QStringLiteral("O banco de dados %1 é somente leitura e nada foi gravado nele.").arg(path);
+    default:
+        return message;
+    }
+}
+
+QString engineMessage(sqlite3 *db, int code)
+{
+    return engineMessage(db, code, QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
 // Oracle reports unquoted names in upper case; a name that the statement writes in double quotes
 // keeps its case ("Data", "Código").
 QString columnName(const char *raw, const QString &sql)
@@ -272,6 +298,11 @@ QString unreadableFileMessage(const QString &path, int code, const QString &engi
         return QStringLiteral("A pasta %1 é somente leitura: o banco de dados %2 precisa gravar o seu diário "
                               "ao lado do arquivo.")
             .arg(folderName, path);
+    if ((code & 0xff) == SQLITE_READONLY)
+        return QStringLiteral(
+                   "O banco de dados %1 está num local somente leitura: o programa precisa gravar no "
+                   "arquivo e no diário ao lado dele.")
+            .arg(path);
     return QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(path, engineMessage);
 }
 
@@ -283,9 +314,9 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString &path, co
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("sem memória");
+        const int code = db ? sqlite3_extended_errcode(db) : rc;
         sqlite3_close(db);
-        throw ConnectionLost(
-            QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(path, message));
+        throw ConnectionLost(unreadableFileMessage(path, code, message));
     }
     std::unique_ptr<SqliteConnection> connection(new SqliteConnection(db, true));
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
@@ -324,7 +355,7 @@ SqliteConnection::~SqliteConnection()
 
 void SqliteConnection::fail(const QString &sql, int code)
 {
-    raise(QString::fromUtf8(sqlite3_errmsg(m_db)), sql, kindOf(code));
+    raise(engineMessage(m_db, code), sql, kindOf(code));
 }
 
 SqliteConnection::Prepared *SqliteConnection::statementFor(const QString &sql)
@@ -468,7 +499,7 @@ public:
             rows.push_back(std::move(fetched));
         }
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-            const QString message = QString::fromUtf8(sqlite3_errmsg(m_connection->m_db));
+            const QString message = engineMessage(m_connection->m_db, rc);
             release();
             throw Error(message, m_sql, kindOf(rc));
         }
@@ -564,7 +595,8 @@ void SqliteConnection::run(const QString &sql)
     char *error = nullptr;
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
     if (rc != SQLITE_OK) {
-        const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(m_db));
+        const QString message =
+            engineMessage(m_db, rc, QString::fromUtf8(error ? error : sqlite3_errmsg(m_db)));
         sqlite3_free(error);
         raise(message, sql, kindOf(rc));
     }

@@ -1,0 +1,138 @@
+#include "platform/db/Secrets.h"
+
+#include <algorithm>
+#include <QByteArray>
+#include <QRegularExpression>
+
+namespace db {
+
+namespace {
+
+// "scheme://user:password@": libpq ends the user info at the first "@" or "/".
+const QRegularExpression &uriPassword()
+{
+    static const QRegularExpression re(
+        QStringLiteral(R"(([A-Za-z][A-Za-z0-9+.\-]*://[^\s:@/]*):([^\s@/]*)@)"));
+    return re;
+}
+
+// "password=value" (and "sslpassword=", a URI's "?password="): libpq allows blanks around "=", a
+// value in single quotes with backslash escapes, or a bare word in which a backslash keeps a blank.
+const QRegularExpression &keyPassword()
+{
+    static const QRegularExpression re(
+        QStringLiteral(R"((password[ \t]*=[ \t]*)('(?:[^'\\]|\\.)*(?:'|$)|(?:\\.|\S)+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+// libpq's complaints about a malformed part of a URI quote that part alone.
+const QRegularExpression &quotedToken()
+{
+    static const QRegularExpression re(
+        QStringLiteral(R"(((?:percent-encoded (?:token|value)|URI query parameter): ")[^"]*("))"));
+    return re;
+}
+
+QString unquoted(const QString &value)
+{
+    if (!value.startsWith(QLatin1Char('\'')) && !value.contains(QLatin1Char('\\'))) return value;
+    QString inner = value;
+    if (inner.startsWith(QLatin1Char('\''))) {
+        inner.remove(0, 1);
+        if (inner.endsWith(QLatin1Char('\'')) && !inner.endsWith(QLatin1String("\\'"))) inner.chop(1);
+    }
+    QString plain;
+    for (qsizetype i = 0; i < inner.size(); ++i) {
+        if (inner[i] == QLatin1Char('\\') && i + 1 < inner.size()) ++i;
+        plain += inner[i];
+    }
+    return plain;
+}
+
+} // namespace
+
+QString maskSecrets(QString text)
+{
+    if (!text.contains(QLatin1Char('@')) && !text.contains(QLatin1String("password"), Qt::CaseInsensitive) &&
+        !text.contains(QLatin1String("percent-encoded")) && !text.contains(QLatin1String("query parameter")))
+        return text;
+    text.replace(uriPassword(), QStringLiteral("\\1:***@"));
+    text.replace(keyPassword(), QStringLiteral("\\1***"));
+    text.replace(quotedToken(), QStringLiteral("\\1***\\2"));
+    return text;
+}
+
+QString maskSecrets(QString text, const QStringList &secrets)
+{
+    QStringList longestFirst = secrets;
+    std::sort(longestFirst.begin(), longestFirst.end(),
+              [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    for (const QString &secret : longestFirst)
+        if (!secret.isEmpty() && secret != QLatin1String("***")) text.replace(secret, QStringLiteral("***"));
+    return maskSecrets(std::move(text));
+}
+
+QStringList connectionSecrets(const QString &conninfo)
+{
+    QStringList secrets;
+    auto add = [&secrets](const QString &value) {
+        if (value.isEmpty() || secrets.contains(value)) return;
+        secrets << value;
+        const QString decoded = QString::fromUtf8(QByteArray::fromPercentEncoding(value.toUtf8()));
+        if (decoded != value && !decoded.isEmpty()) secrets << decoded;
+    };
+    static const QRegularExpression userInfo(QStringLiteral(R"(://[^:@/]*:([^@/]*)@)"));
+    if (const QRegularExpressionMatch m = userInfo.match(conninfo); m.hasMatch()) add(m.captured(1));
+    for (auto it = keyPassword().globalMatch(conninfo); it.hasNext();) {
+        const QString value = it.next().captured(2);
+        add(value);
+        add(unquoted(value));
+        // In a URI's query the value ends at the next parameter.
+        add(value.section(QLatin1Char('&'), 0, 0).section(QLatin1Char('#'), 0, 0));
+    }
+    return secrets;
+}
+
+QString withoutPassword(const QString &conninfo)
+{
+    QString text = conninfo;
+    // The URI's user info keeps the user; with no user left it goes whole.
+    static const QRegularExpression userInfo(
+        QStringLiteral(R"(^(\s*[A-Za-z][A-Za-z0-9+.\-]*://)([^:@/]*):[^@/]*@)"));
+    if (const QRegularExpressionMatch m = userInfo.match(text); m.hasMatch())
+        text.replace(m.capturedStart(), m.capturedLength(),
+                     m.captured(1) +
+                         (m.captured(2).isEmpty() ? QString() : m.captured(2) + QLatin1Char('@')));
+    // A URI's query parameter, with the separator before it.
+    static const QRegularExpression query(QStringLiteral(R"([?&](?:ssl)?password=[^&#]*)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (text.contains(QLatin1String("://"))) {
+        const bool hadQuery = text.contains(QLatin1Char('?'));
+        text.remove(query);
+        if (hadQuery && !text.contains(QLatin1Char('?'))) {
+            const qsizetype amp = text.indexOf(QLatin1Char('&'));
+            if (amp >= 0) text[amp] = QLatin1Char('?');
+        }
+        return text;
+    }
+    // A key=value connection string: the pair goes with the blanks around it; one blank stays
+    // between the pairs before and after it.
+    static const QRegularExpression pair(
+        QStringLiteral(R"(\s*\b(?:ssl)?password[ \t]*=[ \t]*(?:'(?:[^'\\]|\\.)*(?:'|$)|(?:\\.|\S)+)\s*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString kept;
+    qsizetype from = 0;
+    for (auto it = pair.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const qsizetype start = m.capturedStart();
+        const bool between =
+            start > 0 && text[start - 1] != QLatin1Char(':') && m.capturedEnd() < text.size();
+        kept += text.mid(from, start - from) + (between ? QStringLiteral(" ") : QString());
+        from = m.capturedEnd();
+    }
+    text = kept + text.mid(from);
+    return text;
+}
+
+} // namespace db
