@@ -18,7 +18,9 @@
 //   --repeat N  each case N times per engine, after one run each that warms the caches; the engines
 //               take turns, each first every other time, so a change of the machine's load falls on
 //               both alike; seconds are medians
-// On stderr, the medians of the print process's CPU time, in which the server's own work is not.
+// With a server on this machine the last line also gives cpu_server_to_file=, the same in CPU time:
+// of the print's process and the session's server process against the print's process on the file,
+// which the machine's other work disturbs less than the wall clock. On stderr, the CPU medians.
 
 #include "library/Library.h"
 #include "platform/db/Connection.h"
@@ -82,7 +84,8 @@ select os.sequencial_ordem_servico
 
 namespace printbench {
 
-Run printOrders(HostSession &session, int count, bool latest, const QString &pdf, const QString &where)
+Run printOrders(HostSession &session, int count, bool latest, const QString &pdf, const QString &where,
+                const ServerCpu &serverCpu)
 {
     QVector<qint64> ordens;
     {
@@ -100,6 +103,8 @@ Run printOrders(HostSession &session, int count, bool latest, const QString &pdf
 
     library::load();
     DBSync(nullptr, &session, nullptr);
+    const double serverStart = serverCpu ? serverCpu() : -1;
+    const double cpuStart = cpuSeconds();
     QElapsedTimer clock;
     clock.start();
     const quint64 before = db::statementCount();
@@ -108,6 +113,8 @@ Run printOrders(HostSession &session, int count, bool latest, const QString &pdf
     run.pages = imprimeOrdensServicoPdf(ordens, pdf);
     run.statements = db::statementCount() - before;
     run.seconds = clock.nsecsElapsed() / 1e9;
+    run.cpuSeconds = cpuSeconds() - cpuStart;
+    if (serverStart >= 0) run.serverCpuSeconds = serverCpu() - serverStart;
     LibExit();
     library::unload();
     run.peakMb = peakMb();
@@ -126,7 +133,7 @@ int runCase(const QString &engine, const QString &target, int count, bool latest
     suitedb::installRoutines();
     HostSession session{};
     suitedb::Handle handle;
-    std::shared_ptr<void> server;
+    printbench::ServerSession server;
     if (engine == QLatin1String("server")) {
         server = printbench::openServerSession(target, &session);
     } else {
@@ -134,11 +141,10 @@ int runCase(const QString &engine, const QString &target, int count, bool latest
         db::sqlite::session(handle.get()).user = QStringLiteral("DEMO");
         session = HostSession{"sqlite", handle.get()};
     }
-    const double cpuStart = cpuSeconds();
-    const Run run = printbench::printOrders(session, count, latest, pdf, target);
-    std::printf("orders=%d pages=%d seconds=%.6f statements=%llu peak_mb=%.1f cpu_s=%.6f\n", run.orders,
-                run.pages, run.seconds, static_cast<unsigned long long>(run.statements), run.peakMb,
-                cpuSeconds() - cpuStart);
+    const Run run = printbench::printOrders(session, count, latest, pdf, target, server.cpu);
+    std::printf("orders=%d pages=%d seconds=%.6f statements=%llu peak_mb=%.1f cpu_s=%.6f server_cpu_s=%.6f\n",
+                run.orders, run.pages, run.seconds, static_cast<unsigned long long>(run.statements),
+                run.peakMb, run.cpuSeconds, run.serverCpuSeconds);
     return 0;
 }
 
@@ -147,7 +153,8 @@ struct Engine
     QString name; // "file" or "server"
     QString target;
     std::vector<double> seconds;
-    std::vector<double> cpu;
+    std::vector<double> cpu; // of the print's process and the server's, when known
+    bool serverCpuKnown = false;
     Run last;
 };
 
@@ -174,7 +181,9 @@ bool runChild(Engine &engine, int count, bool latest, const QString &pdf, bool c
     run.peakMb = values.value(QStringLiteral("peak_mb")).toDouble();
     if (counted) {
         engine.seconds.push_back(run.seconds);
-        engine.cpu.push_back(values.value(QStringLiteral("cpu_s")).toDouble());
+        const double server = values.value(QStringLiteral("server_cpu_s")).toDouble();
+        engine.cpu.push_back(values.value(QStringLiteral("cpu_s")).toDouble() + std::max(0.0, server));
+        engine.serverCpuKnown = server >= 0;
     }
     return true;
 }
@@ -224,8 +233,14 @@ int main(int argc, char **argv)
     if (cases.isEmpty()) cases = {QStringLiteral("20"), QStringLiteral("200")};
 
     std::vector<Engine> engines;
-    if (!file.isEmpty()) engines.push_back({QStringLiteral("file"), file, {}, {}, {}});
-    if (!server.isEmpty()) engines.push_back({QStringLiteral("server"), server, {}, {}, {}});
+    const auto engine = [](const char *name, const QString &target) {
+        Engine e;
+        e.name = QLatin1String(name);
+        e.target = target;
+        return e;
+    };
+    if (!file.isEmpty()) engines.push_back(engine("file", file));
+    if (!server.isEmpty()) engines.push_back(engine("server", server));
     const bool both = engines.size() == 2;
     QTemporaryDir dir;
     for (const QString &n : cases) {
@@ -249,8 +264,9 @@ int main(int argc, char **argv)
                 "%s%d pages=%d seconds=%.2f pages_per_s=%.1f peak_mb=%.1f statements_per_order=%.1f\n",
                 both ? qPrintable(e.name + QLatin1Char(' ')) : "", r.orders, r.pages, seconds,
                 r.pages / seconds, r.peakMb, r.orders ? double(r.statements) / r.orders : 0.0);
-            std::fprintf(stderr, "%s %d: %d runs, CPU time of the print process (median) %.2f s\n",
-                         qPrintable(e.name), r.orders, int(e.seconds.size()), median(e.cpu));
+            std::fprintf(stderr, "%s %d: %d runs, CPU time (median) %.2f s%s\n", qPrintable(e.name), r.orders,
+                         int(e.seconds.size()), median(e.cpu),
+                         e.serverCpuKnown ? ", the print's process and the server's" : "");
         }
         if (both) {
             const Run &f = engines[0].last, &s = engines[1].last;
@@ -261,9 +277,13 @@ int main(int argc, char **argv)
                              f.orders, f.pages, s.orders, s.pages);
                 return 1;
             }
-            // How many times the file's pages per second the server's are short of.
-            std::printf("%d server_to_file=%.2f\n", f.orders,
+            // How many times the file's pages per second the server's are short of; with a server on
+            // this machine, also in CPU time of both sides, which the machine's other work disturbs less.
+            std::printf("%d server_to_file=%.2f", f.orders,
                         median(engines[1].seconds) / median(engines[0].seconds));
+            if (engines[1].serverCpuKnown)
+                std::printf(" cpu_server_to_file=%.2f", median(engines[1].cpu) / median(engines[0].cpu));
+            std::printf("\n");
         }
         std::fflush(stdout);
     }
