@@ -94,10 +94,8 @@ TRelatorioOrdemServico::TRelatorioOrdemServico(QObject *parent) : QObject(parent
     };
     Q_Relatorio = consulta("Q_Relatorio");
     Q_UltimasOrdensServico = consulta("Q_UltimasOrdensServico");
-    Q_ControlaUltimasOrdemServico = consulta("Q_ControlaUltimasOrdemServico");
     Q_Servicos = consulta("Q_Servicos");
     Q_CheckListItens = consulta("Q_CheckListItens");
-    m_intervencoes = Q_UltimasOrdensServico;
 
     ppRelatorio.title = QStringLiteral("Ordem de Serviço");
     ppRelatorio.paper = QSizeF(210, 297);
@@ -242,23 +240,27 @@ void TRelatorioOrdemServico::criaUltimasIntervencoes(report::Sections &to)
                    QStringLiteral("Descrição"), estilo(8, true));
     titulo.addLine(QStringLiteral("ppLine6"), QPointF(0, 10.3), QPointF(kLargura, 10.3));
 
-    // The rows come from one of two queries, chosen per order.
+    // At most the first five rows: the query reads the equipment's earlier closed orders latest first.
     report::Band &linha = report::Region::addBand(r.detail, QStringLiteral("ppDetailBand2"), 4.2);
     const double h = alturaTexto(8);
-    r.setQuery(Q_UltimasOrdensServico);
+    r.setSource(std::make_unique<report::CountSource>(
+        [this] {
+            return Q_UltimasOrdensServico->isActive() ? std::min(5, Q_UltimasOrdensServico->rowCount()) : 0;
+        },
+        [this](int row) { Q_UltimasOrdensServico->setCurrentRow(row); }));
     linha.addValue(
         QStringLiteral("ppDBDataEncerramento"), QRectF(5.3, 0.4, 35, h),
         [this] {
-            const db::Field &f = m_intervencoes->fieldByName(QStringLiteral("DATA_ENCERRAMENTO"));
+            const db::Field &f = Q_UltimasOrdensServico->fieldByName(QStringLiteral("DATA_ENCERRAMENTO"));
             return f.isNull() ? QString() : db::formatDateTime(f.asDateTime(), QStringLiteral("dd/mm/yyyy"));
         },
         estilo(8));
     linha.addValue(
         QStringLiteral("ppDBOrdem"), QRectF(42.9, 0.4, 35, h),
-        [this] { return campo(m_intervencoes, "SEQUENCIAL_ORDEM_SERVICO"); }, estilo(8));
+        [this] { return campo(Q_UltimasOrdensServico, "SEQUENCIAL_ORDEM_SERVICO"); }, estilo(8));
     report::Element &descricao = linha.addValue(
         QStringLiteral("ppDBDescricao"), QRectF(86.5, 0.4, 83.3, h),
-        [this] { return campo(m_intervencoes, "DESCRICAO_TIPO_MANUTENCAO"); }, justificado());
+        [this] { return campo(Q_UltimasOrdensServico, "DESCRICAO_TIPO_MANUTENCAO"); }, justificado());
     descricao.grows = true;
 }
 
@@ -535,7 +537,7 @@ void TRelatorioOrdemServico::montaCheckList(PaginaPneus &p)
     const checklist::Unidade unidade = temUnidade ? p.unidades[p.atual] : checklist::Unidade{};
     const int tipoFrota = temUnidade ? unidade.tipoFrota : -1;
     const QVector<checklist::PneuMontado> pneus =
-        temUnidade ? checklist::pneusMontados(unidade.codigoEquipamento) : QVector<checklist::PneuMontado>{};
+        temUnidade ? pneusDaUnidade(unidade.codigoEquipamento) : QVector<checklist::PneuMontado>{};
     const checklist::VistaEixos vista = checklist::montaVistaEixos(p.pagina, tipoFrota, pneus);
 
     // Every run draws the view afresh: nothing of the last unit stays behind.
@@ -646,26 +648,13 @@ void TRelatorioOrdemServico::ppGroupHeaderBand1BeforePrint()
     const QVariant equipamento = Q_Relatorio->fieldByName(QStringLiteral("CODIGO_EQUIPAMENTO")).value();
     const QVariant numero = Q_Relatorio->fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).value();
 
-    // Last interventions: at most the five most recently closed earlier orders of the equipment.
+    // Last interventions: the section prints the first five rows, the five most recently closed
+    // earlier orders of the equipment (see criaUltimasIntervencoes).
     Q_UltimasOrdensServico->close();
     Q_UltimasOrdensServico->param(QStringLiteral("codigo_equipamento")).setValue(equipamento);
     Q_UltimasOrdensServico->param(QStringLiteral("data_abertura"))
         .setAsDate(Q_Relatorio->fieldByName(QStringLiteral("DATA_ABERTURA")).asDateTime().date());
     Q_UltimasOrdensServico->open();
-    if (Q_UltimasOrdensServico->rowCount() >= 5) {
-        LimpaClausulaIn(88);
-        Q_UltimasOrdensServico->first();
-        for (int i = 0; i < 5 && !Q_UltimasOrdensServico->eof(); ++i, Q_UltimasOrdensServico->next())
-            InsereClausulaIn(
-                88, Q_UltimasOrdensServico->fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).value());
-        Q_ControlaUltimasOrdemServico->close();
-        Q_ControlaUltimasOrdemServico->param(QStringLiteral("codigo_equipamento")).setValue(equipamento);
-        Q_ControlaUltimasOrdemServico->open();
-        m_intervencoes = Q_ControlaUltimasOrdemServico;
-    } else {
-        m_intervencoes = Q_UltimasOrdensServico;
-    }
-    ppUltimasIntervencoes->setQuery(m_intervencoes);
 
     // Requested services decide which check-lists print.
     Q_Servicos->close();
@@ -694,12 +683,25 @@ void TRelatorioOrdemServico::ppGroupHeaderBand1BeforePrint()
 
 void TRelatorioOrdemServico::ppGroupFooterBand1BeforePrint()
 {
+    // The units and their tyres are read once per order, whichever of the three tyre lists show them:
+    // on a server every statement is a round trip.
     const qint64 equipamento = Q_Relatorio->fieldByName(QStringLiteral("CODIGO_EQUIPAMENTO")).asInteger();
+    m_pneus.clear();
+    const bool algumaLista = ppPosicaoPneus->visible || ppSulcoPneus->visible || ppCalibragemPneus->visible;
+    const QVector<checklist::Unidade> unidades =
+        algumaLista ? checklist::unidadesDoEquipamento(equipamento) : QVector<checklist::Unidade>{};
     for (PaginaPneus *p : {&m_posicao, &m_sulco, &m_calibragem}) {
         p->atual = -1;
-        p->unidades = p->regiao->visible ? checklist::unidadesDoEquipamento(equipamento)
-                                         : QVector<checklist::Unidade>{};
+        p->unidades = p->regiao->visible ? unidades : QVector<checklist::Unidade>{};
     }
+}
+
+const QVector<checklist::PneuMontado> &TRelatorioOrdemServico::pneusDaUnidade(qint64 codigoEquipamento)
+{
+    auto it = m_pneus.find(codigoEquipamento);
+    if (it == m_pneus.end())
+        it = m_pneus.insert(codigoEquipamento, checklist::pneusMontados(codigoEquipamento));
+    return *it;
 }
 
 void TRelatorioOrdemServico::ppGroupHeaderBand4BeforePrint()

@@ -4,6 +4,7 @@
 #include "printing/CheckListPneus.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVector>
@@ -43,7 +44,6 @@ public:
 
     db::Query *Q_Relatorio;
     db::Query *Q_UltimasOrdensServico;
-    db::Query *Q_ControlaUltimasOrdemServico;
     db::Query *Q_Servicos;
     db::Query *Q_CheckListItens;
 
@@ -95,11 +95,13 @@ private:
     void montaCheckListCalibragemPneus() { montaCheckList(m_calibragem); }
 
     QString campo(db::Query *query, const char *nome) const;
+    // The tyres of a unit, read once per order for the pages that show it.
+    const QVector<checklist::PneuMontado> &pneusDaUnidade(qint64 codigoEquipamento);
 
-    db::Query *m_intervencoes = nullptr; // the query whose rows the last interventions print
     PaginaPneus m_posicao;
     PaginaPneus m_sulco;
     PaginaPneus m_calibragem;
+    QHash<qint64, QVector<checklist::PneuMontado>> m_pneus; // of the order's units, by unit
     QDateTime m_emissao;
 };
 

@@ -45,10 +45,16 @@ QString pdfText(const QString &pdf)
     return QString::fromUtf8(text.readAllStandardOutput());
 }
 
+constexpr int kOrders = 300;
+
 class HostOnServer : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { suite = new testsupport::PgSuite(30, QStringLiteral("Data_Base_Teste")); }
+    // Enough orders for equipment with five and more earlier closed orders.
+    static void SetUpTestSuite()
+    {
+        suite = new testsupport::PgSuite(kOrders, QStringLiteral("Data_Base_Teste"));
+    }
     static void TearDownTestSuite()
     {
         delete suite;
@@ -79,40 +85,54 @@ TEST_F(HostOnServer, OpensTheWorkbenchThroughAConnectionString)
     EXPECT_TRUE(r.err.contains(QStringLiteral("Tela exibida em"))) << r.err.toStdString();
 }
 
-// The same seed gives the same orders on both engines, so the same document.
+// The same seed gives the same orders on both engines, so the same document. The demo's orders of
+// 300, seed 3: 245 (two coupled units, a tyre list and items, five earlier closed orders), 203 (one
+// coupled unit, two tyre lists, seven earlier), 166 (three earlier), 161 (one tyre list, nine earlier).
 TEST_F(HostOnServer, PrintsTheSameDocumentAsFromTheFile)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("demo.db"));
-    suitedb::create(file, suitedb::DemoOptions{30, 3}, false);
+    suitedb::create(file, suitedb::DemoOptions{kOrders, 3}, false);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     environment.remove(QStringLiteral("DISPLAY"));
-    const QString fromFile = dir.filePath(QStringLiteral("arquivo.pdf"));
-    const QString fromServer = dir.filePath(QStringLiteral("servidor.pdf"));
-    const Outcome a = runHost({QStringLiteral("--db"), file, QStringLiteral("--print-orders"),
-                               QStringLiteral("3,1,2"), QStringLiteral("--pdf"), fromFile},
-                              environment);
-    ASSERT_EQ(a.exitCode, 0) << a.err.toStdString();
-    const Outcome b = runHost({QStringLiteral("--db"), suite->serverName(), QStringLiteral("--print-orders"),
-                               QStringLiteral("3,1,2"), QStringLiteral("--pdf"), fromServer},
-                              environment);
-    ASSERT_EQ(b.exitCode, 0) << b.err.toStdString();
-    const QString expected = pdfText(fromFile);
-    const QString printed = pdfText(fromServer);
-    EXPECT_TRUE(printed.contains(QStringLiteral("Ordem de Serviço: 1"))) << printed.left(400).toStdString();
-    // Line by line, but the moment of printing, which differs between the two runs (also in the page
-    // header's issue time, when the runs fall on each side of a minute).
+    // The moment of printing differs between the two runs (also in the page footer's issue time, when
+    // the runs fall on each side of a minute).
     static const QRegularExpression issued(QStringLiteral(R"(Emissão: \d\d/\d\d/\d{4} \d\d:\d\d)"));
     const auto lines = [](QString text) {
         return text.replace(issued, QStringLiteral("Emissão: dd/mm/aaaa hh:mm")).split(QLatin1Char('\n'));
     };
-    const QStringList expectedLines = lines(expected);
-    const QStringList printedLines = lines(printed);
-    ASSERT_EQ(printedLines.size(), expectedLines.size()) << printed.toStdString();
-    for (int i = 0; i < expectedLines.size(); ++i) {
-        if (expectedLines[i].contains(QStringLiteral("Impresso em"))) continue;
-        EXPECT_EQ(printedLines[i].toStdString(), expectedLines[i].toStdString()) << "line " << i;
+    const struct
+    {
+        const char *orders;
+        const char *shows; // a text the server's document must hold
+    } cases[] = {
+        {"3,1,2", "Ordem de Serviço: 1"},
+        {"245,203,166,161", "Check-List Calibragem de Pneus"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.orders);
+        const QString fromFile = dir.filePath(QStringLiteral("arquivo.pdf"));
+        const QString fromServer = dir.filePath(QStringLiteral("servidor.pdf"));
+        const Outcome a = runHost({QStringLiteral("--db"), file, QStringLiteral("--print-orders"),
+                                   QLatin1String(c.orders), QStringLiteral("--pdf"), fromFile},
+                                  environment);
+        ASSERT_EQ(a.exitCode, 0) << a.err.toStdString();
+        const Outcome b =
+            runHost({QStringLiteral("--db"), suite->serverName(), QStringLiteral("--print-orders"),
+                     QLatin1String(c.orders), QStringLiteral("--pdf"), fromServer},
+                    environment);
+        ASSERT_EQ(b.exitCode, 0) << b.err.toStdString();
+        const QString expected = pdfText(fromFile);
+        const QString printed = pdfText(fromServer);
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(c.shows))) << printed.left(400).toStdString();
+        const QStringList expectedLines = lines(expected);
+        const QStringList printedLines = lines(printed);
+        ASSERT_EQ(printedLines.size(), expectedLines.size()) << printed.toStdString();
+        for (int i = 0; i < expectedLines.size(); ++i) {
+            if (expectedLines[i].contains(QStringLiteral("Impresso em"))) continue;
+            EXPECT_EQ(printedLines[i].toStdString(), expectedLines[i].toStdString()) << "line " << i;
+        }
     }
 }
 

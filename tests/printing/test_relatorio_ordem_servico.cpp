@@ -6,6 +6,7 @@
 #include "../report/PdfText.h"
 #include "../serviceorders/BrowserFixture.h"
 
+#include "platform/db/Connection.h"
 #include "platform/report/Document.h"
 #include "platform/report/Output.h"
 #include "printing/EixosTipoFrota.h"
@@ -415,6 +416,23 @@ private slots:
         }
         for (int p : {2, 5, 8})
             pdftest::renderPng(QDir(pdftest::outputDir()).filePath(QStringLiteral("pneus.pdf")), p + 1);
+    }
+
+    // What an order's check-lists and last interventions cost in statements, each a round trip on a
+    // server: 500 over 502 (no services, no earlier orders) adds its items, its units once for the
+    // three tyre lists, each unit's tyres once for its three pages, and nothing for the five of its
+    // seven earlier orders that it lists.
+    void statementsOfAnOrder()
+    {
+        const auto statements = [this](qint64 ordem) {
+            const quint64 before = db::statementCount();
+            f.imprime({ordem}, QStringLiteral("contagem"));
+            return db::statementCount() - before;
+        };
+        const quint64 semServico = statements(kOrdemSemServico);
+        const quint64 trator = statements(kOrdemTrator);
+        const quint64 unidades = 3; // the tractor and its two trailers
+        QCOMPARE(trator - semServico, 1 /* items */ + 1 /* units */ + unidades);
     }
 
     // An order that cannot be printed is named with its reason, and nothing is written.

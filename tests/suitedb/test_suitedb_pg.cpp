@@ -194,6 +194,19 @@ TEST_F(PgSuiteDbTest, ScratchRowsBelongToTheirSession)
     EXPECT_EQ(first.value(QStringLiteral("SELECT COUNT(*) FROM kelvo.clausula_in")), QStringLiteral("1"));
 }
 
+// Scratch rows live no longer than their session, so their tables skip the write-ahead log: the print
+// writes a row per order, and each would otherwise wait for the disk at its commit.
+TEST_F(PgSuiteDbTest, ScratchTablesAreUnlogged)
+{
+    Session session(conninfo());
+    EXPECT_EQ(
+        session.value(QStringLiteral(
+            "SELECT string_agg(relname || '=' || relpersistence::text, ',' ORDER BY relname) FROM pg_class "
+            "WHERE relkind = 'r' AND relname IN ('clausula_in_sessao', 'kelvo_session_sessao', "
+            "'inconsistencia_pendente_sessao')")),
+        QStringLiteral("clausula_in_sessao=u,inconsistencia_pendente_sessao=u,kelvo_session_sessao=u"));
+}
+
 TEST_F(PgSuiteDbTest, AnExistingSuiteIsKeptUnlessForced)
 {
     Session session(conninfo());

@@ -60,9 +60,11 @@ CREATE OR REPLACE FUNCTION compat.ora_user() RETURNS text
     AS $$ SELECT upper(trim(coalesce(nullif(current_setting('kelvo.usuario', true), ''), session_user))) $$;
 
 -- A key of this session for the scratch tables that Oracle keeps per session: the server process and its
--- start time, so no later session can take it over; kept in a setting after the first call.
+-- start time, so no later session can take it over; kept in a setting after the first call. Stable, as
+-- its value never changes within a session: the views over the shared scratch tables then find a
+-- session's rows through the index instead of calling it for every row of every session.
 CREATE OR REPLACE FUNCTION compat.session_key() RETURNS text
-    LANGUAGE plpgsql VOLATILE
+    LANGUAGE plpgsql STABLE
     AS $$
 DECLARE
     k text := current_setting('kelvo.sessao', true);

@@ -5,7 +5,9 @@
 
 -- Session-private rows: each session sees, changes and deletes only the rows it wrote. The rows live in a
 -- shared table keyed by compat.session_key(); the view under the name the suite uses shows one session's.
-CREATE TABLE IF NOT EXISTS kelvo.clausula_in_sessao (
+-- The tables are unlogged: their rows live no longer than the sessions, which a crash of the server ends
+-- anyway, and a write then commits without waiting for the disk (the print writes a row per order).
+CREATE UNLOGGED TABLE IF NOT EXISTS kelvo.clausula_in_sessao (
     SESSAO    text NOT NULL DEFAULT compat.session_key(),
     CHAVE     numeric,
     NUMERO    numeric,
@@ -40,7 +42,7 @@ DROP TRIGGER IF EXISTS clausula_in_insere ON kelvo.clausula_in;
 CREATE TRIGGER clausula_in_insere INSTEAD OF INSERT ON kelvo.clausula_in
     FOR EACH ROW EXECUTE FUNCTION kelvo.clausula_in_insere();
 
-CREATE TABLE IF NOT EXISTS kelvo.kelvo_session_sessao (
+CREATE UNLOGGED TABLE IF NOT EXISTS kelvo.kelvo_session_sessao (
     SESSAO   text NOT NULL DEFAULT compat.session_key(),
     NAME     varchar(100),
     C_VALUE  varchar(4000),
@@ -51,7 +53,7 @@ CREATE OR REPLACE VIEW kelvo.kelvo_session AS
     SELECT NAME, C_VALUE, N_VALUE FROM kelvo.kelvo_session_sessao WHERE SESSAO = compat.session_key()
     WITH CASCADED CHECK OPTION;
 
-CREATE TABLE IF NOT EXISTS kelvo_fis.inconsistencia_pendente_sessao (
+CREATE UNLOGGED TABLE IF NOT EXISTS kelvo_fis.inconsistencia_pendente_sessao (
     SESSAO          text NOT NULL DEFAULT compat.session_key(),
     ORDEM           bigserial,
     CODIGO_EMPRESA  numeric,
