@@ -1,137 +1,24 @@
 // The order editor opened from the workbench as the user opens it, driven by keys and clicks: the
 // header's lookups, the requested services with their dialog, the order of the items, the gate
 // passage and the meter reading checks. Every write is read back from the database.
-#include "BrowserFixture.h"
+#include "EditorFixture.h"
 
-#include "editing/U_OrdemServicoDetalhe.h"
-#include "editing/U_OrdemServicoDetalheServicosSolicitados.h"
-#include "platform/ui/DataEditors.h"
 #include "platform/ui/GridMemoPopup.h"
 #include "platform/ui/LanguageDispatcher.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QRadioButton>
 #include <QTabBar>
-#include <QTableView>
 #include <QTabWidget>
 
-namespace {
-
-const QString kEditor = QStringLiteral("F_OrdemServicoDetalhe");
-const QString kDialogo = QStringLiteral("F_OrdemServicoDetalheServicosSolicitados");
-
-// Types `text` into the control, then leaves it with Tab.
-void digita(QWidget *campo, const QString &text)
-{
-    campo->setFocus();
-    QTest::keyClick(campo, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(campo, Qt::Key_Delete);
-    QTest::keyClicks(campo, text);
-    QTest::keyClick(campo, Qt::Key_Tab);
-}
-
-// A click on the button's mark: a radio button takes clicks on its mark and caption only.
-void clicaOpcao(QRadioButton *opcao)
-{
-    QTest::mouseClick(opcao, Qt::LeftButton, {}, QPoint(6, opcao->height() / 2));
-}
-
-void clicaLinha(ui::DataGrid *grade, int linha)
-{
-    QTableView *view = grade->tableView();
-    const QRect celula = view->visualRect(view->model()->index(linha, 0));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, celula.center());
-}
-
-} // namespace
-
-class EditorTest : public QObject
+class EditorTest : public QObject, EditorFixture
 {
     Q_OBJECT
-    BrowserFixture fixture;
-    TF_OrdemServico *form = nullptr;
-    TF_OrdemServicoDetalhe *editor = nullptr;
-
-    // Opens the editor on order `number` (0: a new order), runs `action` in it and closes it, the
-    // closing question answered No.
-    void abre(int number, const std::function<void()> &action)
-    {
-        bool ran = false;
-        bool fechou = false;
-        whenModal(kEditor, [&](QWidget *) {
-            action();
-            ran = true;
-            ui::MessageResponder nao([](const ui::RecordedMessage &m) {
-                return m.buttonSet == ui::Buttons::Ok ? ui::mrOk : ui::mrNo;
-            });
-            if (editor->isVisible()) editor->close();
-            fechou = !editor->isVisible();
-            if (!fechou) editor->hide(); // the test goes on; it fails below
-        });
-        if (number == 0) {
-            form->B_Novo->click();
-        } else {
-            QVERIFY(focusOrder(form, number));
-            form->B_Altera->click();
-        }
-        QVERIFY(ran);
-        QVERIFY2(fechou, "the editor refused to close");
-    }
-
-    // Clicks `botao` of the editor; the requested-service dialog that opens gets `action`, then is
-    // closed, the closing question answered No.
-    void dialogo(QToolButton *botao,
-                 const std::function<void(TF_OrdemServicoDetalheServicosSolicitados *)> &action)
-    {
-        bool ran = false;
-        bool fechou = false;
-        whenModal(kDialogo, [&](QWidget *w) {
-            auto *d = static_cast<TF_OrdemServicoDetalheServicosSolicitados *>(w);
-            action(d);
-            ran = true;
-            ui::MessageResponder nao([](const ui::RecordedMessage &m) {
-                return m.buttonSet == ui::Buttons::Ok ? ui::mrOk : ui::mrNo;
-            });
-            if (d->isVisible()) d->close();
-            fechou = !d->isVisible();
-            if (!fechou) d->hide();
-        });
-        botao->click();
-        QVERIFY(ran);
-        QVERIFY2(fechou, "the dialog refused to close");
-    }
-
-    QString campo(const char *name) { return form->MainTable->fieldByName(QLatin1String(name)).asString(); }
-    void digitaCabecalho(const QString &equipment)
-    {
-        digita(editor->edtSolicitante, QStringLiteral("300"));
-        digita(editor->edtEquipamento, equipment);
-        digita(editor->edtTipoManutencao, QStringLiteral("1"));
-        digita(editor->edtResponsavelManutencao, QStringLiteral("301"));
-    }
 
 private slots:
-    void init()
-    {
-        fixture.open();
-        fixture.plans();
-        fixture.sql(QStringLiteral(
-            "UPDATE kelvo_fro.equipamento SET odometro_horimetro = 'O', ultimo_odometro_horimetro = 30000 "
-            "WHERE codigo_equipamento IN (101, 102)"));
-        form = fixture.show();
-        QVERIFY(form);
-        QVERIFY(QTest::qWaitForWindowActive(form));
-        editor = form->F_OrdemServicoDetalhe();
-    }
-
-    void cleanup()
-    {
-        fixture.close();
-        form = nullptr;
-        editor = nullptr;
-    }
+    void init() { QVERIFY(abreTela()); }
+    void cleanup() { fechaTela(); }
 
     // The whole road by keyboard: a new order, its header typed, a plan item added (which saves the
     // order first), the order saved.
