@@ -14,6 +14,7 @@
 
 #include <QKeyEvent>
 #include <QLayout>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QToolButton>
 
@@ -77,7 +78,11 @@ TF_OrdemServicoDetalheServicosSolicitados::TF_OrdemServicoDetalheServicosSolicit
     using Self = TF_OrdemServicoDetalheServicosSolicitados;
     ui::connectHandler(btnPlanoManutencao, &QToolButton::clicked, this, &Self::btnPlanoManutencaoClick);
     edtPlanoManutencao->setExitHandler([this] { edtPlanoManutencaoExit(); });
-    edtKmHorimetroAtual->setExitHandler([this] { edtPlanoManutencaoExit(); });
+    edtKmHorimetroAtual->setExitHandler([this] {
+        // Leaving the reading checks the plan again; the focus goes on where the user sent it.
+        const QScopedValueRollback<bool> saindo(m_saindoDaLeitura, true);
+        edtPlanoManutencaoExit();
+    });
     edtPlanoManutencao->installEventFilter(this);
     edtKmHorimetroAtual->installEventFilter(this);
     // The choice is written into the row at once; the inputs follow it.
@@ -206,7 +211,7 @@ void TF_OrdemServicoDetalheServicosSolicitados::exibeKmHorimetroAtual(const QStr
     if (exibe) {
         rgTipoServicoSolicitado->setGeometry(escolha.x(), 74, escolha.width(), 107);
         edtServicoSolicitado->setGeometry(memo.x(), 141, memo.width(), 108);
-        if (edtKmHorimetroAtual->isVisibleTo(this) && edtKmHorimetroAtual->isEnabled())
+        if (!m_saindoDaLeitura && edtKmHorimetroAtual->isVisibleTo(this) && edtKmHorimetroAtual->isEnabled())
             edtKmHorimetroAtual->setFocus();
     } else {
         rgTipoServicoSolicitado->setGeometry(escolha.x(), 86, escolha.width(), 52);

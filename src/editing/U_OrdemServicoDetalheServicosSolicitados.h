@@ -73,6 +73,7 @@ private:
 
     std::unique_ptr<Ui::TF_OrdemServicoDetalheServicosSolicitados> m_conteudo;
     QPointer<db::Query> m_servicos; // Not owned.
+    bool m_saindoDaLeitura = false; // the plan check runs as the reading field is left
 };
 
 // The condition that a maintenance plan (`plano`: a code, or a column holding one) serves the
