@@ -14,6 +14,7 @@
 
 #include <QKeyEvent>
 #include <QLayout>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QToolButton>
 
@@ -22,6 +23,8 @@ namespace {
 const QString kTipo = QStringLiteral("TIPO");
 const QString kPlano = QStringLiteral("CODIGO_PREVENTIVA");
 constexpr int kTamanhoServico = 512;
+// KM_ATUAL is NUMBER(12,1): eleven digits before the decimal and one after.
+constexpr double kMaiorLeitura = 99999999999.9;
 
 QString sql(const char *nome)
 {
@@ -75,7 +78,11 @@ TF_OrdemServicoDetalheServicosSolicitados::TF_OrdemServicoDetalheServicosSolicit
     using Self = TF_OrdemServicoDetalheServicosSolicitados;
     ui::connectHandler(btnPlanoManutencao, &QToolButton::clicked, this, &Self::btnPlanoManutencaoClick);
     edtPlanoManutencao->setExitHandler([this] { edtPlanoManutencaoExit(); });
-    edtKmHorimetroAtual->setExitHandler([this] { edtPlanoManutencaoExit(); });
+    edtKmHorimetroAtual->setExitHandler([this] {
+        // Leaving the reading checks the plan again; the focus goes on where the user sent it.
+        const QScopedValueRollback<bool> saindo(m_saindoDaLeitura, true);
+        edtPlanoManutencaoExit();
+    });
     edtPlanoManutencao->installEventFilter(this);
     edtKmHorimetroAtual->installEventFilter(this);
     // The choice is written into the row at once; the inputs follow it.
@@ -137,6 +144,38 @@ void TF_OrdemServicoDetalheServicosSolicitados::B_NovoClick()
     if (linhaEmEdicao()) configuraTipoServicoSolicitado();
 }
 
+void TF_OrdemServicoDetalheServicosSolicitados::Grava()
+{
+    if (m_servicos && linhaEmEdicao()) {
+        // What is typed but not yet written (a field the focus was put into) counts too.
+        ui::commitPendingEditors(contentArea());
+        validaItem();
+    }
+    TF_DetailGrid5::Grava();
+}
+
+void TF_OrdemServicoDetalheServicosSolicitados::validaItem()
+{
+    db::Query &q = *m_servicos;
+    const auto recusa = [](QWidget *campo, const QString &texto) {
+        ui::warning(texto);
+        if (campo->isVisible() && campo->isEnabled()) campo->setFocus();
+        ui::abortSilently();
+    };
+    // An item without its text would print as an empty line that nobody can act on.
+    if (q.fieldByName(kTipo).asString() != QLatin1String("P") &&
+        q.fieldByName(QStringLiteral("SERVICO")).asString().trimmed().isEmpty())
+        recusa(edtServicoSolicitado,
+               QStringLiteral("ATENÇÃO! É necessário informar o Serviço Solicitado. Por favor verifique."));
+    const db::Field &leitura = q.fieldByName(QStringLiteral("KM_ATUAL"));
+    if (!leitura.isNull()) {
+        const double valor = leitura.asFloat();
+        if (!(valor >= 0 && valor <= kMaiorLeitura))
+            recusa(edtKmHorimetroAtual, QStringLiteral("ATENÇÃO! O Km/Horímetro Atual deve estar entre 0 e "
+                                                       "99.999.999.999,9. Por favor verifique."));
+    }
+}
+
 void TF_OrdemServicoDetalheServicosSolicitados::rgTipoServicoSolicitadoPropertiesEditValueChanged()
 {
     if (isVisible() && linhaEmEdicao()) configuraTipoServicoSolicitado();
@@ -172,7 +211,7 @@ void TF_OrdemServicoDetalheServicosSolicitados::exibeKmHorimetroAtual(const QStr
     if (exibe) {
         rgTipoServicoSolicitado->setGeometry(escolha.x(), 74, escolha.width(), 107);
         edtServicoSolicitado->setGeometry(memo.x(), 141, memo.width(), 108);
-        if (edtKmHorimetroAtual->isVisibleTo(this) && edtKmHorimetroAtual->isEnabled())
+        if (!m_saindoDaLeitura && edtKmHorimetroAtual->isVisibleTo(this) && edtKmHorimetroAtual->isEnabled())
             edtKmHorimetroAtual->setFocus();
     } else {
         rgTipoServicoSolicitado->setGeometry(escolha.x(), 86, escolha.width(), 52);

@@ -48,6 +48,8 @@ public:
     // Handlers.
     void FormShow() override;
     void B_NovoClick() override;
+    // Saves the item once its own inputs hold what the table can keep.
+    void Grava() override;
     void rgTipoServicoSolicitadoPropertiesEditValueChanged();
     void btnPlanoManutencaoClick();
     void edtPlanoManutencaoExit();
@@ -63,12 +65,15 @@ protected:
 private:
     void retranslate();
     bool linhaEmEdicao() const;
+    // A free-text service needs its text; a reading must fit its column. Warns and aborts otherwise.
+    void validaItem();
     // The plan's description and APONTAMENTO when it serves the order's equipment and stands on no
     // other item of the order; null otherwise.
     std::unique_ptr<db::Params> buscaPlano(qint64 plano) const;
 
     std::unique_ptr<Ui::TF_OrdemServicoDetalheServicosSolicitados> m_conteudo;
     QPointer<db::Query> m_servicos; // Not owned.
+    bool m_saindoDaLeitura = false; // the plan check runs as the reading field is left
 };
 
 // The condition that a maintenance plan (`plano`: a code, or a column holding one) serves the

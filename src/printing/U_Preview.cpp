@@ -131,7 +131,6 @@ void TF_Preview::setReport(report::Report &Report)
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     };
     ppViewer1->setDocument(m_document.get());
-    setWindowTitle(Report.title.isEmpty() ? tr("Visualização") : Report.title);
 }
 
 void TF_Preview::Execute(report::Report &Report)
@@ -296,9 +295,7 @@ bool TF_Preview::eventFilter(QObject *watched, QEvent *event)
 
 void TF_Preview::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange) {
-        m_ui->retranslateUi(this);
-        if (m_document && !m_document->report().title.isEmpty()) setWindowTitle(m_document->report().title);
-    }
+    // The caption stays "Visualização" whatever report is shown; the report's title names the printout.
+    if (event->type() == QEvent::LanguageChange) m_ui->retranslateUi(this);
     ui::Form::changeEvent(event);
 }

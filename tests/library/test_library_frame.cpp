@@ -4,8 +4,10 @@
 #include "data/U_Rotinas.h"
 #include "framework/Globais.h"
 #include "framework/U_Erro.h"
+#include "framework/U_ProcessarContabilizacaoInconsistencia.h"
 #include "library/Library.h"
 #include "platform/db/Error.h"
+#include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Handlers.h"
 #include "suitedb/Routines.h"
@@ -91,22 +93,47 @@ private slots:
         QVERIFY(!F_Erro->isVisible());
     }
 
-    void accountingErrorWithNothingStoredShowsNothingAndCleansUp()
+    // An accounting error shows what the accounting step left pending, or nothing when it left
+    // nothing, and clears the inconsistencies either way.
+    void accountingErrorShowsThePendingRowsAndCleansUp_data()
     {
+        QTest::addColumn<int>("pending");
+        QTest::newRow("nothing stored: no window") << 0;
+        QTest::newRow("two pending: the window lists them") << 2;
+    }
+
+    void accountingErrorShowsThePendingRowsAndCleansUp()
+    {
+        QFETCH(int, pending);
         sync();
-        bool anyWindow = false;
-        QTimer probe;
-        QObject::connect(&probe, &QTimer::timeout, [&] {
-            if (QApplication::activeModalWidget()) anyWindow = true;
+        for (int i = 1; i <= pending; ++i)
+            fixture->host->execute(
+                QStringLiteral("INSERT INTO kelvo_fis.inconsistencia_pendente (codigo_empresa, data, chave, "
+                               "especie, documento, descricao_erro) VALUES (1, SYSDATE, %1, 'NF', '10%1', "
+                               "'Conta sem contrapartida')")
+                    .arg(i));
+        int listed = -1;
+        QString shown;
+        QPointer<QTimer> watch = whenModal([&](QWidget *modal) {
+            shown = modal->objectName();
+            if (auto *window = qobject_cast<TF_ProcessarContabilizacaoInconsistencia *>(modal))
+                listed = window->Q_Inconsistencia->rowCount();
+            modal->close();
         });
-        probe.start(5);
-        const quint64 before = db::statementCount();
         ui::runHandler(nullptr, [] {
             throw db::Error(QStringLiteral("ORA-20000: CTB_ONLINE falha na contabilização"));
         });
-        QVERIFY(!anyWindow);
-        // grava_inconsistencia, the query of the window, then the clean-up block.
-        QVERIFY(db::statementCount() - before >= 3);
+        delete watch.data();
+        QCOMPARE(shown, pending ? QStringLiteral("F_ProcessarContabilizacaoInconsistencia") : QString());
+        QCOMPARE(listed, pending ? pending : -1);
+        const auto count = [this](const char *table) {
+            return fixture->host->execute(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)))
+                .rows.at(0)
+                .at(0)
+                .toInt();
+        };
+        QCOMPARE(count("kelvo_fis.inconsistencia_contabilizacao"), 0);
+        QCOMPARE(count("kelvo_fis.inconsistencia_pendente"), 0);
     }
 
     void afterDbSyncTheLibraryIssuesNoRoleOrCompanyStatement()

@@ -15,10 +15,12 @@
 #include <QDir>
 #include <QLabel>
 #include <QPrinter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <QWindow>
 
 namespace {
 
@@ -87,7 +89,8 @@ private slots:
     void printGoesThroughTheChosenPrinter();
     void errorWhileProducingLeavesExecute_data();
     void errorWhileProducingLeavesExecute();
-    void pictureOfTheWindow();
+    void executeOpensMaximised();
+    void pictureShowsThePageOnItsBackground();
 };
 
 void PreviewTest::opensAtPageWidthWithoutProducingEverything()
@@ -99,7 +102,8 @@ void PreviewTest::opensAtPageWidthWithoutProducingEverything()
     QCOMPARE(s.window.NumEdit1->value(), 1.0);
     QVERIFY(s.window.document()->pageCount() < 30);
     QCOMPARE(s.window.AdrockComboBox1->count(), 9);
-    QCOMPARE(s.window.windowTitle(), QStringLiteral("Relatório de teste"));
+    // The window's own caption, whatever the report's title.
+    QCOMPARE(s.window.windowTitle(), QStringLiteral("Visualização"));
 }
 
 void PreviewTest::pageDownScrollsThenTurnsThePage()
@@ -339,11 +343,62 @@ void PreviewTest::errorWhileProducingLeavesExecute()
     QVERIFY(!window.isVisible());
 }
 
-void PreviewTest::pictureOfTheWindow()
+// Execute shows the window modally, maximised, under its own caption.
+void PreviewTest::executeOpensMaximised()
+{
+    PagesReport data(2);
+    TF_Preview window;
+    QString caption;
+    bool maximised = false;
+    QRect area;
+    QRect screen;
+    QTimer::singleShot(0, &window, [&] {
+        caption = window.windowTitle();
+        maximised = window.isMaximized();
+        // The platform's window: the widget hears of its new size a moment later.
+        area = window.windowHandle()->frameGeometry();
+        screen = window.screen()->availableGeometry();
+        window.close();
+    });
+    window.Execute(data.report);
+    QCOMPARE(caption, QStringLiteral("Visualização"));
+    QVERIFY(maximised);
+    QCOMPARE(area, screen);
+}
+
+// The page at the page width, in the window colour, with 30 pixels of the dark background around
+// it; its frame and its text drawn on it. The picture is kept for a person to look at.
+void PreviewTest::pictureShowsThePageOnItsBackground()
 {
     Shown s(3);
+    const QImage picture = s.window.grab().toImage();
     QDir().mkpath(QStringLiteral("output"));
-    QVERIFY(s.window.grab().save(QStringLiteral("output/preview.png")));
+    QVERIFY(picture.save(QStringLiteral("output/preview.png")));
+    QWidget *viewport = s.window.ppViewer1->viewport();
+    const QPoint origin = viewport->mapTo(&s.window, QPoint(0, 0));
+    const auto at = [&](int x, int y) { return picture.pixelColor(origin + QPoint(x, y)).rgb(); };
+    const QRgb background = s.window.ppViewer1->palette().color(QPalette::Dark).rgb();
+    const QRgb paper = QColor(Qt::white).rgb();
+    QCOMPARE(at(10, 10), background);
+    QCOMPARE(at(29, 100), background);
+    QCOMPARE(at(30, 29), background);
+    QCOMPARE(at(viewport->width() - 29, 100), background);
+    QCOMPARE(at(31, 31), paper);
+    QCOMPARE(at(viewport->width() - 32, 31), paper);
+    // The blue frame of the band and the dark strokes of "Folha 1" above it.
+    int blue = 0;
+    int ink = 0;
+    for (int y = 30; y < viewport->height(); ++y)
+        for (int x = 30; x < viewport->width() - 30; ++x) {
+            const QColor c = QColor::fromRgb(at(x, y));
+            if (c.blue() - c.red() > 30 && c.blue() - c.green() > 30) ++blue; // thin: drawn half-tone
+            if (c.lightness() < 80 && c.blue() < 100) ++ink;
+        }
+    QVERIFY2(blue > viewport->width(), qPrintable(QString::number(blue)));
+    QVERIFY2(ink > 200, qPrintable(QString::number(ink)));
+    // The toolbar above and the status line below keep their heights.
+    QCOMPARE(s.window.findChild<QWidget *>(QStringLiteral("ToolBar1"))->height(), 55);
+    QVERIFY(origin.y() >= 55);
 }
 
 QTEST_MAIN(PreviewTest)

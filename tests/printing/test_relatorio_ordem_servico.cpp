@@ -254,6 +254,44 @@ private slots:
         QVERIFY(qAbs(numero->mm.right() - (6.35 + 151.3 + 44.2)) < 0.8);
     }
 
+    // The closing block's box holds a closed order's closing date-time, right-aligned; an open
+    // order's box is empty for the mechanics to fill in.
+    void closingDateBox_data()
+    {
+        QTest::addColumn<int>("ordem");
+        QTest::newRow("open order") << kOrdemTrator;
+        QTest::newRow("closed order") << 516;
+    }
+
+    void closingDateBox()
+    {
+        QFETCH(int, ordem);
+        const pdftest::Document doc = f.imprime({ordem}, QStringLiteral("conclusao_%1").arg(ordem));
+        const QString rotulo = QStringLiteral("Data / Hora Conclusão:");
+        const int pagina = paginaComTexto(doc, rotulo);
+        QVERIFY(pagina >= 0);
+        QString linha;
+        for (const QString &l : texto(doc, pagina).split(QLatin1Char('\n')))
+            if (l.contains(rotulo)) linha = l;
+        const QDateTime encerramento =
+            f.value(QStringLiteral("SELECT data_encerramento FROM kelvo_fro.ordem_servico "
+                                   "WHERE sequencial_ordem_servico = :1"),
+                    {ordem})
+                .toDateTime();
+        if (!encerramento.isValid()) {
+            QCOMPARE(linha, rotulo);
+            return;
+        }
+        const QString data = encerramento.toString(QStringLiteral("dd/MM/yyyy"));
+        QVERIFY2(linha.startsWith(rotulo + QLatin1Char(' ') + data), qPrintable(linha));
+        const pdftest::Word *valor = doc.find(data, pagina);
+        QVERIFY(valor);
+        // The box runs from 137.3 to 194.2 past the left margin; the text ends just inside it.
+        QVERIFY2(valor->mm.left() > 6.35 + 137.3 && valor->mm.right() < 6.35 + 194.2 &&
+                     valor->mm.right() > 6.35 + 194.2 - 20,
+                 qPrintable(QStringLiteral("%1 .. %2").arg(valor->mm.left()).arg(valor->mm.right())));
+    }
+
     // Last interventions: five of seven, latest first; all four; not the one closed on the opening day.
     void lastInterventions()
     {
@@ -488,10 +526,14 @@ private slots:
         QVERIFY(markOrders(form, {kOrdemHorimetro, kOrdemSemSolicitante}));
         QStringList titulos;
         int paginas = -1;
+        QString legenda;
+        bool maximizada = false;
         QTimer::singleShot(0, [&] {
             for (QWidget *w : QApplication::topLevelWidgets()) {
                 auto *preview = qobject_cast<TF_Preview *>(w);
                 if (!preview || !preview->isVisible()) continue;
+                legenda = preview->windowTitle();
+                maximizada = preview->isMaximized();
                 preview->document()->produceAll();
                 preview->document()->waitUntilProduced();
                 paginas = preview->document()->pageCount();
@@ -510,6 +552,8 @@ private slots:
         QVERIFY2(avisos[0].contains(QStringLiteral("503: solicitante não encontrado")),
                  qPrintable(avisos[0]));
         QCOMPARE(paginas, 2);
+        QCOMPARE(legenda, QStringLiteral("Visualização"));
+        QVERIFY(maximizada);
         QCOMPARE(titulos, (QStringList{QStringLiteral("Ordem de Serviço: 501"),
                                        QStringLiteral("Ordem de Serviço: 501")}));
     }

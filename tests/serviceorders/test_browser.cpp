@@ -75,6 +75,46 @@ private slots:
             form->cxGridOrdemServicoDBTV->columnByName("SITUACAO")));
     }
 
+    // Requested services leave an order new: only a bulletin item opens it. Any service type other
+    // than 'I', none included, reads as external.
+    void statusAndServiceTypeAsTheListReadsThem_data()
+    {
+        QTest::addColumn<QVariant>("tipo");
+        QTest::addColumn<bool>("servicos");
+        QTest::addColumn<QString>("descricao");
+        QTest::newRow("internal, with requested services")
+            << QVariant(QStringLiteral("I")) << true << "Interno";
+        QTest::newRow("external") << QVariant(QStringLiteral("E")) << false << "Externo";
+        QTest::newRow("no service type") << QVariant() << true << "Externo";
+        QTest::newRow("unknown service type") << QVariant(QStringLiteral("X")) << false << "Externo";
+    }
+
+    void statusAndServiceTypeAsTheListReadsThem()
+    {
+        QFETCH(QVariant, tipo);
+        QFETCH(bool, servicos);
+        QFETCH(QString, descricao);
+        fixture.sql(QStringLiteral("UPDATE kelvo_fro.ordem_servico SET tipo_servico = :1 "
+                                   "WHERE sequencial_ordem_servico = 1"),
+                    {tipo});
+        if (servicos) {
+            fixture.plan(11, 1, 1);
+            fixture.item(12, 1, 2, QStringLiteral("S"), QVariant(), QStringLiteral("lavar o chassi"));
+        }
+        refresh();
+        QVERIFY(focusOrder(form, 1));
+        QCOMPARE(form->MainTable->fieldByName(QStringLiteral("SITUACAO")).asString(), QStringLiteral("N"));
+        QCOMPARE(form->MainTable->fieldByName(QStringLiteral("DESCRICAO_TIPO_SERVICO")).asString(),
+                 descricao);
+        QVERIFY(focusOrder(form, 4));
+        QCOMPARE(corDaLinha(form, 1), QColor(255, 0, 0));
+        // Among the new orders only, with the other statuses left out.
+        for (QCheckBox *status : {form->ckbAbertas, form->ckbPreEncerradas, form->ckbEncerradas})
+            status->setChecked(false);
+        refresh();
+        QCOMPARE(shownNumbers(form), QList<int>{1});
+    }
+
     void filters_data()
     {
         QTest::addColumn<QString>("setup");

@@ -1,137 +1,24 @@
 // The order editor opened from the workbench as the user opens it, driven by keys and clicks: the
 // header's lookups, the requested services with their dialog, the order of the items, the gate
 // passage and the meter reading checks. Every write is read back from the database.
-#include "BrowserFixture.h"
+#include "EditorFixture.h"
 
-#include "editing/U_OrdemServicoDetalhe.h"
-#include "editing/U_OrdemServicoDetalheServicosSolicitados.h"
-#include "platform/ui/DataEditors.h"
 #include "platform/ui/GridMemoPopup.h"
 #include "platform/ui/LanguageDispatcher.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QRadioButton>
 #include <QTabBar>
-#include <QTableView>
 #include <QTabWidget>
 
-namespace {
-
-const QString kEditor = QStringLiteral("F_OrdemServicoDetalhe");
-const QString kDialogo = QStringLiteral("F_OrdemServicoDetalheServicosSolicitados");
-
-// Types `text` into the control, then leaves it with Tab.
-void digita(QWidget *campo, const QString &text)
-{
-    campo->setFocus();
-    QTest::keyClick(campo, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(campo, Qt::Key_Delete);
-    QTest::keyClicks(campo, text);
-    QTest::keyClick(campo, Qt::Key_Tab);
-}
-
-// A click on the button's mark: a radio button takes clicks on its mark and caption only.
-void clicaOpcao(QRadioButton *opcao)
-{
-    QTest::mouseClick(opcao, Qt::LeftButton, {}, QPoint(6, opcao->height() / 2));
-}
-
-void clicaLinha(ui::DataGrid *grade, int linha)
-{
-    QTableView *view = grade->tableView();
-    const QRect celula = view->visualRect(view->model()->index(linha, 0));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, celula.center());
-}
-
-} // namespace
-
-class EditorTest : public QObject
+class EditorTest : public QObject, EditorFixture
 {
     Q_OBJECT
-    BrowserFixture fixture;
-    TF_OrdemServico *form = nullptr;
-    TF_OrdemServicoDetalhe *editor = nullptr;
-
-    // Opens the editor on order `number` (0: a new order), runs `action` in it and closes it, the
-    // closing question answered No.
-    void abre(int number, const std::function<void()> &action)
-    {
-        bool ran = false;
-        bool fechou = false;
-        whenModal(kEditor, [&](QWidget *) {
-            action();
-            ran = true;
-            ui::MessageResponder nao([](const ui::RecordedMessage &m) {
-                return m.buttonSet == ui::Buttons::Ok ? ui::mrOk : ui::mrNo;
-            });
-            if (editor->isVisible()) editor->close();
-            fechou = !editor->isVisible();
-            if (!fechou) editor->hide(); // the test goes on; it fails below
-        });
-        if (number == 0) {
-            form->B_Novo->click();
-        } else {
-            QVERIFY(focusOrder(form, number));
-            form->B_Altera->click();
-        }
-        QVERIFY(ran);
-        QVERIFY2(fechou, "the editor refused to close");
-    }
-
-    // Clicks `botao` of the editor; the requested-service dialog that opens gets `action`, then is
-    // closed, the closing question answered No.
-    void dialogo(QToolButton *botao,
-                 const std::function<void(TF_OrdemServicoDetalheServicosSolicitados *)> &action)
-    {
-        bool ran = false;
-        bool fechou = false;
-        whenModal(kDialogo, [&](QWidget *w) {
-            auto *d = static_cast<TF_OrdemServicoDetalheServicosSolicitados *>(w);
-            action(d);
-            ran = true;
-            ui::MessageResponder nao([](const ui::RecordedMessage &m) {
-                return m.buttonSet == ui::Buttons::Ok ? ui::mrOk : ui::mrNo;
-            });
-            if (d->isVisible()) d->close();
-            fechou = !d->isVisible();
-            if (!fechou) d->hide();
-        });
-        botao->click();
-        QVERIFY(ran);
-        QVERIFY2(fechou, "the dialog refused to close");
-    }
-
-    QString campo(const char *name) { return form->MainTable->fieldByName(QLatin1String(name)).asString(); }
-    void digitaCabecalho(const QString &equipment)
-    {
-        digita(editor->edtSolicitante, QStringLiteral("300"));
-        digita(editor->edtEquipamento, equipment);
-        digita(editor->edtTipoManutencao, QStringLiteral("1"));
-        digita(editor->edtResponsavelManutencao, QStringLiteral("301"));
-    }
 
 private slots:
-    void init()
-    {
-        fixture.open();
-        fixture.plans();
-        fixture.sql(QStringLiteral(
-            "UPDATE kelvo_fro.equipamento SET odometro_horimetro = 'O', ultimo_odometro_horimetro = 30000 "
-            "WHERE codigo_equipamento IN (101, 102)"));
-        form = fixture.show();
-        QVERIFY(form);
-        QVERIFY(QTest::qWaitForWindowActive(form));
-        editor = form->F_OrdemServicoDetalhe();
-    }
-
-    void cleanup()
-    {
-        fixture.close();
-        form = nullptr;
-        editor = nullptr;
-    }
+    void init() { QVERIFY(abreTela()); }
+    void cleanup() { fechaTela(); }
 
     // The whole road by keyboard: a new order, its header typed, a plan item added (which saves the
     // order first), the order saved.
@@ -621,32 +508,76 @@ private slots:
         QCOMPARE(fixture.items(3), QStringList{"31:1"});
     }
 
+    // Worked and stopped time by bulletin; materials taken by requisition, applied straight from an
+    // entry note and returned, each by its own document.
     void bulletinsAndMaterials()
     {
-        fixture.sql(QStringLiteral("INSERT INTO kelvo_fro.tipo_servico_bis (sequencial_codigo_servico, "
-                                   "descricao) VALUES (901, 'MECÂNICA')"));
-        fixture.sql(QStringLiteral(
+        const char *const dados[] = {
+            "INSERT INTO kelvo_fro.tipo_servico_bis (sequencial_codigo_servico, descricao) VALUES (901, "
+            "'MECÂNICA')",
+            "INSERT INTO kelvo_fro.motivo_parada_bis (codigo_motivo_parada_bis, descricao) VALUES (901, "
+            "'AGUARDANDO PEÇA')",
             "UPDATE kelvo_fro.item_bis SET sequencial_codigo_servico = 901, hora_inicial = SYSDATE - 0.125, "
-            "hora_final = SYSDATE WHERE sequencial_item_bis = 1"));
-        fixture.sql(QStringLiteral("INSERT INTO kelvo_mat.material (codigo_material, nome, "
-                                   "codigo_unidade_medida) VALUES (90005, 'FILTRO', 'UN')"));
-        fixture.sql(QStringLiteral(
+            "hora_final = SYSDATE WHERE sequencial_item_bis = 1",
+            // An hour and a half stopped in the same bulletin.
+            "INSERT INTO kelvo_fro.item_bis (sequencial_item_bis, sequencial_bis, sequencial_ordem_servico, "
+            "codigo_motivo_parada_bis, hora_inicial, hora_final) VALUES (2, 1, 2, 901, SYSDATE - 0.0625, "
+            "SYSDATE)",
+            "INSERT INTO kelvo_mat.material (codigo_material, nome, codigo_unidade_medida) VALUES "
+            "(90005, 'FILTRO', 'UN'), (90006, 'ÓLEO DE MOTOR', 'LT'), (90007, 'GRAXA', 'KG')",
             "INSERT INTO kelvo_mat.requisicao (ano_requisicao, numero_requisicao, codigo_empresa, "
-            "data_requisicao, sequencial_ordem_servico) VALUES (2026, 7, 1, SYSDATE, 2)"));
-        fixture.sql(QStringLiteral(
+            "data_requisicao, sequencial_ordem_servico) VALUES (2026, 7, 1, SYSDATE, 2), "
+            "(2026, 8, 1, SYSDATE, 1)",
             "INSERT INTO kelvo_mat.item_requisicao (ano_requisicao, numero_requisicao, item, "
             "codigo_material, "
-            "quantidade_retirada, codigo_unidade_digitada_ret) VALUES (2026, 7, 1, 90005, 2, 'UN')"));
+            "quantidade_retirada, codigo_unidade_digitada_ret) VALUES (2026, 7, 1, 90005, 2, 'UN'), "
+            "(2026, 8, 1, 90005, 1, 'UN')",
+            // One filter of the two comes back; a return of another order's requisition is not this one's.
+            "INSERT INTO kelvo_mat.devolucao (ano_devolucao, numero_devolucao, codigo_empresa, "
+            "data_devolucao, "
+            "ano_requisicao, numero_requisicao) VALUES (2026, 3, 1, SYSDATE, 2026, 7), "
+            "(2026, 4, 1, SYSDATE, 2026, 8)",
+            "INSERT INTO kelvo_mat.item_devolucao (ano_devolucao, numero_devolucao, item, codigo_material, "
+            "quantidade_devolvida, codigo_unidade_devolvida) VALUES (2026, 3, 1, 90005, 1, 'UN'), "
+            "(2026, 4, 1, 90005, 1, 'UN')",
+            // Oil applied straight to the order from entry note 4711; the grease of the same note went to
+            // the store, not to the order.
+            "INSERT INTO kelvo_mat.fornecedor (codigo_fornecedor, razao_social) VALUES (9901, 'LUBRIFICANTES "
+            "DO SUL')",
+            "INSERT INTO kelvo_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, codigo_fornecedor, "
+            "numero_nota, data_entrada) VALUES (9901, 1, 9901, 4711, SYSDATE)",
+            "INSERT INTO kelvo_mat.item_nota_entrada (sequencial_nota_entrada, codigo_material, "
+            "codigo_almoxarifado, quantidade, codigo_unidade_medida, aplicacao_direta) VALUES "
+            "(9901, 90006, 1, 20, 'LT', 1), (9901, 90007, 1, 5, 'KG', 0)",
+            "INSERT INTO kelvo_mat.objeto_custo_item_entrada (id_objeto_custo_item_entrada, "
+            "sequencial_nota_entrada, codigo_material, codigo_almoxarifado, num_os_frotas, "
+            "quantidade_os_manutencao) VALUES (1, 9901, 90006, 1, 2, 8), (2, 9901, 90007, 1, 2, 1)",
+        };
+        for (const char *d : dados)
+            fixture.sql(QString::fromUtf8(d));
+        QStringList boletins;
+        QStringList materiais;
+        const auto linhas = [](db::Query &q, const QStringList &campos) {
+            QStringList out;
+            for (q.first(); !q.eof(); q.next()) {
+                QStringList celulas;
+                for (const QString &campo : campos)
+                    celulas << q.fieldByName(campo).asString();
+                out << celulas.join(QLatin1Char('|'));
+            }
+            return out;
+        };
         abre(2, [&] {
-            db::Query &b = *editor->Q_BoletimServico;
-            QCOMPARE(b.rowCount(), 1);
-            QCOMPARE(b.fieldByName(QStringLiteral("HORAS_TRABALHADAS")).asString(), QStringLiteral("003:00"));
-            QVERIFY(b.fieldByName(QStringLiteral("HORAS_PARADAS")).asString().isEmpty());
-            db::Query &m = *editor->Q_MateriaisUtilizados;
-            QCOMPARE(m.rowCount(), 1);
-            QCOMPARE(m.fieldByName(QStringLiteral("TIPO")).asString(), QStringLiteral("Requisição"));
-            QCOMPARE(m.fieldByName(QStringLiteral("DOCUMENTO")).asString(), QStringLiteral("2026/7"));
+            boletins = linhas(*editor->Q_BoletimServico,
+                              {"HORAS_TRABALHADAS", "HORAS_PARADAS", "MOTIVO_PARADA", "SERVICO_EXECUTADO"});
+            materiais = linhas(*editor->Q_MateriaisUtilizados,
+                               {"CODIGO_MATERIAL", "TIPO", "DOCUMENTO", "QUANTIDADE", "UNIDADE_MEDIDA"});
         });
+        boletins.sort();
+        QCOMPARE(boletins, (QStringList{"003:00|||MECÂNICA", "|001:30|AGUARDANDO PEÇA|"}));
+        QCOMPARE(materiais,
+                 (QStringList{"90005|Requisição|2026/7|2|UN", "90005|Retorno de Materiais|2026/3|1|UN",
+                              "90006|Nota Entrada|4711|8|LT"}));
     }
 
     // The long texts of the lists show their first line; the whole text opens in a popup that

@@ -8,6 +8,7 @@
 #include "platform/db/UpdateSql.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DataEditors.h"
+#include "platform/ui/KeyHandling.h"
 #include "platform/ui/Messages.h"
 
 #include <QLineEdit>
@@ -94,6 +95,8 @@ private slots:
     void pendingChangesAreWrittenWithoutLeaving();
     void pendingExitRunsOnceBeforeASave_data();
     void pendingExitRunsOnceBeforeASave();
+    void exitThatOpensTheNextFieldReceivesTheMove_data();
+    void exitThatOpensTheNextFieldReceivesTheMove();
 
 private:
     ExitProbe *probe(DataEditor *editor, const QString &field);
@@ -596,6 +599,45 @@ void EditorsTest::pendingExitRunsOnceBeforeASave()
     leaveWithTab();
     QCOMPARE(runs, error.startsWith(QLatin1Char('\'')) ? 1 : 2);
     QCOMPARE(query->fieldByName(QStringLiteral("PESO")).asFloat(), 75.0);
+}
+
+// A field's exit check that opens the field after it (as the order's equipment opens its meter
+// reading): Tab and Enter, chosen before the check ran, go to the opened field; a move the program
+// makes elsewhere stays where it went.
+void EditorsTest::exitThatOpensTheNextFieldReceivesTheMove_data()
+{
+    QTest::addColumn<QString>("move");
+    QTest::addColumn<QString>("focused");
+    QTest::newRow("Tab") << "tab"
+                         << "edtPeso";
+    QTest::newRow("Enter as next control") << "enter"
+                                           << "edtPeso";
+    QTest::newRow("the program's own move") << "program"
+                                            << "edtOutro";
+}
+
+void EditorsTest::exitThatOpensTheNextFieldReceivesTheMove()
+{
+    QFETCH(QString, move);
+    QFETCH(QString, focused);
+    PessoaForm &f = *form;
+    f.edtPeso->hide();
+    ExitProbe *peso = probe(f.edtPeso, QStringLiteral("PESO"));
+    f.edtNome->setExitHandler([&f] { f.edtPeso->show(); });
+    focus(f.edtNome);
+    if (move == QLatin1String("tab"))
+        QTest::keyClick(f.edtNome, Qt::Key_Tab);
+    else if (move == QLatin1String("enter"))
+        focusNextControl(&f);
+    else
+        f.edtOutro->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget()->objectName(), focused);
+    if (focused != QLatin1String("edtPeso")) return;
+    // Entered as by the user: typed there and left, its own check runs.
+    QTest::keyClicks(f.edtPeso, QStringLiteral("72"));
+    leaveWithTab();
+    QCOMPARE(peso->runs, 1);
+    QCOMPARE(query->fieldByName(QStringLiteral("PESO")).asString(), QStringLiteral("72"));
 }
 
 QTEST_MAIN(EditorsTest)

@@ -4,6 +4,7 @@
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Handlers.h"
+#include "platform/ui/KeyHandling.h"
 
 #include <algorithm>
 #include <QApplication>
@@ -162,6 +163,11 @@ void DataEditor::focusLeft(Qt::FocusReason reason)
 {
     if (isWindowFocusChange(reason) || !m_entered) return;
     m_entered = false;
+    // Qt names the control the focus goes to before it tells this one that it lost it. Tab and Enter
+    // go to the next control in tab order; any other move is the program's and is left alone.
+    const QPointer<QWidget> chosen = QApplication::focusWidget();
+    const QPointer<QWidget> self = m_widget;
+    const bool byTab = reason == Qt::TabFocusReason && chosen && nextControl(m_widget) == chosen;
     ++exitDepth;
     bool ok = runHandler(m_widget, [this] { commitPending(); });
     if (ok && m_exitHandler) {
@@ -181,6 +187,7 @@ void DataEditor::focusLeft(Qt::FocusReason reason)
         m_entered = true;
     }
     --exitDepth;
+    if (ok && exitDepth == 0 && byTab && self) followTabOrder(self, chosen);
 }
 
 void DataEditor::setReadOnlyLook(bool locked)

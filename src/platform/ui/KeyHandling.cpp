@@ -37,24 +37,45 @@ QRadioButton *checkedSibling(QRadioButton *radio)
 
 } // namespace
 
+QWidget *nextControl(QWidget *from)
+{
+    if (!from) return nullptr;
+    QWidget *window = from->window();
+    QRadioButton *fromRadio = exclusiveRadio(from);
+    for (QWidget *w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain()) {
+        if (from != window && from->isAncestorOf(w)) continue; // a compound control's own parts
+        if (!canTakeTabFocus(w, window)) continue;
+        if (QRadioButton *radio = exclusiveRadio(w)) {
+            if (fromRadio && radio->parentWidget() == fromRadio->parentWidget())
+                continue; // still the same group
+            QRadioButton *checked = checkedSibling(radio);
+            if (checked && checked != radio) continue; // the group is entered at its checked button
+        }
+        return w;
+    }
+    return nullptr;
+}
+
 void focusNextControl(QWidget *window)
 {
     if (!window) return;
     window = window->window();
     QWidget *start = window->focusWidget();
     if (!start || start->window() != window) start = window;
-    QRadioButton *startRadio = exclusiveRadio(start);
-    for (QWidget *w = start->nextInFocusChain(); w && w != start; w = w->nextInFocusChain()) {
-        if (!canTakeTabFocus(w, window)) continue;
-        if (QRadioButton *radio = exclusiveRadio(w)) {
-            if (startRadio && radio->parentWidget() == startRadio->parentWidget())
-                continue; // still the same group
-            QRadioButton *checked = checkedSibling(radio);
-            if (checked && checked != radio) continue; // the group is entered at its checked button
+    if (QWidget *next = nextControl(start)) next->setFocus(Qt::TabFocusReason);
+}
+
+void followTabOrder(QWidget *from, QWidget *chosen)
+{
+    if (!from || !chosen || QApplication::focusWidget() != chosen) return;
+    QWidget *next = nextControl(from);
+    if (!next || next == chosen) return;
+    // Only a control that now stands before the chosen one: Tab went forward from `from`.
+    for (QWidget *w = from->nextInFocusChain(); w && w != from && w != chosen; w = w->nextInFocusChain())
+        if (w == next) {
+            next->setFocus(Qt::TabFocusReason);
+            return;
         }
-        w->setFocus(Qt::TabFocusReason);
-        return;
-    }
 }
 
 bool isEnterKey(const QKeyEvent *event)

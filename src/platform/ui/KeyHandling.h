@@ -14,6 +14,16 @@ namespace ui {
 // exclusive radio buttons counts as one control (its checked button, or its first).
 void focusNextControl(QWidget *window);
 
+// The control that Tab or Enter moves to from `from` by the rules above; the parts of a compound
+// control (the buttons of a radio group) are passed over. None when no other control can take it.
+QWidget *nextControl(QWidget *from);
+
+// Tab and Enter choose their target before the control left runs its exit check. When that check
+// shows or enables a control between `from` and the `chosen` target (the meter field that an
+// equipment's lookup opens), the focus goes there instead, as the screen's order says. Nothing
+// happens when the check moved the focus itself.
+void followTabOrder(QWidget *from, QWidget *chosen);
+
 bool isEnterKey(const QKeyEvent *event); // Return or keypad Enter, any modifier
 
 // Controls that keep their own Enter: multi-line text editors and item views (and the cell editors
