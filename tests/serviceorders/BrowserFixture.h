@@ -9,7 +9,9 @@
 #include "platform/ui/Messages.h"
 #include "serviceorders/U_OrdemServico.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QToolButton>
 #include <QtTest>
@@ -275,4 +277,37 @@ inline bool markOrders(TF_OrdemServico *form, const QList<int> &numbers)
         form->MainTable->post();
     }
     return true;
+}
+
+// While alive, reads and closes every error window once it waits for the user, as a user would.
+class ErrorWindows
+{
+public:
+    ErrorWindows()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible() || modal->objectName() != QLatin1String("F_Erro")) return;
+            if (QApplication::activeWindow() != modal) {
+                modal->activateWindow();
+                return;
+            }
+            texts << modal->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->toPlainText();
+            modal->close();
+        });
+        m_timer.start();
+    }
+    QStringList texts;
+
+private:
+    QTimer m_timer;
+};
+
+// Clicks `button` and returns what the error window showed (empty: none showed).
+inline QString errorShownBy(QAbstractButton *button)
+{
+    ErrorWindows errors;
+    button->click();
+    return errors.texts.join(QLatin1Char('\n'));
 }

@@ -18,38 +18,28 @@ namespace {
 
 const QString kSequencial = QStringLiteral("SEQUENCIAL_ORDEM_SERVICO");
 
-// While alive, reads and closes every error window once it waits for the user, as a user would.
-class ErrorWindows
+// A session of its own on the server, outside the library: another workstation (named as the host
+// names its session) that holds rows or tables, or the administrator changing the schema.
+class ServerSession
 {
 public:
-    ErrorWindows()
+    explicit ServerSession(const QString &conninfo)
+        : m_conn(PQconnectdb((conninfo + QStringLiteral(" application_name=OUTRA@estacao-2")).toUtf8()))
     {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (!modal || !modal->isVisible() || modal->objectName() != QLatin1String("F_Erro")) return;
-            if (QApplication::activeWindow() != modal) {
-                modal->activateWindow();
-                return;
-            }
-            texts << modal->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->toPlainText();
-            modal->close();
-        });
-        m_timer.start();
     }
-    QStringList texts;
+    ~ServerSession() { PQfinish(m_conn); }
+    void run(const char *sql)
+    {
+        PGresult *result = PQexec(m_conn, sql);
+        const ExecStatusType status = PQresultStatus(result);
+        const QString message = QString::fromUtf8(PQresultErrorMessage(result));
+        PQclear(result);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) QFAIL(qPrintable(message));
+    }
 
 private:
-    QTimer m_timer;
+    PGconn *m_conn;
 };
-
-// Clicks `button` and returns what the error window showed (empty: none showed).
-QString errorShownBy(QAbstractButton *button)
-{
-    ErrorWindows errors;
-    button->click();
-    return errors.texts.join(QLatin1Char('\n'));
-}
 
 } // namespace
 
@@ -245,6 +235,70 @@ private slots:
                                            "sequencial_ordem_servico = 1"))
                      .toInt(),
                  302);
+    }
+
+    void failedCommitIsSavedByTheRetry_data()
+    {
+        QTest::addColumn<bool>("novo");
+        QTest::newRow("changed order") << false;
+        QTest::newRow("new order") << true;
+    }
+
+    // A deferred rule of the server refuses the save at commit: the error shows, nothing is stored,
+    // the editor stays with what was typed. Once the rule lets it pass, saving again writes the order
+    // and only then the editor closes.
+    void failedCommitIsSavedByTheRetry()
+    {
+        QFETCH(bool, novo);
+        ServerSession admin(suite->conninfo());
+        admin.run("CREATE TABLE IF NOT EXISTS kelvo_fro.recusa_confirmacao (motivo text)");
+        admin.run(
+            "CREATE OR REPLACE FUNCTION kelvo_fro.confere_confirmacao() RETURNS trigger LANGUAGE plpgsql "
+            "AS $$ BEGIN IF EXISTS (SELECT 1 FROM kelvo_fro.recusa_confirmacao) THEN "
+            "RAISE EXCEPTION 'Confirmação recusada pelo servidor'; END IF; RETURN NULL; END $$");
+        admin.run("DROP TRIGGER IF EXISTS confere_confirmacao ON kelvo_fro.ordem_servico");
+        admin.run("CREATE CONSTRAINT TRIGGER confere_confirmacao AFTER INSERT OR UPDATE ON "
+                  "kelvo_fro.ordem_servico DEFERRABLE INITIALLY DEFERRED FOR EACH ROW "
+                  "EXECUTE FUNCTION kelvo_fro.confere_confirmacao()");
+        const auto dropRule = qScopeGuard([&] {
+            ServerSession(suite->conninfo())
+                .run("DROP TRIGGER IF EXISTS confere_confirmacao ON kelvo_fro.ordem_servico");
+        });
+        const int number = novo ? 7 : 1;
+        const QString solicitante =
+            QStringLiteral("SELECT codigo_solicitante FROM kelvo_fro.ordem_servico WHERE "
+                           "sequencial_ordem_servico = %1")
+                .arg(number);
+        if (!novo) QVERIFY(focusOrder(form, 1));
+        QString refusal, retry;
+        QVariant typed, storedAfterRefusal;
+        bool openAfterRefusal = false, openAfterRetry = true;
+        whenModal(QStringLiteral("F_OrdemServicoDetalhe"), [&](QWidget *editor) {
+            if (novo) ordemValida(*form->MainTable);
+            form->MainTable->fieldByName(QStringLiteral("CODIGO_SOLICITANTE")).setValue(302);
+            auto *grava = editor->findChild<QToolButton *>(QStringLiteral("B_Grava"));
+            ServerSession(suite->conninfo()).run("INSERT INTO kelvo_fro.recusa_confirmacao VALUES ('teste')");
+            refusal = errorShownBy(grava);
+            openAfterRefusal = editor->isVisible();
+            typed = form->MainTable->fieldByName(QStringLiteral("CODIGO_SOLICITANTE")).value();
+            storedAfterRefusal = otherValue(solicitante);
+            ServerSession(suite->conninfo()).run("DELETE FROM kelvo_fro.recusa_confirmacao");
+            retry = errorShownBy(grava);
+            openAfterRetry = editor->isVisible();
+            if (editor->isVisible()) editor->close();
+        });
+        {
+            ui::MessageResponder responder(answerNo);
+            (novo ? form->B_Novo : form->B_Altera)->click();
+        }
+        QVERIFY2(refusal.contains(QStringLiteral("Confirmação recusada pelo servidor")), qPrintable(refusal));
+        QVERIFY(openAfterRefusal);
+        QCOMPARE(typed.toInt(), 302);
+        QCOMPARE(storedAfterRefusal.isNull() ? -1 : storedAfterRefusal.toInt(), novo ? -1 : 300);
+        QCOMPARE(retry, QString());
+        QVERIFY(!openAfterRetry);
+        QCOMPARE(otherValue(solicitante).toInt(), 302);
+        QCOMPARE(PQtransactionStatus(static_cast<PGconn *>(connection->nativeHandle())), PQTRANS_IDLE);
     }
 
     // The server ends the workbench's connection while an order is being edited: the save, the

@@ -128,6 +128,8 @@ void Database::startTransaction()
     Connection &c = connection();
     if (c.inTransaction()) throw Error(QStringLiteral("Já existe uma transação em andamento."));
     finishCursors();
+    // The engine ended the last transaction without a commit of ours: what it wrote is not stored.
+    if (!m_rollbackHooks.empty()) finishTransaction(false);
     c.begin();
 }
 
@@ -135,7 +137,18 @@ void Database::commit()
 {
     Connection &c = connection();
     finishCursors();
-    if (c.inTransaction()) c.commit();
+    try {
+        if (c.inTransaction()) c.commit();
+    } catch (...) {
+        // A commit that failed stored nothing: the transaction goes (the engine may have ended it
+        // already) and the caches it wrote are pending again, so that saving again writes them.
+        try {
+            if (c.inTransaction()) c.rollback();
+        } catch (...) {
+        }
+        finishTransaction(false);
+        throw;
+    }
     finishTransaction(true);
 }
 
@@ -195,10 +208,7 @@ void Database::atomically(const std::function<void()> &work)
     }
     --m_savepointDepth;
     c.releaseSavepoint(name);
-    if (ownTransaction) {
-        if (c.inTransaction()) c.commit();
-        finishTransaction(true);
-    }
+    if (ownTransaction) commit(); // a failed commit leaves no transaction open
 }
 
 const Translation &Database::translation(const QString &oracleSql)
