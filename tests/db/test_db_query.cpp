@@ -6,6 +6,7 @@
 #include "platform/db/HostSession.h"
 #include "platform/db/Transaction.h"
 
+#include <functional>
 #include <QLocale>
 
 using db::Query;
@@ -516,4 +517,51 @@ TEST_F(DbFixture, FailedCommitKeepsTheCacheForTheNextSave)
         EXPECT_EQ(count(QStringLiteral("numero = 50 AND cliente = 'Nova'")), 1);
         EXPECT_EQ(count(QStringLiteral("numero = 2 AND cliente = 'Bruna'")), 1);
     }
+}
+
+// Another workstation holds the file's write lock for longer than the bound ("LOCK TIMEOUT", here
+// short): the save gives up with the message the user reads (the engine cannot tell who holds it),
+// writes nothing, keeps what was typed and saves once the lock is gone.
+TEST_F(DbFixture, WriteLockHeldElsewhereEndsTheWaitWithTheMessage)
+{
+    database->setParams(database->params() << QStringLiteral("LOCK TIMEOUT=100"));
+    EXPECT_EQ(database->lockTimeoutMs(), 100);
+    auto q = pedidos();
+    q->open();
+    q->edit();
+    q->fieldByName("CLIENTE").setAsString(QStringLiteral("Zé"));
+    q->post();
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const QString message =
+        QStringLiteral("Os dados estão em uso por outra estação de trabalho. Nada foi gravado e o que foi "
+                       "digitado foi mantido. Tente novamente em alguns instantes.");
+    const std::function<void()> saves[] = {
+        [&] { q->applyUpdates(); },
+        [&] {
+            db::Transaction transaction(*database);
+            q->applyUpdates();
+            transaction.commit();
+        },
+    };
+    for (const auto &save : saves) {
+        try {
+            save();
+            ADD_FAILURE() << "the save went through";
+        } catch (const db::LockTimeout &e) {
+            EXPECT_EQ(e.message(), message);
+            EXPECT_TRUE(e.holders().isEmpty());
+            EXPECT_EQ(e.kind(), db::Error::Kind::Busy);
+        }
+        EXPECT_FALSE(database->inTransaction());
+        EXPECT_TRUE(q->updatesPending());
+        EXPECT_EQ(q->fieldByName("CLIENTE").asString(), QStringLiteral("Zé"));
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(count(QStringLiteral("cliente = 'Zé'")), 0);
+    q->applyUpdates();
+    q->commitUpdates();
+    EXPECT_EQ(count(QStringLiteral("cliente = 'Zé'")), 1);
 }

@@ -44,6 +44,30 @@ Database &Database::byName(const QString &databaseName)
     throw Error(QStringLiteral("Banco de dados \"%1\" não encontrado.").arg(databaseName));
 }
 
+void Database::setParams(const QStringList &lines)
+{
+    m_params = lines;
+    applyLockWait();
+}
+
+int Database::lockTimeoutMs() const
+{
+    bool ok = false;
+    const int milliseconds = param(QStringLiteral("LOCK TIMEOUT")).trimmed().toInt(&ok);
+    return ok && milliseconds > 0 ? milliseconds : kDefaultLockTimeoutMs;
+}
+
+void Database::setLockWaitMessage(std::function<QString(const QString &holders)> message)
+{
+    m_lockWaitMessage = std::move(message);
+    applyLockWait();
+}
+
+void Database::applyLockWait()
+{
+    if (m_connection) m_connection->setLockWait({lockTimeoutMs(), m_lockWaitMessage});
+}
+
 QString Database::param(const QString &name) const
 {
     for (const QString &line : m_params) {
@@ -60,6 +84,7 @@ void Database::attach(const HostSession &session)
     m_connection.reset();
     m_rollbackHooks.clear();
     m_connection = adoptConnection(session);
+    applyLockWait();
     m_translations.clear();
     emit connectionChanged();
 }
@@ -86,7 +111,9 @@ void Database::open()
     options.server = param(QStringLiteral("SERVER NAME"));
     options.user = param(QStringLiteral("USER NAME"));
     options.password = param(QStringLiteral("PASSWORD"));
+    options.lockTimeoutMs = lockTimeoutMs();
     m_connection = openConnection(options);
+    applyLockWait();
     m_translations.clear();
     emit connectionChanged();
     if (afterConnect) {

@@ -288,7 +288,7 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString &path, co
             QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(path, message));
     }
     std::unique_ptr<SqliteConnection> connection(new SqliteConnection(db, true));
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    connection->lockWaitChanged();
     sqlite3_extended_result_codes(db, 1);
     // Reading the schema proves the file is a database before anything else runs on it.
     char *error = nullptr;
@@ -324,7 +324,22 @@ SqliteConnection::~SqliteConnection()
 
 void SqliteConnection::fail(const QString &sql, int code)
 {
-    raise(QString::fromUtf8(sqlite3_errmsg(m_db)), sql, kindOf(code));
+    fail(sql, code, QString::fromUtf8(sqlite3_errmsg(m_db)));
+}
+
+void SqliteConnection::fail(const QString &sql, int code, const QString &message)
+{
+    // "database is locked": another connection kept the file locked for all of the busy timeout.
+    // The engine cannot tell which one.
+    if ((code & 0xff) == SQLITE_BUSY) raiseLockTimeout(sql, {});
+    raise(message, sql, kindOf(code));
+}
+
+void SqliteConnection::lockWaitChanged()
+{
+    // A host's session keeps the busy timeout the host gave it.
+    if (ownsHandle())
+        sqlite3_busy_timeout(m_db, lockWait().timeoutMs > 0 ? lockWait().timeoutMs : kBusyTimeoutMs);
 }
 
 SqliteConnection::Prepared *SqliteConnection::statementFor(const QString &sql)
@@ -470,7 +485,7 @@ public:
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
             const QString message = QString::fromUtf8(sqlite3_errmsg(m_connection->m_db));
             release();
-            throw Error(message, m_sql, kindOf(rc));
+            m_connection->fail(m_sql, rc, message);
         }
         if (m_first) settleColumns();
         if (rc == SQLITE_DONE) release();
@@ -566,7 +581,7 @@ void SqliteConnection::run(const QString &sql)
     if (rc != SQLITE_OK) {
         const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(m_db));
         sqlite3_free(error);
-        raise(message, sql, kindOf(rc));
+        fail(sql, rc, message);
     }
     logStatement(sql, {}, {}, timer.nsecsElapsed());
 }
