@@ -41,6 +41,11 @@ private:
     PGconn *m_conn;
 };
 
+const QString kEmUso = QStringLiteral(
+    "A Ordem de Serviço está em uso por outra estação de trabalho (OUTRA na estação estacao-2, usuário do "
+    "banco postgres). Nada foi gravado e o que foi digitado foi mantido. Tente novamente em alguns "
+    "instantes.");
+
 } // namespace
 
 class TwoSessionsTest : public QObject
@@ -89,6 +94,14 @@ private slots:
         other().execute(QStringLiteral("DELETE FROM kelvo_fro.portaria WHERE id_portaria = 9001"));
         connection = db::postgres::PgConnection::open(suite->conninfo(), QStringLiteral("DEMO"));
         session = HostSession{"postgresql", connection->nativeHandle()};
+        {
+            // The host's bound on waits for another workstation's locks, short for the tests.
+            db::Database host(QStringLiteral("Host"));
+            host.attach(session);
+            host.execute(QStringLiteral("INSERT INTO kelvo.kelvo_session (name, c_value, n_value) "
+                                        "VALUES ('*BDE*LOCK TIMEOUT', '300', 1)"));
+            host.detach();
+        }
         fixture.openOn(session, other());
         form = fixture.show();
         QVERIFY(form);
@@ -299,6 +312,66 @@ private slots:
         QVERIFY(!openAfterRetry);
         QCOMPARE(otherValue(solicitante).toInt(), 302);
         QCOMPARE(PQtransactionStatus(static_cast<PGconn *>(connection->nativeHandle())), PQTRANS_IDLE);
+    }
+
+    // Another workstation holds order 1 while this one saves it: the save gives up at the bound with
+    // the message naming who holds it, writes nothing and keeps what was typed; once the other lets go,
+    // saving again writes it.
+    void saveOfAnOrderHeldElsewhereEndsAtTheBound()
+    {
+        QVERIFY(focusOrder(form, 1));
+        QString shown, retry;
+        QVariant typed, stored;
+        bool open = false;
+        whenModal(QStringLiteral("F_OrdemServicoDetalhe"), [&](QWidget *editor) {
+            form->MainTable->fieldByName(QStringLiteral("CODIGO_SOLICITANTE")).setValue(302);
+            auto *grava = editor->findChild<QToolButton *>(QStringLiteral("B_Grava"));
+            {
+                ServerSession holder(suite->conninfo());
+                holder.run("BEGIN");
+                holder.run(
+                    "SELECT 1 FROM kelvo_fro.ordem_servico WHERE sequencial_ordem_servico = 1 FOR UPDATE");
+                shown = errorShownBy(grava);
+                open = editor->isVisible();
+                typed = form->MainTable->fieldByName(QStringLiteral("CODIGO_SOLICITANTE")).value();
+                stored = otherValue(QStringLiteral("SELECT codigo_solicitante FROM kelvo_fro.ordem_servico "
+                                                   "WHERE sequencial_ordem_servico = 1"));
+            }
+            retry = errorShownBy(grava);
+            if (editor->isVisible()) editor->close();
+        });
+        {
+            ui::MessageResponder responder(answerNo);
+            form->B_Altera->click();
+        }
+        QCOMPARE(shown, kEmUso);
+        QVERIFY(open);
+        QCOMPARE(typed.toInt(), 302);
+        QCOMPARE(stored.toInt(), 300);
+        QCOMPARE(retry, QString());
+        QCOMPARE(otherValue(QStringLiteral("SELECT codigo_solicitante FROM kelvo_fro.ordem_servico WHERE "
+                                           "sequencial_ordem_servico = 1"))
+                     .toInt(),
+                 302);
+    }
+
+    // Another workstation holds the whole table of orders: a refresh gives up at the bound with the
+    // message naming who holds it, and the screen stays; once the other lets go, the list comes back.
+    void refreshOfATableHeldElsewhereEndsAtTheBound()
+    {
+        const QList<int> before = shownNumbers(form);
+        QVERIFY(!before.isEmpty());
+        QString shown;
+        {
+            ServerSession holder(suite->conninfo());
+            holder.run("BEGIN");
+            holder.run("LOCK TABLE kelvo_fro.ordem_servico IN ACCESS EXCLUSIVE MODE");
+            shown = errorShownBy(form->B_Localiza);
+        }
+        QCOMPARE(shown, kEmUso);
+        QVERIFY(form->isVisible());
+        QCOMPARE(errorShownBy(form->B_Localiza), QString());
+        QCOMPARE(shownNumbers(form), before);
     }
 
     // The server ends the workbench's connection while an order is being edited: the save, the
