@@ -42,7 +42,14 @@ std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QStrin
     const QCommandLineOption pdf(QStringLiteral("pdf"),
                                  QStringLiteral("Arquivo PDF da impressão de --print-orders."),
                                  QStringLiteral("FILE"));
-    parser.addOptions({db, language, company, user, modeless, screenshot, plugin, printOrders, pdf});
+    const QCommandLineOption lockTimeout(
+        QStringLiteral("lock-timeout"),
+        QStringLiteral(
+            "Quanto tempo (em milissegundos) um comando espera por um registro ou tabela que outra "
+            "estação bloqueia antes de desistir."),
+        QStringLiteral("MS"), QStringLiteral("5000"));
+    parser.addOptions(
+        {db, language, company, user, modeless, screenshot, plugin, printOrders, pdf, lockTimeout});
     if (!parser.parse(arguments)) {
         *message = parser.errorText() + QLatin1Char('\n') + parser.helpText();
         return std::nullopt;
@@ -67,6 +74,12 @@ std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QStrin
     options.user = parser.value(user).trimmed();
     if (options.user.isEmpty()) {
         *message = QStringLiteral("Informe o usuário.");
+        return std::nullopt;
+    }
+    options.lockTimeoutMs = parser.value(lockTimeout).toInt(&ok);
+    if (!ok || options.lockTimeoutMs <= 0) {
+        *message = QStringLiteral("Tempo de espera inválido: %1 (use milissegundos, maior que zero).")
+                       .arg(parser.value(lockTimeout));
         return std::nullopt;
     }
     options.modeless = parser.isSet(modeless);

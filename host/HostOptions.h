@@ -17,6 +17,7 @@ struct HostOptions
     QString plugin;            // the library; beside the executable by default
     QList<qint64> printOrders; // print these orders to `pdf` instead of opening the screen
     QString pdf;
+    int lockTimeoutMs = 5000; // how long the session's statements wait for another workstation's lock
     bool printing() const { return !printOrders.isEmpty(); }
 };
 

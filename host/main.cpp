@@ -28,9 +28,11 @@
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QSysInfo>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
+#include <sqlite3.h>
 
 namespace {
 
@@ -66,6 +68,7 @@ void leaveSessionParameters(db::Database &database, const HostOptions &options)
         {QStringLiteral("SQLPASSTHRU MODE"), QStringLiteral("SHARED AUTOCOMMIT")},
         {QStringLiteral("DEFAULT COMPANY"), QString::number(options.company)},
         {QStringLiteral("LANGUAGE"), QString::number(options.language)},
+        {QStringLiteral("LOCK TIMEOUT"), QString::number(options.lockTimeoutMs)},
     };
     int order = 0;
     for (const auto &[name, value] : parameters) {
@@ -262,11 +265,16 @@ int main(int argc, char **argv)
         std::unique_ptr<db::postgres::PgConnection> serverConnection;
         HostSession session{};
         if (server) {
-            serverConnection =
-                db::postgres::PgConnection::open(db::postgresConninfo(options->database), options->user);
+            serverConnection = db::postgres::PgConnection::open(db::postgresConninfo(options->database),
+                                                                options->user, options->lockTimeoutMs);
+            // Another workstation that waits for what this one holds reads who it is from the server.
+            db::postgres::PgConnection::nameSession(static_cast<pg_conn *>(serverConnection->nativeHandle()),
+                                                    options->user.toUpper() + QLatin1Char('@') +
+                                                        QSysInfo::machineHostName());
             session = HostSession{"postgresql", serverConnection->nativeHandle()};
         } else {
             handle = suitedb::open(options->database);
+            sqlite3_busy_timeout(handle.get(), options->lockTimeoutMs);
             db::sqlite::session(handle.get()).user = options->user.toUpper();
             session = HostSession{"sqlite", handle.get()};
         }

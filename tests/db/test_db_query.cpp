@@ -1,9 +1,12 @@
 #include "db_fixture.h"
 
+#include "full_disk.h"
 #include "platform/db/DayCount.h"
 #include "platform/db/Error.h"
 #include "platform/db/HostSession.h"
+#include "platform/db/Transaction.h"
 
+#include <functional>
 #include <QLocale>
 
 using db::Query;
@@ -437,4 +440,128 @@ TEST_F(DbFixture, OwnSecondSaveIsNotRefused)
     EXPECT_NO_THROW(q->applyUpdates()) << "a row this list inserted, changed again";
     q->commitUpdates();
     EXPECT_EQ(count(QStringLiteral("numero = 40 AND cliente = 'Nova'")), 1);
+}
+
+// A commit that fails stores nothing: a full disk, or a deferred key that the engine checks only at
+// commit (and after which it keeps the transaction open). The cache is left as it was before the
+// write, so saving again writes both the new row and the changed one, and no transaction is left open.
+TEST_F(DbFixture, FailedCommitKeepsTheCacheForTheNextSave)
+{
+    struct Case
+    {
+        const char *name;
+        bool fullDisk; // else the deferred key
+        bool alone;    // the write in a transaction of its own, else in the caller's
+    };
+    const Case cases[] = {
+        {"full disk, caller's transaction", true, false},
+        {"full disk, write on its own", true, true},
+        {"deferred key, caller's transaction", false, false},
+        {"deferred key, write on its own", false, true},
+    };
+    testsupport::FullDisk disk; // before the database opens, so that it writes through it
+    database->execute(QStringLiteral("SELECT 1 FROM DUAL"));
+    auto *raw = static_cast<sqlite3 *>(database->connection().nativeHandle());
+    // Every order written needs an approval; the key is checked at commit.
+    ASSERT_EQ(sqlite3_exec(raw,
+                           "PRAGMA foreign_keys = ON;"
+                           "CREATE TABLE kelvo_fro__aprovacao (NUMERO NUMBER PRIMARY KEY);"
+                           "CREATE TABLE kelvo_fro__pedido_aprovado (NUMERO NUMBER REFERENCES "
+                           "kelvo_fro__aprovacao (NUMERO) DEFERRABLE INITIALLY DEFERRED);"
+                           "CREATE TRIGGER pedido_inserido AFTER INSERT ON kelvo_fro__pedido BEGIN "
+                           "INSERT INTO kelvo_fro__pedido_aprovado VALUES (new.NUMERO); END;"
+                           "CREATE TRIGGER pedido_alterado AFTER UPDATE ON kelvo_fro__pedido BEGIN "
+                           "INSERT INTO kelvo_fro__pedido_aprovado VALUES (new.NUMERO); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    auto run = [raw](const char *sql) { return sqlite3_exec(raw, sql, nullptr, nullptr, nullptr); };
+    const char *approve = "INSERT OR IGNORE INTO kelvo_fro__aprovacao VALUES (2), (50)";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(run(approve), SQLITE_OK);
+        ASSERT_EQ(run("DELETE FROM kelvo_fro__pedido WHERE NUMERO = 50;"
+                      "UPDATE kelvo_fro__pedido SET CLIENTE = 'Bruno' WHERE NUMERO = 2;"
+                      "DELETE FROM kelvo_fro__pedido_aprovado"),
+                  SQLITE_OK);
+        if (!c.fullDisk) {
+            ASSERT_EQ(run("DELETE FROM kelvo_fro__aprovacao"), SQLITE_OK);
+        }
+        auto q = pedidos();
+        q->open();
+        ASSERT_TRUE(q->locate(QStringLiteral("NUMERO"), 2));
+        q->edit();
+        q->fieldByName("CLIENTE").setAsString(QStringLiteral("Bruna"));
+        q->post();
+        q->append();
+        q->fieldByName("NUMERO").setAsFloat(50);
+        q->fieldByName("CLIENTE").setAsString(QStringLiteral("Nova"));
+        q->post();
+        auto save = [&] {
+            if (c.alone) return q->applyUpdates();
+            db::Transaction transaction(*database);
+            q->applyUpdates();
+            transaction.commit();
+        };
+
+        disk.setFull(c.fullDisk);
+        EXPECT_THROW(save(), db::Error);
+        disk.setFull(false);
+        EXPECT_FALSE(database->inTransaction());
+        EXPECT_EQ(count(QStringLiteral("numero = 50 OR cliente = 'Bruna'")), 0) << "nothing stored";
+        EXPECT_TRUE(q->updatesPending());
+
+        ASSERT_EQ(run(approve), SQLITE_OK);
+        EXPECT_NO_THROW(save());
+        q->commitUpdates();
+        EXPECT_FALSE(database->inTransaction());
+        EXPECT_EQ(count(QStringLiteral("numero = 50 AND cliente = 'Nova'")), 1);
+        EXPECT_EQ(count(QStringLiteral("numero = 2 AND cliente = 'Bruna'")), 1);
+    }
+}
+
+// Another workstation holds the file's write lock for longer than the bound ("LOCK TIMEOUT", here
+// short): the save gives up with the message the user reads (the engine cannot tell who holds it),
+// writes nothing, keeps what was typed and saves once the lock is gone.
+TEST_F(DbFixture, WriteLockHeldElsewhereEndsTheWaitWithTheMessage)
+{
+    database->setParams(database->params() << QStringLiteral("LOCK TIMEOUT=100"));
+    EXPECT_EQ(database->lockTimeoutMs(), 100);
+    auto q = pedidos();
+    q->open();
+    q->edit();
+    q->fieldByName("CLIENTE").setAsString(QStringLiteral("Zé"));
+    q->post();
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const QString message =
+        QStringLiteral("Os dados estão em uso por outra estação de trabalho. Nada foi gravado e o que foi "
+                       "digitado foi mantido. Tente novamente em alguns instantes.");
+    const std::function<void()> saves[] = {
+        [&] { q->applyUpdates(); },
+        [&] {
+            db::Transaction transaction(*database);
+            q->applyUpdates();
+            transaction.commit();
+        },
+    };
+    for (const auto &save : saves) {
+        try {
+            save();
+            ADD_FAILURE() << "the save went through";
+        } catch (const db::LockTimeout &e) {
+            EXPECT_EQ(e.message(), message);
+            EXPECT_TRUE(e.holders().isEmpty());
+            EXPECT_EQ(e.kind(), db::Error::Kind::Busy);
+        }
+        EXPECT_FALSE(database->inTransaction());
+        EXPECT_TRUE(q->updatesPending());
+        EXPECT_EQ(q->fieldByName("CLIENTE").asString(), QStringLiteral("Zé"));
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(count(QStringLiteral("cliente = 'Zé'")), 0);
+    q->applyUpdates();
+    q->commitUpdates();
+    EXPECT_EQ(count(QStringLiteral("cliente = 'Zé'")), 1);
 }

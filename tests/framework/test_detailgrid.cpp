@@ -3,6 +3,7 @@
 
 #include "detailgrid_subject.h"
 
+#include "full_disk.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
@@ -133,6 +134,8 @@ private slots:
     void openTransactionIsFinishedWithTheDelete_data();
     void openTransactionIsFinishedWithTheDelete();
     void failedSaveKeepsTheUsersValuesInEditState();
+    void failedCommitKeepsTheEditorOpenUntilTheRetryStores_data();
+    void failedCommitKeepsTheEditorOpenUntilTheRetryStores();
     void closeQuestion_data();
     void closeQuestion();
     void novoSavesAndStartsAnotherRecord();
@@ -393,6 +396,60 @@ void DetailGridTest::failedSaveKeepsTheUsersValuesInEditState()
     QCOMPARE(suite->stored(1), QStringLiteral("<none>"));
     QCOMPARE(suite->stored(4), QStringLiteral("Nova"));
     QCOMPARE(suite->stored(2), QStringLiteral("Corretiva"));
+    QVERIFY(responder->messages().isEmpty());
+}
+
+void DetailGridTest::failedCommitKeepsTheEditorOpenUntilTheRetryStores_data()
+{
+    QTest::addColumn<bool>("novo");
+    QTest::addColumn<int>("code");
+
+    QTest::newRow("changed record") << false << 1;
+    QTest::newRow("new record") << true << 4;
+}
+
+// The disk fills up while the save commits: the error shows, nothing is stored, the editor stays open
+// with what was typed. Saved again once there is room, the record is written and only then the
+// editor closes.
+void DetailGridTest::failedCommitKeepsTheEditorOpenUntilTheRetryStores()
+{
+    QFETCH(bool, novo);
+    QFETCH(int, code);
+    // The database opens again, now writing through a disk that can fill up.
+    form.reset();
+    suite.reset();
+    testsupport::FullDisk disk;
+    suite = std::make_unique<Suite>();
+    form = std::make_unique<TF_DetailGridTeste>(suite->query.get());
+    const QString before = suite->stored(code);
+    whileModal(
+        [&] {
+            if (novo) typeInto(form->edtCodigo, QString::number(code));
+            typeInto(form->edtDescricao, QStringLiteral("Gravada depois"));
+            disk.setFull(true);
+            click("B_Grava");
+            disk.setFull(false);
+            QCOMPARE(errors.size(), 1);
+            QVERIFY(form->isVisible());
+            QVERIFY(!suite->database->inTransaction());
+            QCOMPARE(suite->stored(code), before);
+            QCOMPARE(suite->query->state(), db::Query::State::Edit);
+            QCOMPARE(suite->current("DESCRICAO"), QStringLiteral("Gravada depois"));
+            QCOMPARE(form->edtDescricao->text(), QStringLiteral("Gravada depois"));
+
+            click("B_Grava");
+            QCOMPARE(errors.size(), 1);
+            QVERIFY(!form->isVisible());
+        },
+        [&] {
+            if (novo)
+                form->NovoRegistro(*suite->query);
+            else
+                form->AlteraRegistro(*suite->query);
+        });
+    QCOMPARE(suite->stored(code), QStringLiteral("Gravada depois"));
+    QVERIFY(!suite->query->updatesPending());
+    QCOMPARE(suite->query->rowCount(), novo ? 4 : 3);
     QVERIFY(responder->messages().isEmpty());
 }
 

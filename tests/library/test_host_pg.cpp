@@ -6,9 +6,11 @@
 
 #include <libpq-fe.h>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -222,6 +224,101 @@ TEST_F(HostOnServer, APasswordAppearsInNoOutputLogOrTable)
     const QString logged = QString::fromUtf8(logFile.readAll());
     EXPECT_TRUE(logged.contains(QStringLiteral("*BDE*SERVER NAME"))) << logged.left(2000).toStdString();
     EXPECT_FALSE(logged.contains(password)) << logged.left(2000).toStdString();
+}
+
+// Another workstation on the server, named as the host names its session, holding a whole table.
+class Holder
+{
+public:
+    Holder(const QString &conninfo, const char *lock)
+        : m_conn(PQconnectdb((conninfo + QStringLiteral(" application_name=OUTRA@estacao-2")).toUtf8()))
+    {
+        for (const char *sql : {"BEGIN", lock}) {
+            PGresult *result = PQexec(m_conn, sql);
+            EXPECT_EQ(PQresultStatus(result), PGRES_COMMAND_OK) << PQresultErrorMessage(result);
+            PQclear(result);
+        }
+    }
+    ~Holder() { PQfinish(m_conn); }
+
+private:
+    PGconn *m_conn;
+};
+
+// Another workstation holds what the print reads (the orders), or what the print's session clears
+// as it starts (the scratch tables): the print gives up at the bound with a message that names who
+// holds it, ends with status 1 and writes no file.
+TEST_F(HostOnServer, PrintWaitsForAnotherWorkstationOnlyUpToTheBound)
+{
+    const QString holder = QStringLiteral("OUTRA na estação estacao-2, usuário do banco postgres");
+    const struct
+    {
+        const char *name;
+        const char *lock;
+        QString message;
+    } cases[] = {
+        {"orders", "LOCK TABLE kelvo_fro.ordem_servico IN ACCESS EXCLUSIVE MODE",
+         QStringLiteral(
+             "A Ordem de Serviço está em uso por outra estação de trabalho (%1). Nada foi gravado e o "
+             "que foi digitado foi mantido. Tente novamente em alguns instantes.")
+             .arg(holder)},
+        {"scratch tables", "LOCK TABLE kelvo.clausula_in_sessao IN ACCESS EXCLUSIVE MODE",
+         QStringLiteral("Não foi possível preparar a sessão do banco de dados: outra sessão (%1) bloqueia as "
+                        "tabelas de sessão da suíte e a espera passou do limite. Nada foi gravado. Tente "
+                        "novamente em alguns instantes.")
+             .arg(holder)},
+    };
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("os.pdf"));
+        Holder lock(suite->conninfo(), c.lock);
+        const Outcome r = runHost(
+            {QStringLiteral("--db"), suite->conninfo(), QStringLiteral("--print-orders"), QStringLiteral("1"),
+             QStringLiteral("--pdf"), pdf, QStringLiteral("--lock-timeout"), QStringLiteral("300")},
+            environment);
+        EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(pdf));
+    }
+}
+
+// The host names its session on the server after the user and the machine, which is how another
+// workstation that waits for it can tell who holds what it waits for. Seen here while the host's
+// print waits (with a bound long enough to be seen) for a table this test holds.
+TEST_F(HostOnServer, NamesItsSessionAfterTheUserAndTheMachine)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("os.pdf"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    auto lock = std::make_unique<Holder>(suite->conninfo(),
+                                         "LOCK TABLE kelvo_fro.ordem_servico IN ACCESS EXCLUSIVE MODE");
+    QProcess host;
+    host.setProcessEnvironment(environment);
+    host.start(QStringLiteral(HOST_PROGRAM),
+               {QStringLiteral("--db"), suite->conninfo(), QStringLiteral("--user"), QStringLiteral("demo"),
+                QStringLiteral("--print-orders"), QStringLiteral("1"), QStringLiteral("--pdf"), pdf,
+                QStringLiteral("--lock-timeout"), QStringLiteral("600000")});
+    PGconn *observer = PQconnectdb(suite->conninfo().toUtf8());
+    QString name;
+    while (name.isEmpty() && !host.waitForFinished(20)) {
+        PGresult *waiting = PQexec(observer, "SELECT application_name FROM pg_catalog.pg_stat_activity "
+                                             "WHERE wait_event_type = 'Lock'");
+        if (PQresultStatus(waiting) == PGRES_TUPLES_OK && PQntuples(waiting) > 0)
+            name = QString::fromUtf8(PQgetvalue(waiting, 0, 0));
+        PQclear(waiting);
+    }
+    PQfinish(observer);
+    lock.reset();
+    host.waitForFinished(180000);
+    EXPECT_EQ(name, QStringLiteral("DEMO@") + QSysInfo::machineHostName());
+    EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(pdf));
 }
 
 } // namespace

@@ -10,8 +10,11 @@
 #include "platform/ui/RowMarks.h"
 #include "serviceorders/U_OrdemServico.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -272,4 +275,40 @@ inline bool markOrders(TF_OrdemServico *form, const QList<int> &numbers)
         form->marcas()->toggle(n);
     }
     return true;
+}
+
+// While alive, reads and closes every error window once it waits for the user, as a user would.
+class ErrorWindows
+{
+public:
+    ErrorWindows()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible() || modal->objectName() != QLatin1String("F_Erro")) return;
+            if (QApplication::activeWindow() != modal) {
+                modal->activateWindow();
+                return;
+            }
+            const auto *memo = modal->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"));
+            texts << memo->toPlainText();
+            if (memo->verticalScrollBar()->maximum() > 0) scrolled << texts.last();
+            modal->close();
+        });
+        m_timer.start();
+    }
+    QStringList texts;
+    QStringList scrolled; // texts that did not fit their box
+
+private:
+    QTimer m_timer;
+};
+
+// Clicks `button` and returns what the error window showed (empty: none showed).
+inline QString errorShownBy(QAbstractButton *button)
+{
+    ErrorWindows errors;
+    button->click();
+    return errors.texts.join(QLatin1Char('\n'));
 }

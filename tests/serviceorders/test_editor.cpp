@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTabWidget>
+#include <sqlite3.h>
 
 class EditorTest : public QObject, EditorFixture
 {
@@ -19,6 +20,52 @@ class EditorTest : public QObject, EditorFixture
 private slots:
     void init() { QVERIFY(abreTela()); }
     void cleanup() { fechaTela(); }
+
+    // Another workstation writes to the file while this one saves an order: the save gives up once the
+    // host's busy timeout has passed, with the message (the engine cannot tell who writes), nothing is
+    // stored and the editor keeps what was typed; once the other is done, saving again stores it and
+    // closes the editor.
+    void saveWhileAnotherWorkstationWritesEndsWithTheMessage()
+    {
+        sqlite3_busy_timeout(fixture.host->handle.get(), 300); // the host's bound, short for the test
+        sqlite3 *other = nullptr;
+        QCOMPARE(sqlite3_open(fixture.host->path.toUtf8().constData(), &other), SQLITE_OK);
+        const auto closeOther = qScopeGuard([other] { sqlite3_close(other); });
+        QString shown, retry;
+        QVariant typed;
+        QString stored;
+        bool open = false, closed = false;
+        whenModal(kEditor, [&](QWidget *) {
+            auto *grava = editor->findChild<QToolButton *>(QStringLiteral("B_Grava"));
+            form->MainTable->fieldByName(QStringLiteral("CODIGO_SOLICITANTE")).setValue(302);
+            QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+            shown = errorShownBy(grava);
+            open = editor->isVisible();
+            typed = form->MainTable->fieldByName(QStringLiteral("CODIGO_SOLICITANTE")).value();
+            stored = fixture.orderRow(1);
+            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+            retry = errorShownBy(grava);
+            closed = !editor->isVisible();
+            if (!closed) editor->hide();
+        });
+        const QString before = fixture.orderRow(1);
+        QVERIFY(focusOrder(form, 1));
+        form->B_Altera->click();
+        QCOMPARE(shown,
+                 QStringLiteral("A Ordem de Serviço está em uso por outra estação de trabalho. Nada foi "
+                                "gravado e o que foi digitado foi mantido. Tente novamente em alguns "
+                                "instantes."));
+        QVERIFY(open);
+        QCOMPARE(typed.toInt(), 302);
+        QCOMPARE(stored, before);
+        QCOMPARE(retry, QString());
+        QVERIFY(closed);
+        QCOMPARE(fixture
+                     .value(QStringLiteral("SELECT codigo_solicitante FROM kelvo_fro.ordem_servico WHERE "
+                                           "sequencial_ordem_servico = 1"))
+                     .toInt(),
+                 302);
+    }
 
     // The whole road by keyboard: a new order, its header typed, a plan item added (which saves the
     // order first), the order saved.

@@ -19,41 +19,33 @@ namespace {
 
 const QString kSequencial = QStringLiteral("SEQUENCIAL_ORDEM_SERVICO");
 
-// While alive, reads and closes every error window once it waits for the user, as a user would.
-class ErrorWindows
+// A session of its own on the server, outside the library: another workstation (named as the host
+// names its session) that holds rows or tables, or the administrator changing the schema.
+class ServerSession
 {
 public:
-    ErrorWindows()
+    explicit ServerSession(const QString &conninfo)
+        : m_conn(PQconnectdb((conninfo + QStringLiteral(" application_name=OUTRA@estacao-2")).toUtf8()))
     {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (!modal || !modal->isVisible() || modal->objectName() != QLatin1String("F_Erro")) return;
-            if (QApplication::activeWindow() != modal) {
-                modal->activateWindow();
-                return;
-            }
-            const auto *memo = modal->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"));
-            texts << memo->toPlainText();
-            if (memo->verticalScrollBar()->maximum() > 0) scrolled << texts.last();
-            modal->close();
-        });
-        m_timer.start();
     }
-    QStringList texts;
-    QStringList scrolled; // texts that did not fit their box
+    ~ServerSession() { PQfinish(m_conn); }
+    void run(const char *sql)
+    {
+        PGresult *result = PQexec(m_conn, sql);
+        const ExecStatusType status = PQresultStatus(result);
+        const QString message = QString::fromUtf8(PQresultErrorMessage(result));
+        PQclear(result);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) QFAIL(qPrintable(message));
+    }
 
 private:
-    QTimer m_timer;
+    PGconn *m_conn;
 };
 
-// Clicks `button` and returns what the error window showed (empty: none showed).
-QString errorShownBy(QAbstractButton *button)
-{
-    ErrorWindows errors;
-    button->click();
-    return errors.texts.join(QLatin1Char('\n'));
-}
+const QString kEmUso = QStringLiteral(
+    "A Ordem de Serviço está em uso por outra estação de trabalho (OUTRA na estação estacao-2, usuário do "
+    "banco postgres). Nada foi gravado e o que foi digitado foi mantido. Tente novamente em alguns "
+    "instantes.");
 
 } // namespace
 
@@ -103,6 +95,14 @@ private slots:
         other().execute(QStringLiteral("DELETE FROM kelvo_fro.portaria WHERE id_portaria = 9001"));
         connection = db::postgres::PgConnection::open(suite->conninfo(), QStringLiteral("DEMO"));
         session = HostSession{"postgresql", connection->nativeHandle()};
+        {
+            // The host's bound on waits for another workstation's locks, short for the tests.
+            db::Database host(QStringLiteral("Host"));
+            host.attach(session);
+            host.execute(QStringLiteral("INSERT INTO kelvo.kelvo_session (name, c_value, n_value) "
+                                        "VALUES ('*BDE*LOCK TIMEOUT', '300', 1)"));
+            host.detach();
+        }
         fixture.openOn(session, other());
         form = fixture.show();
         QVERIFY(form);
@@ -249,6 +249,130 @@ private slots:
                                            "sequencial_ordem_servico = 1"))
                      .toInt(),
                  302);
+    }
+
+    void failedCommitIsSavedByTheRetry_data()
+    {
+        QTest::addColumn<bool>("novo");
+        QTest::newRow("changed order") << false;
+        QTest::newRow("new order") << true;
+    }
+
+    // A deferred rule of the server refuses the save at commit: the error shows, nothing is stored,
+    // the editor stays with what was typed. Once the rule lets it pass, saving again writes the order
+    // and only then the editor closes.
+    void failedCommitIsSavedByTheRetry()
+    {
+        QFETCH(bool, novo);
+        ServerSession admin(suite->conninfo());
+        admin.run("CREATE TABLE IF NOT EXISTS kelvo_fro.recusa_confirmacao (motivo text)");
+        admin.run(
+            "CREATE OR REPLACE FUNCTION kelvo_fro.confere_confirmacao() RETURNS trigger LANGUAGE plpgsql "
+            "AS $$ BEGIN IF EXISTS (SELECT 1 FROM kelvo_fro.recusa_confirmacao) THEN "
+            "RAISE EXCEPTION 'Confirmação recusada pelo servidor'; END IF; RETURN NULL; END $$");
+        admin.run("DROP TRIGGER IF EXISTS confere_confirmacao ON kelvo_fro.ordem_servico");
+        admin.run("CREATE CONSTRAINT TRIGGER confere_confirmacao AFTER INSERT OR UPDATE ON "
+                  "kelvo_fro.ordem_servico DEFERRABLE INITIALLY DEFERRED FOR EACH ROW "
+                  "EXECUTE FUNCTION kelvo_fro.confere_confirmacao()");
+        const auto dropRule = qScopeGuard([&] {
+            ServerSession(suite->conninfo())
+                .run("DROP TRIGGER IF EXISTS confere_confirmacao ON kelvo_fro.ordem_servico");
+        });
+        const int number = novo ? 7 : 1;
+        const QString solicitante =
+            QStringLiteral("SELECT codigo_solicitante FROM kelvo_fro.ordem_servico WHERE "
+                           "sequencial_ordem_servico = %1")
+                .arg(number);
+        if (!novo) QVERIFY(focusOrder(form, 1));
+        QString refusal, retry;
+        QVariant typed, storedAfterRefusal;
+        bool openAfterRefusal = false, openAfterRetry = true;
+        whenModal(QStringLiteral("F_OrdemServicoDetalhe"), [&](QWidget *editor) {
+            if (novo) ordemValida(*form->MainTable);
+            form->MainTable->fieldByName(QStringLiteral("CODIGO_SOLICITANTE")).setValue(302);
+            auto *grava = editor->findChild<QToolButton *>(QStringLiteral("B_Grava"));
+            ServerSession(suite->conninfo()).run("INSERT INTO kelvo_fro.recusa_confirmacao VALUES ('teste')");
+            refusal = errorShownBy(grava);
+            openAfterRefusal = editor->isVisible();
+            typed = form->MainTable->fieldByName(QStringLiteral("CODIGO_SOLICITANTE")).value();
+            storedAfterRefusal = otherValue(solicitante);
+            ServerSession(suite->conninfo()).run("DELETE FROM kelvo_fro.recusa_confirmacao");
+            retry = errorShownBy(grava);
+            openAfterRetry = editor->isVisible();
+            if (editor->isVisible()) editor->close();
+        });
+        {
+            ui::MessageResponder responder(answerNo);
+            (novo ? form->B_Novo : form->B_Altera)->click();
+        }
+        QVERIFY2(refusal.contains(QStringLiteral("Confirmação recusada pelo servidor")), qPrintable(refusal));
+        QVERIFY(openAfterRefusal);
+        QCOMPARE(typed.toInt(), 302);
+        QCOMPARE(storedAfterRefusal.isNull() ? -1 : storedAfterRefusal.toInt(), novo ? -1 : 300);
+        QCOMPARE(retry, QString());
+        QVERIFY(!openAfterRetry);
+        QCOMPARE(otherValue(solicitante).toInt(), 302);
+        QCOMPARE(PQtransactionStatus(static_cast<PGconn *>(connection->nativeHandle())), PQTRANS_IDLE);
+    }
+
+    // Another workstation holds order 1 while this one saves it: the save gives up at the bound with
+    // the message naming who holds it, writes nothing and keeps what was typed; once the other lets go,
+    // saving again writes it.
+    void saveOfAnOrderHeldElsewhereEndsAtTheBound()
+    {
+        QVERIFY(focusOrder(form, 1));
+        QString shown, retry;
+        QVariant typed, stored;
+        bool open = false;
+        whenModal(QStringLiteral("F_OrdemServicoDetalhe"), [&](QWidget *editor) {
+            form->MainTable->fieldByName(QStringLiteral("CODIGO_SOLICITANTE")).setValue(302);
+            auto *grava = editor->findChild<QToolButton *>(QStringLiteral("B_Grava"));
+            {
+                ServerSession holder(suite->conninfo());
+                holder.run("BEGIN");
+                holder.run(
+                    "SELECT 1 FROM kelvo_fro.ordem_servico WHERE sequencial_ordem_servico = 1 FOR UPDATE");
+                shown = errorShownBy(grava);
+                open = editor->isVisible();
+                typed = form->MainTable->fieldByName(QStringLiteral("CODIGO_SOLICITANTE")).value();
+                stored = otherValue(QStringLiteral("SELECT codigo_solicitante FROM kelvo_fro.ordem_servico "
+                                                   "WHERE sequencial_ordem_servico = 1"));
+            }
+            retry = errorShownBy(grava);
+            if (editor->isVisible()) editor->close();
+        });
+        {
+            ui::MessageResponder responder(answerNo);
+            form->B_Altera->click();
+        }
+        QCOMPARE(shown, kEmUso);
+        QVERIFY(open);
+        QCOMPARE(typed.toInt(), 302);
+        QCOMPARE(stored.toInt(), 300);
+        QCOMPARE(retry, QString());
+        QCOMPARE(otherValue(QStringLiteral("SELECT codigo_solicitante FROM kelvo_fro.ordem_servico WHERE "
+                                           "sequencial_ordem_servico = 1"))
+                     .toInt(),
+                 302);
+    }
+
+    // Another workstation holds the whole table of orders: a refresh gives up at the bound with the
+    // message naming who holds it, and the screen stays; once the other lets go, the list comes back.
+    void refreshOfATableHeldElsewhereEndsAtTheBound()
+    {
+        const QList<int> before = shownNumbers(form);
+        QVERIFY(!before.isEmpty());
+        QString shown;
+        {
+            ServerSession holder(suite->conninfo());
+            holder.run("BEGIN");
+            holder.run("LOCK TABLE kelvo_fro.ordem_servico IN ACCESS EXCLUSIVE MODE");
+            shown = errorShownBy(form->B_Localiza);
+        }
+        QCOMPARE(shown, kEmUso);
+        QVERIFY(form->isVisible());
+        QCOMPARE(errorShownBy(form->B_Localiza), QString());
+        QCOMPARE(shownNumbers(form), before);
     }
 
     // The server ends the workbench's connection while an order is being edited: the save, the

@@ -275,6 +275,124 @@ TEST_F(PgConnectionTest, ARowLockedElsewhereIsBusy)
     EXPECT_EQ(connection->execute(statement(lock + QStringLiteral(" NOWAIT")), {}).rows.size(), 1u);
 }
 
+// Another workstation, named as the host names its session, holding a row or a whole table.
+class Holder
+{
+public:
+    explicit Holder(const QString &conninfo)
+        : m_conn(PQconnectdb((conninfo + QStringLiteral(" application_name=OUTRA@estacao-2")).toUtf8()))
+    {
+    }
+    ~Holder() { PQfinish(m_conn); }
+    bool run(const char *sql)
+    {
+        PGresult *result = PQexec(m_conn, sql);
+        const bool ok =
+            PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
+        PQclear(result);
+        return ok;
+    }
+
+private:
+    PGconn *m_conn;
+};
+
+const QString kHolder = QStringLiteral("OUTRA na estação estacao-2, usuário do banco postgres");
+
+// A statement that waits for what another session holds gives up at the connection's bound, with the
+// message naming who holds it, inside a transaction (which it ends: nothing of it is kept) or on its
+// own. The bound stays with the library's work: the session's own setting is what it was.
+TEST_F(PgConnectionTest, LockWaitEndsAtTheBoundNamingTheHolder)
+{
+    struct Case
+    {
+        const char *name;
+        const char *hold;
+        const char *statement;
+        bool inTransaction;
+    };
+    const Case cases[] = {
+        {"row, on its own", "SELECT 1 FROM kelvo_fis.empresa WHERE codigo_empresa = 1 FOR UPDATE",
+         "UPDATE kelvo_fis.empresa SET razao_social = razao_social WHERE codigo_empresa = 1", false},
+        {"row, in a transaction", "UPDATE kelvo_fis.empresa SET razao_social = razao_social",
+         "SELECT 1 FROM kelvo_fis.empresa WHERE codigo_empresa = 1 FOR UPDATE", true},
+        {"table, on its own", "LOCK TABLE kelvo_fis.empresa IN ACCESS EXCLUSIVE MODE",
+         "SELECT COUNT(*) FROM kelvo_fis.empresa", false},
+        {"table, in a transaction", "LOCK TABLE kelvo_fis.empresa IN SHARE MODE",
+         "UPDATE kelvo_fis.empresa SET razao_social = razao_social", true},
+    };
+    connection->setLockWait({200, {}});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Holder holder(server->conninfo(QStringLiteral("suite")));
+        ASSERT_TRUE(holder.run("BEGIN"));
+        ASSERT_TRUE(holder.run(c.hold));
+        if (c.inTransaction) {
+            connection->begin();
+            connection->execute(statement(QStringLiteral("INSERT INTO t (ID) VALUES (1)")), {});
+        }
+        try {
+            connection->execute(statement(QString::fromUtf8(c.statement)), {});
+            ADD_FAILURE() << "the statement went through";
+        } catch (const db::LockTimeout &error) {
+            EXPECT_EQ(error.holders(), kHolder);
+            EXPECT_EQ(
+                error.message(),
+                QStringLiteral("Os dados estão em uso por outra estação de trabalho (%1). Nada foi gravado "
+                               "e o que foi digitado foi mantido. Tente novamente em alguns instantes.")
+                    .arg(kHolder));
+        }
+        EXPECT_FALSE(connection->inTransaction());
+        EXPECT_EQ(
+            connection->execute(statement(QStringLiteral("SELECT COUNT(*) FROM t")), {}).rows[0][0].toInt(),
+            0);
+        PGresult *setting = PQexec(static_cast<PGconn *>(connection->nativeHandle()), "SHOW lock_timeout");
+        EXPECT_STREQ(PQgetvalue(setting, 0, 0), "0") << "the session's own setting";
+        PQclear(setting);
+        ASSERT_TRUE(holder.run("ROLLBACK"));
+        EXPECT_NO_THROW(connection->execute(statement(QString::fromUtf8(c.statement)), {}));
+    }
+}
+
+// The set-up of a session deletes what ended sessions left in the scratch tables: a wait there on
+// another session's lock, or the server's own time limit on a command, says what happened.
+TEST_F(PgConnectionTest, SetUpThatWaitsTooLongSaysWhatHappened)
+{
+    struct Case
+    {
+        const char *name;
+        const char *options; // of the connection string
+        int bound;
+        QString message;
+    };
+    const Case cases[] = {
+        {"bound of the layer", "", 200,
+         QStringLiteral("Não foi possível preparar a sessão do banco de dados: outra sessão (%1) bloqueia as "
+                        "tabelas de sessão da suíte e a espera passou do limite. Nada foi gravado. Tente "
+                        "novamente em alguns instantes.")
+             .arg(kHolder)},
+        {"statement timeout of the server", " options='-c statement_timeout=200'", 600000,
+         QStringLiteral(
+             "Não foi possível preparar a sessão do banco de dados: o servidor cancelou a limpeza das "
+             "sessões encerradas antes do fim (tempo limite de comando do servidor). Nada foi gravado. "
+             "Tente novamente em alguns instantes.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Holder holder(server->conninfo(QStringLiteral("suite")));
+        ASSERT_TRUE(holder.run("BEGIN"));
+        ASSERT_TRUE(holder.run("LOCK TABLE kelvo.kelvo_session_sessao IN ACCESS EXCLUSIVE MODE"));
+        try {
+            PgConnection::open(server->conninfo(QStringLiteral("suite")) + QString::fromUtf8(c.options),
+                               QStringLiteral("DEMO"), c.bound);
+            ADD_FAILURE() << "the session was set up";
+        } catch (const db::Error &error) {
+            EXPECT_EQ(error.message(), c.message);
+            EXPECT_EQ(error.kind(), db::Error::Kind::Busy);
+        }
+    }
+}
+
 TEST_F(PgConnectionTest, SavepointsAndTransactions)
 {
     connection->begin();

@@ -12,13 +12,26 @@
 
 namespace db {
 
+QString LockWait::messageFor(const QString &holders) const
+{
+    if (message) return message(holders);
+    return QStringLiteral("Os dados estão em uso por outra estação de trabalho%1. Nada foi gravado e o que "
+                          "foi digitado foi mantido. Tente novamente em alguns instantes.")
+        .arg(holders.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(holders));
+}
+
+void Connection::raiseLockTimeout(const QString &sql, const QString &holders) const
+{
+    throw LockTimeout(m_lockWait.messageFor(holders), sql, holders);
+}
+
 std::unique_ptr<Connection> openConnection(const ConnectionOptions &options)
 {
     QString server = options.server.trimmed();
     // "postgresql://..." is a libpq URI as it stands; "postgresql:CONNINFO" carries a connection string.
     if (server.startsWith(QLatin1String("postgresql:"), Qt::CaseInsensitive) ||
         server.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive))
-        return postgres::PgConnection::open(postgresConninfo(server), options.user);
+        return postgres::PgConnection::open(postgresConninfo(server), options.user, options.lockTimeoutMs);
     if (server.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive)) server = server.mid(7);
     if (server.isEmpty())
         throw ConnectionLost(QStringLiteral("Banco de dados não informado (parâmetro SERVER NAME)."));

@@ -3,6 +3,7 @@
 #include "platform/db/OracleBridge.h"
 #include "platform/db/PackedRow.h"
 
+#include <functional>
 #include <memory>
 #include <QString>
 #include <QVariant>
@@ -50,6 +51,21 @@ protected:
     QVector<ResultColumn> m_columns;
 };
 
+// How long a statement of the layer waits for a lock that another session holds, unless the
+// parameter "LOCK TIMEOUT" of the database (milliseconds) says otherwise.
+inline constexpr int kDefaultLockTimeoutMs = 5000;
+
+// The bound on those waits and what the user reads when one ends (LockTimeout).
+struct LockWait
+{
+    int timeoutMs = kDefaultLockTimeoutMs; // 0: no bound of the layer's own
+    // `holders` names who holds the lock ("DEMO na estação oficina-02, usuário do banco kelvo"),
+    // empty where the engine cannot tell. Unset: a message in general terms.
+    std::function<QString(const QString &holders)> message;
+
+    QString messageFor(const QString &holders) const;
+};
+
 // One session on an engine. Values are bound in the order of EngineStatement::parameters.
 // Engines follow Oracle's rules at the boundary: an empty text is NULL, both ways.
 class Connection
@@ -82,20 +98,35 @@ public:
     bool ownsHandle() const { return m_owned; }
     virtual void *nativeHandle() const = 0;
 
+    // The bound on lock waits of the statements and transactions run through this connection. An
+    // adopted session keeps its own settings otherwise: the bound goes only where this connection
+    // can scope it to its own work.
+    void setLockWait(LockWait wait)
+    {
+        m_lockWait = std::move(wait);
+        lockWaitChanged();
+    }
+    const LockWait &lockWait() const { return m_lockWait; }
+
 protected:
     explicit Connection(bool ownsHandle) : m_owned(ownsHandle) {}
     // Runs a statement of the engine's own that takes no values and returns no rows, counted and logged.
     virtual void run(const QString &sql) = 0;
+    virtual void lockWaitChanged() {}
+    // A wait on another session's lock ended (see LockWait).
+    [[noreturn]] void raiseLockTimeout(const QString &sql, const QString &holders) const;
 
 private:
     bool m_owned;
+    LockWait m_lockWait;
 };
 
 struct ConnectionOptions
 {
     QString server; // "sqlite:FILE", a plain file path (SQLite), "postgresql://..." or "postgresql:CONNINFO"
     QString user;
-    QString password; // never logged
+    QString password;                          // never logged
+    int lockTimeoutMs = kDefaultLockTimeoutMs; // bounds the session's set-up too
 };
 
 std::unique_ptr<Connection> openConnection(const ConnectionOptions &options);

@@ -44,6 +44,30 @@ Database &Database::byName(const QString &databaseName)
     throw Error(QStringLiteral("Banco de dados \"%1\" não encontrado.").arg(databaseName));
 }
 
+void Database::setParams(const QStringList &lines)
+{
+    m_params = lines;
+    applyLockWait();
+}
+
+int Database::lockTimeoutMs() const
+{
+    bool ok = false;
+    const int milliseconds = param(QStringLiteral("LOCK TIMEOUT")).trimmed().toInt(&ok);
+    return ok && milliseconds > 0 ? milliseconds : kDefaultLockTimeoutMs;
+}
+
+void Database::setLockWaitMessage(std::function<QString(const QString &holders)> message)
+{
+    m_lockWaitMessage = std::move(message);
+    applyLockWait();
+}
+
+void Database::applyLockWait()
+{
+    if (m_connection) m_connection->setLockWait({lockTimeoutMs(), m_lockWaitMessage});
+}
+
 QString Database::param(const QString &name) const
 {
     for (const QString &line : m_params) {
@@ -60,6 +84,7 @@ void Database::attach(const HostSession &session)
     m_connection.reset();
     m_rollbackHooks.clear();
     m_connection = adoptConnection(session);
+    applyLockWait();
     m_translations.clear();
     emit connectionChanged();
 }
@@ -86,7 +111,9 @@ void Database::open()
     options.server = param(QStringLiteral("SERVER NAME"));
     options.user = param(QStringLiteral("USER NAME"));
     options.password = param(QStringLiteral("PASSWORD"));
+    options.lockTimeoutMs = lockTimeoutMs();
     m_connection = openConnection(options);
+    applyLockWait();
     m_translations.clear();
     emit connectionChanged();
     if (afterConnect) {
@@ -128,6 +155,8 @@ void Database::startTransaction()
     Connection &c = connection();
     if (c.inTransaction()) throw Error(QStringLiteral("Já existe uma transação em andamento."));
     finishCursors();
+    // The engine ended the last transaction without a commit of ours: what it wrote is not stored.
+    if (!m_rollbackHooks.empty()) finishTransaction(false);
     c.begin();
 }
 
@@ -135,7 +164,18 @@ void Database::commit()
 {
     Connection &c = connection();
     finishCursors();
-    if (c.inTransaction()) c.commit();
+    try {
+        if (c.inTransaction()) c.commit();
+    } catch (...) {
+        // A commit that failed stored nothing: the transaction goes (the engine may have ended it
+        // already) and the caches it wrote are pending again, so that saving again writes them.
+        try {
+            if (c.inTransaction()) c.rollback();
+        } catch (...) {
+        }
+        finishTransaction(false);
+        throw;
+    }
     finishTransaction(true);
 }
 
@@ -195,10 +235,7 @@ void Database::atomically(const std::function<void()> &work)
     }
     --m_savepointDepth;
     c.releaseSavepoint(name);
-    if (ownTransaction) {
-        if (c.inTransaction()) c.commit();
-        finishTransaction(true);
-    }
+    if (ownTransaction) commit(); // a failed commit leaves no transaction open
 }
 
 const Translation &Database::translation(const QString &oracleSql)

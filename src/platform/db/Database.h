@@ -35,8 +35,17 @@ public:
 
     // Parameter list: lines "NAME=value".
     QStringList params() const { return m_params; }
-    void setParams(const QStringList &lines) { m_params = lines; }
+    void setParams(const QStringList &lines);
     QString param(const QString &name) const; // empty when missing
+
+    // How long a statement waits for a lock another session holds: the parameter "LOCK TIMEOUT" in
+    // milliseconds, kDefaultLockTimeoutMs when missing or not a positive number. Bounds the
+    // transactions this database begins and the statements it runs outside them, not the rest of a
+    // host's session (see LockWait).
+    int lockTimeoutMs() const;
+    // What the user reads when such a wait ends; `holders` names who holds the lock where the engine
+    // can tell. Unset: a message in general terms.
+    void setLockWaitMessage(std::function<QString(const QString &holders)> message);
 
     void attach(const HostSession &session);
     void detach();
@@ -87,9 +96,11 @@ signals:
 
 private:
     void finishTransaction(bool committed);
+    void applyLockWait();
 
     QString m_name;
     QStringList m_params;
+    std::function<QString(const QString &holders)> m_lockWaitMessage;
     std::unique_ptr<Connection> m_connection;
     QHash<QString, Translation> m_translations; // for m_connection's dialect
     QList<QPointer<Query>> m_dataSets;

@@ -45,6 +45,21 @@ using SyntaxError = ErrorOfKind<Error::Kind::Syntax>;
 using ConstraintViolation = ErrorOfKind<Error::Kind::Constraint>;
 // Another session holds what the statement needs (busy or locked); trying again later may succeed.
 using Busy = ErrorOfKind<Error::Kind::Busy>;
+// A statement waited for a lock of another session longer than the session's bound allows and gave
+// up, writing nothing. The message is what the user reads; holders() names who held the lock, where
+// the engine can tell.
+class LockTimeout : public Busy
+{
+public:
+    LockTimeout(QString message, QString statement, QString holders)
+        : Busy(std::move(message), std::move(statement)), m_holders(std::move(holders))
+    {
+    }
+    const QString &holders() const { return m_holders; }
+
+private:
+    QString m_holders;
+};
 // The database cannot be reached, opened or read.
 using ConnectionLost = ErrorOfKind<Error::Kind::Connection>;
 // A value does not fit the type or the place it is given to.

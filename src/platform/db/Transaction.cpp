@@ -13,9 +13,11 @@ Transaction::~Transaction()
 {
     if (m_finished) return;
     // Runs while an exception unwinds: the failure that brought us here is the one to report, so a
-    // second one from the rollback is dropped.
+    // second one from the rollback is dropped. The engine may have ended the transaction itself (a
+    // failed commit, a lock wait given up, a lost connection): the caches it wrote are made pending
+    // again all the same.
     try {
-        if (m_database.inTransaction()) m_database.rollback();
+        if (m_database.isConnected()) m_database.rollback();
     } catch (...) {
     }
 }

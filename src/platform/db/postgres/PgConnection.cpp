@@ -46,6 +46,83 @@ QString lossReason(const PGconn *conn, const PGresult *result)
     return reason.size() > 80 ? reason.left(77) + QStringLiteral("...") : reason;
 }
 
+bool succeeded(const PGresult *result)
+{
+    const ExecStatusType status = PQresultStatus(result);
+    return result && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK);
+}
+
+QByteArray sqlState(const PGresult *result)
+{
+    return result ? QByteArray(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QByteArray();
+}
+
+// lock_not_available: a wait on another session's lock reached lock_timeout (or NOWAIT found it taken).
+bool isLockTimeout(const PGresult *result)
+{
+    return sqlState(result) == "55P03";
+}
+
+// Who the host's sessions are: "USER@MACHINE" as application_name, the login role, the address.
+QString describeHolders(const PGresult *result)
+{
+    QStringList holders;
+    for (int row = 0; row < PQntuples(result); ++row) {
+        const QString user = QString::fromUtf8(PQgetvalue(result, row, 0));
+        const QString application = QString::fromUtf8(PQgetvalue(result, row, 1)).trimmed();
+        const QString address = QString::fromUtf8(PQgetvalue(result, row, 2));
+        QString who;
+        const int at = application.indexOf(QLatin1Char('@'));
+        if (at > 0 && at < application.size() - 1)
+            who = QStringLiteral("%1 na estação %2").arg(application.left(at), application.mid(at + 1));
+        else if (!application.isEmpty())
+            who = application;
+        else if (!address.isEmpty())
+            who = QStringLiteral("estação %1").arg(address);
+        const QString login = QStringLiteral("usuário do banco %1").arg(user);
+        holders << (who.isEmpty() ? login : who + QStringLiteral(", ") + login);
+    }
+    holders.removeDuplicates();
+    return holders.join(QStringLiteral("; "));
+}
+
+// Other sessions with a lock on a table of this database: on `table` any lock but a reader's, or,
+// with no table, a lock that keeps others from reading or writing a whole table.
+QString holdersOf(PGconn *conn, const QString &table)
+{
+    const QByteArray name = table.toUtf8();
+    const char *values[] = {name.constData()};
+    Result result(
+        PQexecParams(conn,
+                     "SELECT DISTINCT a.usename, a.application_name, pg_catalog.host(a.client_addr) "
+                     "FROM pg_catalog.pg_locks l JOIN pg_catalog.pg_stat_activity a ON a.pid = l.pid "
+                     "WHERE l.granted AND l.pid <> pg_catalog.pg_backend_pid() "
+                     "AND l.locktype = 'relation' AND l.database = (SELECT d.oid FROM "
+                     "pg_catalog.pg_database d WHERE d.datname = pg_catalog.current_database()) "
+                     "AND CASE WHEN $1 = '' THEN l.mode IN ('ShareLock', 'ShareRowExclusiveLock', "
+                     "'ExclusiveLock', 'AccessExclusiveLock') "
+                     "ELSE l.mode <> 'AccessShareLock' AND l.relation IN "
+                     "(SELECT c.oid FROM pg_catalog.pg_class c WHERE c.relname = $1) END "
+                     "ORDER BY 1, 2, 3",
+                     1, nullptr, values, nullptr, nullptr, 0),
+        &PQclear);
+    return PQresultStatus(result.get()) == PGRES_TUPLES_OK ? describeHolders(result.get()) : QString();
+}
+
+// The sessions that hold what a statement gave up waiting for, from the server's lock and activity
+// views. A wait on a row names the row's table in the failure's context: whoever locks or changes
+// rows of it. A wait on a whole table names nothing. Empty when the server cannot tell.
+QString lockHolders(PGconn *conn, const PGresult *failed)
+{
+    const QString context = QString::fromUtf8(failed ? PQresultErrorField(failed, PG_DIAG_CONTEXT) : nullptr);
+    static const QRegularExpression quoted(QStringLiteral("\"([^\"]+)\""));
+    QString table;
+    for (auto it = quoted.globalMatch(context); it.hasNext();)
+        table = it.next().captured(1);
+    const QString holders = table.isEmpty() ? QString() : holdersOf(conn, table);
+    return holders.isEmpty() ? holdersOf(conn, {}) : holders;
+}
+
 [[noreturn]] void fail(PGconn *conn, const PGresult *result, const QString &sql)
 {
     if (PQstatus(conn) == CONNECTION_BAD)
@@ -304,7 +381,7 @@ PgConnection::~PgConnection()
     if (ownsHandle()) PQfinish(m_conn);
 }
 
-void PgConnection::prepareSession(pg_conn *handle, const QString &user)
+void PgConnection::prepareSession(pg_conn *handle, const QString &user, int lockTimeoutMs)
 {
     const char *values[] = {nullptr};
     const QByteArray name = user.trimmed().toUpper().toUtf8();
@@ -321,14 +398,55 @@ void PgConnection::prepareSession(pg_conn *handle, const QString &user)
         raise(QStringLiteral("Não foi possível preparar a sessão do banco de dados: %1")
                   .arg(serverMessage(handle, result.get())),
               {}, Error::Kind::Connection);
-    Result cleanup(PQexec(handle, "SELECT compat.limpa_sessoes_encerradas()"), &PQclear);
-    if (PQresultStatus(cleanup.get()) != PGRES_TUPLES_OK)
-        raise(QStringLiteral("O banco de dados não contém a suíte: %1")
-                  .arg(serverMessage(handle, cleanup.get())),
+    // The clean-up deletes other sessions' rows and so may wait for their locks: as long as the bound.
+    const QByteArray cleanup = lockTimeoutMs > 0
+                                   ? "BEGIN; SET LOCAL lock_timeout = " + QByteArray::number(lockTimeoutMs) +
+                                         "; SELECT compat.limpa_sessoes_encerradas(); COMMIT"
+                                   : QByteArray("SELECT compat.limpa_sessoes_encerradas()");
+    Result cleaned(PQexec(handle, cleanup.constData()), &PQclear);
+    if (succeeded(cleaned.get())) return;
+    if (inFailedTransaction(handle)) Result(PQexec(handle, "ROLLBACK"), &PQclear);
+    const QByteArray state = sqlState(cleaned.get());
+    const QString message = serverMessage(handle, cleaned.get());
+    if (isLockTimeout(cleaned.get())) {
+        const QString holders = lockHolders(handle, cleaned.get());
+        raise(
+            QStringLiteral("Não foi possível preparar a sessão do banco de dados: outra sessão%1 bloqueia as "
+                           "tabelas de sessão da suíte e a espera passou do limite. Nada foi gravado. Tente "
+                           "novamente em alguns instantes.")
+                .arg(holders.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(holders)),
+            {}, Error::Kind::Busy);
+    }
+    if (state == "57014") // query_canceled: the server's statement_timeout, or a cancel
+        raise(QStringLiteral(
+                  "Não foi possível preparar a sessão do banco de dados: o servidor cancelou a limpeza "
+                  "das sessões encerradas antes do fim (tempo limite de comando do servidor). Nada "
+                  "foi gravado. Tente novamente em alguns instantes."),
+              {}, Error::Kind::Busy);
+    // A schema, table or function the suite would have is missing.
+    if (state == "3F000" || state == "42P01" || state == "42883")
+        raise(QStringLiteral("O banco de dados não contém a suíte: %1").arg(message), {},
+              Error::Kind::Connection);
+    raise(QStringLiteral("Não foi possível preparar a sessão do banco de dados: %1").arg(message), {},
+          Error::Kind::Connection);
+}
+
+void PgConnection::nameSession(pg_conn *handle, const QString &name)
+{
+    // The server keeps printable ASCII of it only, up to 63 bytes.
+    const QByteArray text = name.toUtf8();
+    const char *values[] = {text.constData()};
+    Result result(PQexecParams(handle, "SELECT pg_catalog.set_config('application_name', $1, false)", 1,
+                               nullptr, values, nullptr, nullptr, 0),
+                  &PQclear);
+    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+        raise(QStringLiteral("Não foi possível identificar a sessão do banco de dados: %1")
+                  .arg(serverMessage(handle, result.get())),
               {}, Error::Kind::Connection);
 }
 
-std::unique_ptr<PgConnection> PgConnection::open(const QString &conninfo, const QString &user)
+std::unique_ptr<PgConnection> PgConnection::open(const QString &conninfo, const QString &user,
+                                                 int lockTimeoutMs)
 {
     PGconn *conn = PQconnectdb(conninfo.toUtf8().constData());
     std::unique_ptr<PgConnection> connection(new PgConnection(conn, true));
@@ -339,7 +457,8 @@ std::unique_ptr<PgConnection> PgConnection::open(const QString &conninfo, const 
                                         : QStringLiteral("sem memória")),
                           connectionSecrets(conninfo)),
               {}, Error::Kind::Connection);
-    prepareSession(conn, user);
+    prepareSession(conn, user, lockTimeoutMs);
+    connection->setLockWait({lockTimeoutMs, {}});
     return connection;
 }
 
@@ -370,9 +489,9 @@ PgConnection::Result PgConnection::exec(const EngineStatement &statement, const 
     const bool reuse = statement.kind == EngineStatement::Kind::Select;
     auto send = [&]() {
         if (reuse) return runPrepared(sql, types, data.data(), lengths.data(), formats.data());
-        return Result(PQexecParams(m_conn, sql.constData(), count, types.data(), data.data(), lengths.data(),
-                                   formats.data(), 0),
-                      &PQclear);
+        return std::move(submit({{Step::Params, nullptr, sql.constData(), count, types.data(), data.data(),
+                                  lengths.data(), formats.data()}})
+                             .front());
     };
     Result result = send();
     ExecStatusType status = PQresultStatus(result.get());
@@ -397,7 +516,7 @@ PgConnection::Result PgConnection::exec(const EngineStatement &statement, const 
             types[size_t(i)] = 0;
         }
     }
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) fail(m_conn, result.get(), statement.sql);
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) failed(result.get(), statement.sql);
     return result;
 }
 
@@ -422,20 +541,26 @@ PgConnection::Result PgConnection::runPrepared(const QByteArray &sql, const std:
             if (m_preparedOrder.size() >= kPreparedLimit) forget(m_preparedOrder.first());
             m_prepared.insert(key, QByteArray());
             m_preparedOrder << key;
-            return Result(
-                PQexecParams(m_conn, sql.constData(), count, types.data(), values, lengths, formats, 0),
-                &PQclear);
+            return std::move(submit({{Step::Params, nullptr, sql.constData(), count, types.data(), values,
+                                      lengths, formats}})
+                                 .front());
         }
         QByteArray name = *found;
+        Result result(nullptr, &PQclear);
         if (name.isEmpty()) {
             name = m_preparedPrefix + QByteArray::number(++m_preparedCount);
-            Result prepared(PQprepare(m_conn, name.constData(), sql.constData(), count, types.data()),
-                            &PQclear);
-            if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) return prepared;
+            std::vector<Result> results = submit(
+                {{Step::Prepare, name.constData(), sql.constData(), count, types.data()},
+                 {Step::Prepared, name.constData(), nullptr, count, nullptr, values, lengths, formats}});
+            if (PQresultStatus(results[0].get()) != PGRES_COMMAND_OK) return std::move(results[0]);
             m_prepared.insert(key, name);
+            result = std::move(results[1]);
+        } else {
+            result = std::move(submit({{Step::Prepared, name.constData(), nullptr, count, nullptr, values,
+                                        lengths, formats}})
+                                   .front());
         }
-        Result result(PQexecPrepared(m_conn, name.constData(), count, values, lengths, formats, 0), &PQclear);
-        const QByteArray state = QByteArray(PQresultErrorField(result.get(), PG_DIAG_SQLSTATE));
+        const QByteArray state = sqlState(result.get());
         // Gone with a new session, or planned for tables that have since changed their columns: run
         // again, once, where the failure has not spoilt a transaction.
         if (state == "26000" || state == "0A000") {
@@ -444,6 +569,134 @@ PgConnection::Result PgConnection::runPrepared(const QByteArray &sql, const std:
         }
         return result;
     }
+}
+
+namespace {
+
+PGresult *issue(PGconn *conn, const PgConnection::Step &step)
+{
+    switch (step.kind) {
+    case PgConnection::Step::Params:
+        return PQexecParams(conn, step.sql, step.count, step.types, step.values, step.lengths, step.formats,
+                            0);
+    case PgConnection::Step::Prepare:
+        return PQprepare(conn, step.name, step.sql, step.count, step.types);
+    case PgConnection::Step::Prepared:
+        break;
+    }
+    return PQexecPrepared(conn, step.name, step.count, step.values, step.lengths, step.formats, 0);
+}
+
+int queue(PGconn *conn, const PgConnection::Step &step)
+{
+    switch (step.kind) {
+    case PgConnection::Step::Params:
+        return PQsendQueryParams(conn, step.sql, step.count, step.types, step.values, step.lengths,
+                                 step.formats, 0);
+    case PgConnection::Step::Prepare:
+        return PQsendPrepare(conn, step.name, step.sql, step.count, step.types);
+    case PgConnection::Step::Prepared:
+        break;
+    }
+    return PQsendQueryPrepared(conn, step.name, step.count, step.values, step.lengths, step.formats, 0);
+}
+
+// A failure of the session itself (nothing came back): the connection's own message.
+Result sessionFailure(PGconn *conn)
+{
+    return Result(PQmakeEmptyPGresult(conn, PGRES_FATAL_ERROR), &PQclear);
+}
+
+} // namespace
+
+std::vector<PgConnection::Result> PgConnection::submit(std::initializer_list<Step> steps)
+{
+    std::vector<Result> results;
+    results.reserve(steps.size());
+    const int bound = lockWait().timeoutMs;
+    if (bound <= 0 || PQtransactionStatus(m_conn) != PQTRANS_IDLE) {
+        // Inside a transaction the bound, where it is ours, was set when it began.
+        bool ok = true;
+        for (const Step &step : steps) {
+            results.emplace_back(ok ? issue(m_conn, step) : nullptr, &PQclear);
+            ok = ok && succeeded(results.back().get());
+        }
+        return results;
+    }
+    // Outside a transaction each statement is a transaction of its own. The bound goes local to it:
+    // sent in a pipeline with the steps, up to one Sync, they are one implicit transaction on the
+    // server and cost one round trip.
+    if (PQenterPipelineMode(m_conn) != 1) {
+        for (size_t i = 0; i < steps.size(); ++i)
+            results.push_back(sessionFailure(m_conn));
+        return results;
+    }
+    const QByteArray milliseconds = QByteArray::number(bound);
+    const char *boundValue[] = {milliseconds.constData()};
+    bool sent = PQsendQueryParams(m_conn, "SELECT pg_catalog.set_config('lock_timeout', $1, true)", 1,
+                                  nullptr, boundValue, nullptr, nullptr, 0) == 1;
+    int queued = sent ? 1 : 0;
+    for (const Step &step : steps)
+        if (sent && (sent = queue(m_conn, step) == 1)) ++queued;
+    const bool synced = PQpipelineSync(m_conn) == 1;
+    // Every answer is read, up to the Sync, before the session leaves the pipeline: the bound's, then
+    // one per step (none for a step skipped after an earlier one failed).
+    std::vector<Result> answers;
+    for (int nulls = 0; synced && nulls <= queued;) {
+        PGresult *raw = PQgetResult(m_conn);
+        if (!raw) {
+            if (PQstatus(m_conn) == CONNECTION_BAD) break;
+            ++nulls;
+            continue;
+        }
+        Result answer(raw, &PQclear);
+        const ExecStatusType status = PQresultStatus(raw);
+        if (status == PGRES_PIPELINE_SYNC) break;
+        answers.push_back(status == PGRES_PIPELINE_ABORTED ? Result(nullptr, &PQclear) : std::move(answer));
+    }
+    if (PQexitPipelineMode(m_conn) != 1) {
+        // Whatever is still on its way is read, so that the session can leave the pipeline.
+        while (PGresult *rest = PQgetResult(m_conn))
+            PQclear(rest);
+        PQexitPipelineMode(m_conn);
+    }
+    // A step left without an answer of its own failed with the bound or with the session, or was
+    // skipped after an earlier step failed.
+    Result boundAnswer = answers.empty() ? Result(nullptr, &PQclear) : std::move(answers.front());
+    for (size_t i = 0; i < steps.size(); ++i) {
+        Result answer = i + 1 < answers.size() ? std::move(answers[i + 1]) : Result(nullptr, &PQclear);
+        const bool earlierFailed = i > 0 && !succeeded(results.back().get());
+        if (!answer && !earlierFailed)
+            answer = boundAnswer && !succeeded(boundAnswer.get()) ? std::move(boundAnswer)
+                                                                  : sessionFailure(m_conn);
+        results.push_back(std::move(answer));
+    }
+    return results;
+}
+
+void PgConnection::failed(const PGresult *result, const QString &sql)
+{
+    if (isLockTimeout(result) && PQstatus(m_conn) == CONNECTION_OK) {
+        // The failure spoilt the transaction it stood in, which can only be rolled back: that happens
+        // now, so that nothing of it is kept and the server can be asked who holds the lock.
+        if (inFailedTransaction(m_conn)) {
+            try {
+                run(QStringLiteral("ROLLBACK"));
+            } catch (const Error &) {
+            }
+        }
+        raiseLockTimeout(sql, lockHolders(m_conn, result));
+    }
+    fail(m_conn, result, sql);
+}
+
+void PgConnection::begin()
+{
+    const int bound = lockWait().timeoutMs;
+    if (bound <= 0)
+        run(QStringLiteral("BEGIN"));
+    else
+        run(QStringLiteral("BEGIN; SET LOCAL lock_timeout = %1").arg(bound));
 }
 
 ResultSet PgConnection::execute(const EngineStatement &statement, const QVector<QVariant> &values)
@@ -533,9 +786,9 @@ void PgConnection::prepare(const EngineStatement &statement)
         std::vector<Oid> text(static_cast<size_t>(statement.parameters.size()), kText);
         Result typed(PQprepare(m_conn, "", sql.constData(), int(text.size()), text.data()), &PQclear);
         if (PQresultStatus(typed.get()) == PGRES_COMMAND_OK) return;
-        fail(m_conn, typed.get(), statement.sql);
+        failed(typed.get(), statement.sql);
     }
-    fail(m_conn, result.get(), statement.sql);
+    failed(result.get(), statement.sql);
 }
 
 void PgConnection::run(const QString &sql)
@@ -544,7 +797,7 @@ void PgConnection::run(const QString &sql)
     timer.start();
     countStatement();
     Result result(PQexec(m_conn, sql.toUtf8().constData()), &PQclear);
-    if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) fail(m_conn, result.get(), sql);
+    if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) failed(result.get(), sql);
     logStatement(sql, {}, {}, timer.nsecsElapsed());
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 
+#include <initializer_list>
 #include <QHash>
 #include <QList>
 #include <vector>
@@ -21,8 +22,10 @@ public:
     using Result = std::unique_ptr<pg_result, void (*)(pg_result *)>;
 
     // Connects with a libpq connection string (or postgresql:// URI). user is the suite's user of the
-    // session (what USER answers); empty means the login role.
-    static std::unique_ptr<PgConnection> open(const QString &conninfo, const QString &user);
+    // session (what USER answers); empty means the login role. lockTimeoutMs bounds the waits on other
+    // sessions' locks of the set-up and of the statements run through this connection.
+    static std::unique_ptr<PgConnection> open(const QString &conninfo, const QString &user,
+                                              int lockTimeoutMs = kDefaultLockTimeoutMs);
     // Uses a connection that someone else opened and will close.
     static std::unique_ptr<PgConnection> adopt(pg_conn *handle);
     ~PgConnection() override;
@@ -33,12 +36,31 @@ public:
     std::unique_ptr<Cursor> openCursor(const EngineStatement &statement,
                                        const QVector<QVariant> &values) override;
     void prepare(const EngineStatement &statement) override;
+    // Begins with the lock bound local to the transaction.
+    void begin() override;
     bool inTransaction() const override;
     void *nativeHandle() const override { return m_conn; }
 
     // What every session of the suite needs: Oracle's names first in the search path, the suite's user,
     // and the scratch rows of ended sessions cleared.
-    static void prepareSession(pg_conn *handle, const QString &user);
+    static void prepareSession(pg_conn *handle, const QString &user,
+                               int lockTimeoutMs = kDefaultLockTimeoutMs);
+    // Names a session in the server's activity view (application_name), where other workstations
+    // read who holds what they wait for. A host names its session "USER@MACHINE".
+    static void nameSession(pg_conn *handle, const QString &name);
+
+    // One request of a statement: run with values, prepared under a name, or run as prepared.
+    struct Step
+    {
+        enum Kind { Params, Prepare, Prepared } kind;
+        const char *name = nullptr;
+        const char *sql = nullptr;
+        int count = 0;
+        const unsigned int *types = nullptr;
+        const char *const *values = nullptr;
+        const int *lengths = nullptr;
+        const int *formats = nullptr;
+    };
 
     // The most statements a session remembers (and keeps prepared on the server); the oldest goes first.
     static constexpr int kPreparedLimit = 64;
@@ -48,6 +70,11 @@ private:
     void run(const QString &sql) override;
     // Binds and runs a statement; a failure throws.
     Result exec(const EngineStatement &statement, const QVector<QVariant> &values);
+    // Runs the steps in order up to the first that fails; one result each (none for those after a
+    // failure). Outside a transaction they run in one of their own, with the lock bound.
+    std::vector<Result> submit(std::initializer_list<Step> steps);
+    // Throws the failure of a statement: a wait on a lock that ended as LockTimeout, naming the holders.
+    [[noreturn]] void failed(const pg_result *result, const QString &sql);
     // Runs a SELECT; from its second run on through a statement prepared on the server once per
     // text and parameter types, so that a list opened again is not parsed again. Answers the failed
     // result of either step.

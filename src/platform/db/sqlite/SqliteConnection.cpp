@@ -319,7 +319,7 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString &path, co
         throw ConnectionLost(unreadableFileMessage(path, code, message));
     }
     std::unique_ptr<SqliteConnection> connection(new SqliteConnection(db, true));
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    connection->lockWaitChanged();
     sqlite3_extended_result_codes(db, 1);
     // Reading the schema proves the file is a database before anything else runs on it.
     char *error = nullptr;
@@ -355,7 +355,22 @@ SqliteConnection::~SqliteConnection()
 
 void SqliteConnection::fail(const QString &sql, int code)
 {
-    raise(engineMessage(m_db, code), sql, kindOf(code));
+    fail(sql, code, engineMessage(m_db, code));
+}
+
+void SqliteConnection::fail(const QString &sql, int code, const QString &message)
+{
+    // "database is locked": another connection kept the file locked for all of the busy timeout.
+    // The engine cannot tell which one.
+    if ((code & 0xff) == SQLITE_BUSY) raiseLockTimeout(sql, {});
+    raise(message, sql, kindOf(code));
+}
+
+void SqliteConnection::lockWaitChanged()
+{
+    // A host's session keeps the busy timeout the host gave it.
+    if (ownsHandle())
+        sqlite3_busy_timeout(m_db, lockWait().timeoutMs > 0 ? lockWait().timeoutMs : kBusyTimeoutMs);
 }
 
 SqliteConnection::Prepared *SqliteConnection::statementFor(const QString &sql)
@@ -501,7 +516,7 @@ public:
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
             const QString message = engineMessage(m_connection->m_db, rc);
             release();
-            throw Error(message, m_sql, kindOf(rc));
+            m_connection->fail(m_sql, rc, message);
         }
         if (m_first) settleColumns();
         if (rc == SQLITE_DONE) release();
@@ -598,7 +613,7 @@ void SqliteConnection::run(const QString &sql)
         const QString message =
             engineMessage(m_db, rc, QString::fromUtf8(error ? error : sqlite3_errmsg(m_db)));
         sqlite3_free(error);
-        raise(message, sql, kindOf(rc));
+        fail(sql, rc, message);
     }
     logStatement(sql, {}, {}, timer.nsecsElapsed());
 }

@@ -48,6 +48,8 @@ private:
     void cache(Prepared &&prepared);
     void run(const QString &sql) override;
     [[noreturn]] void fail(const QString &sql, int code);
+    [[noreturn]] void fail(const QString &sql, int code, const QString &message);
+    void lockWaitChanged() override;
 
     sqlite3 *m_db = nullptr;
     // Prepared statements by text, most recently used first; forms reopen the same statements.
