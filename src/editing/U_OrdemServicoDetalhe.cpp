@@ -286,6 +286,14 @@ QVariant TF_OrdemServicoDetalhe::numeroOrdem() const
 
 void TF_OrdemServicoDetalhe::FormShow()
 {
+    // The choices are this order's before anything below moves the focus: a field the last order left
+    // with the focus runs its exit check when the focus goes, and must not compare this order with
+    // the last one's equipment or service type.
+    if (MainTable && MainTable->isActive()) {
+        const db::Field &equipamento = MainTable->fieldByName(kEquipamento);
+        old_equipamento = new_equipamento = equipamento.isNull() ? 0 : equipamento.asFloat();
+        old_tipo_servico = new_tipo_servico = MainTable->fieldByName(kTipoServico).asString();
+    }
     vinculaCampos();
     TF_DetailGrid5::FormShow();
     if (!MainTable) return;
