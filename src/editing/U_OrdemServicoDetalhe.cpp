@@ -460,7 +460,10 @@ void TF_OrdemServicoDetalhe::edtEquipamentoExit()
     db::Field &equipamento = ordem.fieldByName(kEquipamento);
     db::Field &descricao = ordem.fieldByName(kDescricaoEquipamento);
     const bool informado = !edtEquipamento->text().trimmed().isEmpty();
-    if (informado && equipamento.asFloat() != new_equipamento) {
+    // A new order has no stored services; the services stored under its number are another
+    // workstation's order, saved meanwhile, and the save will take the next number.
+    const bool gravada = ordem.state() != db::Query::State::Insert;
+    if (informado && gravada && equipamento.asFloat() != new_equipamento) {
         db::Query itens(nullptr, kDatabaseName);
         itens.setSql(sql("ContaItens"));
         itens.param(kSequencial).setValue(numeroOrdem());

@@ -601,6 +601,30 @@ private slots:
                  102);
     }
 
+    // A new order has no stored services, also when another workstation has stored an order with
+    // services under the number drawn for it meanwhile: its equipment is taken, and the save stores it
+    // under the next number.
+    void newOrderWhoseNumberWasTakenKeepsItsEquipment()
+    {
+        ui::MessageResponder responder;
+        abre(0, [&] {
+            QCOMPARE(campo("SEQUENCIAL_ORDEM_SERVICO"), QStringLiteral("7"));
+            fixture.order(7, 1, fixture.today(0.3), QStringLiteral("NULL"), QStringLiteral("NULL"), 102);
+            fixture.item(71, 7, 1, QStringLiteral("S"), QVariant(), QStringLiteral("TROCAR LONA"));
+            digitaCabecalho(QStringLiteral("101"));
+            QCOMPARE(campo("CODIGO_EQUIPAMENTO"), QStringLiteral("101"));
+            QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+        });
+        QCOMPARE(responder.texts(), QStringList{QStringLiteral(
+                                        "O número 7 já foi utilizado por outra Ordem de Serviço. A Ordem de "
+                                        "Serviço foi gravada com o número 8.")});
+        QCOMPARE(fixture
+                     .value(QStringLiteral("SELECT codigo_equipamento FROM kelvo_fro.ordem_servico WHERE "
+                                           "sequencial_ordem_servico = 8"))
+                     .toInt(),
+                 101);
+    }
+
     void codeLookups_data()
     {
         QTest::addColumn<QString>("control");
