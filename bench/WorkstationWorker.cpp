@@ -625,24 +625,28 @@ void Workstation::work()
 {
     struct Acao
     {
+        const char *nome;
         int peso;
         std::function<void()> faz;
     };
-    const QVector<Acao> acoes = {
-        {20, [this] { refresh(QStringLiteral("refresh_today")); }},
-        {6, [this] { refresh(QStringLiteral("refresh_month")); }},
-        {6, [this] { refresh(QStringLiteral("refresh_equipment")); }},
-        {26, [this] { edit(); }},
-        {12, [this] { create(); }},
-        {9, [this] { closing(QStringLiteral("preclose")); }},
-        {4, [this] { closing(QStringLiteral("undo_preclose")); }},
-        {8, [this] { closing(QStringLiteral("close")); }},
-        {4, [this] { closing(QStringLiteral("reopen")); }},
-        {5, [this] { print(); }},
+    // The mix: how often a clerk does each thing, out of 100.
+    QVector<Acao> acoes = {
+        {"refresh_today", 20, [this] { refresh(QStringLiteral("refresh_today")); }},
+        {"refresh_month", 6, [this] { refresh(QStringLiteral("refresh_month")); }},
+        {"refresh_equipment", 6, [this] { refresh(QStringLiteral("refresh_equipment")); }},
+        {"edit", 26, [this] { edit(); }},
+        {"create", 12, [this] { create(); }},
+        {"preclose", 9, [this] { closing(QStringLiteral("preclose")); }},
+        {"undo_preclose", 4, [this] { closing(QStringLiteral("undo_preclose")); }},
+        {"close", 8, [this] { closing(QStringLiteral("close")); }},
+        {"reopen", 4, [this] { closing(QStringLiteral("reopen")); }},
+        {"print", 5, [this] { print(); }},
     };
+    acoes.removeIf([this](const Acao &a) { return o.skip.contains(QLatin1String(a.nome)); });
     int total = 0;
     for (const Acao &a : acoes)
         total += a.peso;
+    if (total == 0) return;
     QElapsedTimer relogio;
     relogio.start();
     while (relogio.elapsed() < qint64(o.seconds) * 1000) {

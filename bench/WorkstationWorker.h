@@ -5,6 +5,7 @@
 // does, in a seeded random mix, recording what it did and what it was told.
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 namespace workstations {
@@ -26,6 +27,9 @@ struct WorkerOptions
     QVector<qint64> equipment;
     QVector<qint64> people;
     QVector<qint64> types;
+    // Actions left out of the mix (refresh_today, refresh_month, refresh_equipment, edit, create,
+    // preclose, undo_preclose, close, reopen, print).
+    QStringList skip;
 };
 
 // Opens the session and the workbench, says "ready" on the standard output, waits for "go" on the

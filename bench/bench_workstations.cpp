@@ -13,6 +13,8 @@
 //   bench_workstations --path FILE --sessions N --seconds S [--seed K] [--orders M] [--pause MIN-MAX]
 //
 // --logs DIR keeps each workstation's records there (worker_N.jsonl, one JSON object per action).
+// --skip KIND,... leaves actions out of the mix (refresh_today, refresh_month, refresh_equipment, edit,
+// create, preclose, undo_preclose, close, reopen, print), to see what the others cost without them.
 //
 // A server must hold the suite already (suitedb create --pg, or scripts/pg-demo.sh); a missing file is
 // created with M orders (2000 unless given). The exit status is 1 when anything was lost, duplicated,
@@ -42,6 +44,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <sys/resource.h>
 
 using namespace workstations;
 
@@ -58,7 +61,8 @@ struct Options
     int pauseMin = 200;
     int pauseMax = 1000;
     int run = 0;
-    QString logs; // where the workstations' records are kept (a temporary folder unless given)
+    QStringList skip; // actions left out of the mix
+    QString logs;     // where the workstations' records are kept (a temporary folder unless given)
     // A workstation's own.
     int worker = -1;
     QString log, pdf;
@@ -115,6 +119,8 @@ std::optional<Options> parse(const QStringList &args)
             o.pauseMin = p.value(0).toInt(&ok);
             o.pauseMax = p.value(1, p.value(0)).toInt(&ok2);
             ok = ok && ok2 && o.pauseMin >= 0 && o.pauseMax >= o.pauseMin;
+        } else if (a == QLatin1String("--skip") && more) {
+            o.skip = v.split(QLatin1Char(','), Qt::SkipEmptyParts);
         } else if (a == QLatin1String("--run") && more) {
             o.run = v.toInt(&ok);
         } else if (a == QLatin1String("--logs") && more) {
@@ -304,6 +310,8 @@ int runParent(const Options &o)
                          QStringLiteral("%1-%2").arg(o.pauseMin).arg(o.pauseMax),
                          QStringLiteral("--run"),
                          QString::number(runNumber),
+                         QStringLiteral("--skip"),
+                         o.skip.isEmpty() ? QStringLiteral(",") : o.skip.join(QLatin1Char(',')),
                          QStringLiteral("--worker"),
                          QString::number(i + 1),
                          QStringLiteral("--log"),
@@ -370,6 +378,11 @@ int runParent(const Options &o)
         }
     }
     const QString loadAfter = loadAverage();
+    // What the workstations themselves used of the machine's processors.
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    const double workstationsCpu = double(children.ru_utime.tv_sec + children.ru_stime.tv_sec) +
+                                   double(children.ru_utime.tv_usec + children.ru_stime.tv_usec) / 1e6;
 
     QVector<Record> records;
     for (int i = 0; i < o.sessions; ++i)
@@ -404,9 +417,11 @@ int runParent(const Options &o)
                     static_cast<long long>(ms.size()));
     }
     std::fflush(stdout);
-    say(QStringLiteral("# other refusals: %1; load average before: %2, after: %3")
+    say(QStringLiteral("# other refusals: %1; load average before: %2, after: %3; workstations' processor "
+                       "time %4 s")
             .arg(c.refusedOther)
-            .arg(loadBefore, loadAfter));
+            .arg(loadBefore, loadAfter)
+            .arg(workstationsCpu, 0, 'f', 1));
     for (const QString &f : std::as_const(result.findings))
         say(f);
     const bool clean = !c.lost && !c.duplicated && !c.silentOverwrites && !c.errors;
@@ -423,7 +438,7 @@ int main(int argc, char **argv)
     const std::optional<Options> options = parse(args);
     if (!options) {
         say(QStringLiteral("usage: bench_workstations --pg CONNINFO | --path FILE --sessions N --seconds S "
-                           "[--seed K] [--orders M] [--pause MIN-MAX] [--logs DIR]"));
+                           "[--seed K] [--orders M] [--pause MIN-MAX] [--skip KIND,...] [--logs DIR]"));
         return 2;
     }
     if (options->worker < 0) {
@@ -448,6 +463,7 @@ int main(int argc, char **argv)
     WorkerOptions w;
     w.id = options->worker;
     w.run = options->run;
+    w.skip = options->skip;
     w.server = options->server;
     w.seconds = options->seconds;
     w.seed = options->seed;

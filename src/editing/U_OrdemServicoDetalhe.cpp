@@ -832,8 +832,10 @@ void TF_OrdemServicoDetalhe::Grava()
     const bool novo = MainTable->state() == db::Query::State::Insert;
     const QVariant numeroDigitado = novo ? MainTable->fieldByName(kSequencial).value() : QVariant();
     // Two workstations draw the same number when both create an order before either saves. The later
-    // save then takes the next free number instead of failing; a few rounds cover a busy moment.
-    constexpr int kTentativas = 5;
+    // save then takes the next free number instead of failing. Many workstations saving at once take
+    // it in turns: a round is lost only to an order another one stored, so the rounds end; the bound
+    // only stops a database that keeps refusing.
+    constexpr int kTentativas = 100;
     for (int tentativa = 1;; ++tentativa) {
         try {
             TF_DetailGrid5::Grava();
