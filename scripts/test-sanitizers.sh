@@ -2,7 +2,8 @@
 # Builds every test with AddressSanitizer and UndefinedBehaviorSanitizer in its own folder and runs
 # them there: a memory error, a leak or undefined behaviour fails the run. CI runs it after
 # scripts/test.sh (which installs what the build needs).
-# Benchmarks are not built here (ctest does not run them).
+# Benchmarks are not built here (ctest does not run them), but for the workstations bench, whose
+# short run is a test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${SANITIZER_BUILD_DIR:-build-asan}

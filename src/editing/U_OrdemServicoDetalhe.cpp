@@ -286,6 +286,14 @@ QVariant TF_OrdemServicoDetalhe::numeroOrdem() const
 
 void TF_OrdemServicoDetalhe::FormShow()
 {
+    // The choices are this order's before anything below moves the focus: a field the last order left
+    // with the focus runs its exit check when the focus goes, and must not compare this order with
+    // the last one's equipment or service type.
+    if (MainTable && MainTable->isActive()) {
+        const db::Field &equipamento = MainTable->fieldByName(kEquipamento);
+        old_equipamento = new_equipamento = equipamento.isNull() ? 0 : equipamento.asFloat();
+        old_tipo_servico = new_tipo_servico = MainTable->fieldByName(kTipoServico).asString();
+    }
     vinculaCampos();
     TF_DetailGrid5::FormShow();
     if (!MainTable) return;
@@ -452,7 +460,10 @@ void TF_OrdemServicoDetalhe::edtEquipamentoExit()
     db::Field &equipamento = ordem.fieldByName(kEquipamento);
     db::Field &descricao = ordem.fieldByName(kDescricaoEquipamento);
     const bool informado = !edtEquipamento->text().trimmed().isEmpty();
-    if (informado && equipamento.asFloat() != new_equipamento) {
+    // A new order has no stored services; the services stored under its number are another
+    // workstation's order, saved meanwhile, and the save will take the next number.
+    const bool gravada = ordem.state() != db::Query::State::Insert;
+    if (informado && gravada && equipamento.asFloat() != new_equipamento) {
         db::Query itens(nullptr, kDatabaseName);
         itens.setSql(sql("ContaItens"));
         itens.param(kSequencial).setValue(numeroOrdem());
@@ -821,8 +832,10 @@ void TF_OrdemServicoDetalhe::Grava()
     const bool novo = MainTable->state() == db::Query::State::Insert;
     const QVariant numeroDigitado = novo ? MainTable->fieldByName(kSequencial).value() : QVariant();
     // Two workstations draw the same number when both create an order before either saves. The later
-    // save then takes the next free number instead of failing; a few rounds cover a busy moment.
-    constexpr int kTentativas = 5;
+    // save then takes the next free number instead of failing. Many workstations saving at once take
+    // it in turns: a round is lost only to an order another one stored, so the rounds end; the bound
+    // only stops a database that keeps refusing.
+    constexpr int kTentativas = 100;
     for (int tentativa = 1;; ++tentativa) {
         try {
             TF_DetailGrid5::Grava();

@@ -502,6 +502,63 @@ private slots:
                  101);
     }
 
+    // The editor is reused. An order saved at once, before the window was made the active one (a
+    // click on "&Grava" of a loaded machine), leaves the equipment field with the focus; showing the
+    // next order moves the focus and runs that field's exit check, which must judge the order shown,
+    // not the one before. Order 7 (equipment 102, with a requested service) keeps its equipment and
+    // nothing is said.
+    void nextOrderIsNotJudgedByTheLastOne()
+    {
+        fixture.order(7, 1, fixture.today(0.3), QStringLiteral("NULL"), QStringLiteral("NULL"), 102);
+        fixture.item(71, 7, 1, QStringLiteral("S"), QVariant(), QStringLiteral("TROCAR LONA"));
+        form->B_Localiza->click();
+        ui::MessageResponder responder;
+        QTimer logoQueAbre;
+        logoQueAbre.setInterval(0);
+        QObject::connect(&logoQueAbre, &QTimer::timeout, [&] {
+            if (QApplication::activeModalWidget() != editor) return;
+            logoQueAbre.stop();
+            editor->findChild<QToolButton *>(QStringLiteral("B_Grava"))->click();
+        });
+        logoQueAbre.start();
+        QVERIFY(focusOrder(form, 1));
+        form->B_Altera->click();
+        QVERIFY(!editor->isVisible());
+        QString equipamento;
+        abre(7, [&] { equipamento = campo("CODIGO_EQUIPAMENTO"); });
+        QCOMPARE(equipamento, QStringLiteral("102"));
+        QCOMPARE(responder.texts(), QStringList());
+        QCOMPARE(fixture
+                     .value(QStringLiteral("SELECT codigo_equipamento FROM kelvo_fro.ordem_servico WHERE "
+                                           "sequencial_ordem_servico = 7"))
+                     .toInt(),
+                 102);
+    }
+
+    // A new order has no stored services, also when another workstation has stored an order with
+    // services under the number drawn for it meanwhile: its equipment is taken, and the save stores it
+    // under the next number.
+    void newOrderWhoseNumberWasTakenKeepsItsEquipment()
+    {
+        ui::MessageResponder responder;
+        abre(0, [&] {
+            QCOMPARE(campo("SEQUENCIAL_ORDEM_SERVICO"), QStringLiteral("7"));
+            fixture.order(7, 1, fixture.today(0.3), QStringLiteral("NULL"), QStringLiteral("NULL"), 102);
+            fixture.item(71, 7, 1, QStringLiteral("S"), QVariant(), QStringLiteral("TROCAR LONA"));
+            digitaCabecalho(QStringLiteral("101"));
+            QCOMPARE(campo("CODIGO_EQUIPAMENTO"), QStringLiteral("101"));
+            QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+        });
+        QCOMPARE(responder.texts(), QStringList{QStringLiteral(
+                                        "O número 7 já foi utilizado por outra Ordem de Serviço. A Ordem de "
+                                        "Serviço foi gravada com o número 8.")});
+        QCOMPARE(fixture
+                     .value(QStringLiteral("SELECT codigo_equipamento FROM kelvo_fro.ordem_servico WHERE "
+                                           "sequencial_ordem_servico = 8"))
+                     .toInt(),
+                 101);
+    }
+
     void codeLookups_data()
     {
         QTest::addColumn<QString>("control");

@@ -154,6 +154,46 @@ private slots:
         QCOMPARE(otherValue(QStringLiteral("SELECT COUNT(*) FROM kelvo_fro.ordem_servico")).toInt(), 9);
     }
 
+    // Many workstations create orders at once: each time this one tries a number, another stores an
+    // order under it first. The save goes on to the next number as long as the others store theirs,
+    // and says which number it stored under; nothing is shown as an error.
+    void manyOrdersCreatedAtOnceStillSaved()
+    {
+        int rounds = 0;
+        const db::Query::Handler validation = form->MainTable->beforePost;
+        form->MainTable->beforePost = [&](db::Query &q) {
+            if (rounds < 8) {
+                ++rounds;
+                other().execute(
+                    QStringLiteral("INSERT INTO kelvo_fro.ordem_servico (SEQUENCIAL_ORDEM_SERVICO, "
+                                   "CODIGO_EMPRESA) VALUES (%1, 2)")
+                        .arg(q.fieldByName(kSequencial).asInteger()));
+            }
+            validation(q);
+        };
+        const auto restore = qScopeGuard([&] { form->MainTable->beforePost = validation; });
+        QString errors;
+        noEditor([&](QWidget *editor) {
+            ordemValida(*form->MainTable);
+            form->MainTable->fieldByName(QStringLiteral("CODIGO_SOLICITANTE")).setValue(302);
+            QCOMPARE(form->MainTable->fieldByName(kSequencial).asInteger(), 7);
+            errors = errorShownBy(editor->findChild<QToolButton *>(QStringLiteral("B_Grava")));
+        });
+        ui::MessageResponder responder(answerNo);
+        form->B_Novo->click();
+        QCOMPARE(errors, QString());
+        QCOMPARE(rounds, 8);
+        QCOMPARE(responder.texts(),
+                 QStringList{QStringLiteral(
+                     "O número 7 já foi utilizado por outra Ordem de Serviço. A Ordem de Serviço foi "
+                     "gravada com o número 15.")});
+        QCOMPARE(otherValue(QStringLiteral("SELECT codigo_solicitante FROM kelvo_fro.ordem_servico WHERE "
+                                           "sequencial_ordem_servico = 15"))
+                     .toInt(),
+                 302);
+        QCOMPARE(otherValue(QStringLiteral("SELECT COUNT(*) FROM kelvo_fro.ordem_servico")).toInt(), 15);
+    }
+
     // While this workstation's preview shows orders 1 and 2, the other prints order 5 through the host
     // program: each session's key-1 rows stay its own, each document holds its own orders.
     void printsAtOnceKeepTheirOwnOrders()

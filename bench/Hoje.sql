@@ -1,0 +1,2 @@
+-- Today by the server's clock.
+SELECT SYSDATE FROM DUAL
