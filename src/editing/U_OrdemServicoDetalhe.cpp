@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
@@ -73,7 +74,8 @@ bool dataInformada(const db::Query &query, const QString &campo)
 }
 
 TF_OrdemServicoDetalhe::TF_OrdemServicoDetalhe(QWidget *parent)
-    : TF_DetailGrid5(parent), m_conteudo(std::make_unique<Ui::TF_OrdemServicoDetalhe>())
+    : TF_DetailGrid5(parent), m_conteudo(std::make_unique<Ui::TF_OrdemServicoDetalhe>()),
+      m_ordemAberta(std::make_unique<RegrasOrdemServico::OrdemEmAlteracao>())
 {
     setObjectName(QStringLiteral("F_OrdemServicoDetalhe"));
     auto *pagina = new QWidget;
@@ -822,6 +824,22 @@ void TF_OrdemServicoDetalhe::moveItem(int tipo)
     reabreItens();
     Q_ServicosSolicitados->locate(kIdItem, item);
     if (!trocou) aviso(tipo == 0 ? primeira : ultima);
+}
+
+// ---------------------------------------------------------------- open
+
+void TF_OrdemServicoDetalhe::AlteraOrdem(db::Query &query)
+{
+    const QString outraEstacao = m_ordemAberta->abre(query.fieldByName(kSequencial).asInteger());
+    const auto fecha = qScopeGuard([this] { m_ordemAberta->fecha(); });
+    if (!outraEstacao.isEmpty() && !ui::continueAfter(outraEstacao)) return;
+    AlteraRegistro(query);
+}
+
+void TF_OrdemServicoDetalhe::Novo()
+{
+    m_ordemAberta->fecha();
+    TF_DetailGrid5::Novo();
 }
 
 // ---------------------------------------------------------------- save

@@ -24,6 +24,9 @@ class DataGrid;
 namespace Ui {
 class TF_OrdemServicoDetalhe;
 }
+namespace RegrasOrdemServico {
+class OrdemEmAlteracao;
+}
 
 // The editor of one service order, opened by the browser on its own list for a new order, an edit
 // or a delete. It works on the browser's current order record (MainTable, the browser's list): the
@@ -46,6 +49,13 @@ public:
     void ultimoodometrohorimetro();
     // Editable or read-only header, service buttons and move buttons.
     void habilitaDesabilitaCampos(bool habilita);
+
+    // Opens the stored order the query is on, as AlteraRegistro does. Another workstation that has it
+    // open is named first; "Cancelar" goes back to the list without opening it. While the editor
+    // has it open, the others are told the same.
+    void AlteraOrdem(db::Query &query);
+    // A new order: the one open before is let go.
+    void Novo() override;
 
     // Saves as the template does; a new order whose number another workstation stored meanwhile is
     // stored under the next free number, and the user is told which.
@@ -148,6 +158,7 @@ private:
     QVariant numeroOrdem() const;
 
     std::unique_ptr<Ui::TF_OrdemServicoDetalhe> m_conteudo;
+    std::unique_ptr<RegrasOrdemServico::OrdemEmAlteracao> m_ordemAberta;
     std::unique_ptr<TF_OrdemServicoDetalheServicosSolicitados> m_servicos;
     QPointer<db::Query> m_vinculada; // the query the header controls show. Not owned.
 };

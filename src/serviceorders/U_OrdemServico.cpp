@@ -494,7 +494,7 @@ void TF_OrdemServico::B_AlteraClick()
     TF_EntryGrid5::B_AlteraClick();
     if (!temOrdemFocada()) return;
     m_detalhe->vAbrindoTelaConsole = vAbrindoTelaConsole;
-    m_detalhe->AlteraRegistro(*MainTable);
+    m_detalhe->AlteraOrdem(*MainTable);
 }
 
 void TF_OrdemServico::B_ExcluiClick()
@@ -666,10 +666,17 @@ void TF_OrdemServico::atualizaFocando(qint64 numero)
     if (MainTable->isActive() && !MainTable->isEmpty()) MainTable->locate(kSequencial, numero);
 }
 
+void TF_OrdemServico::confirmaOrdemLivre(qint64 numero)
+{
+    const QString outraEstacao = RegrasOrdemServico::avisoOrdemAberta(numero);
+    if (!outraEstacao.isEmpty() && !ui::continueAfter(outraEstacao)) ui::abortSilently();
+}
+
 void TF_OrdemServico::executaOperacao(
     const std::function<QString(const RegrasOrdemServico::OrdemServico &)> &operacao)
 {
     const RegrasOrdemServico::OrdemServico lida = ordemFocada();
+    confirmaOrdemLivre(lida.numero);
     QString recusa;
     try {
         recusa = operacao(lida);
@@ -720,6 +727,7 @@ void TF_OrdemServico::B_EncerramentoClick()
     }
     // A refused reopening stops after its message, without a refresh; an order changed meanwhile is
     // shown as it now is.
+    confirmaOrdemLivre(lida.numero);
     QString recusa;
     try {
         recusa = RegrasOrdemServico::reabrir(lida);

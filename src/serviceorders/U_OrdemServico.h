@@ -119,6 +119,9 @@ private:
     void pintaCelula(int queryRow, ui::CellStyle &style) const;
     // The service test of the focused order, once per repaint of the list.
     void testaServicoInformado();
+    // Another workstation that has the order open in its editor is named first; "Cancelar" stops
+    // the operation there, with nothing written.
+    void confirmaOrdemLivre(qint64 numero);
     // Runs one closing operation on the focused order as it was read: its refusal is shown; after
     // it, whatever its end, the list is read again and the focus is back on that order.
     void executaOperacao(const std::function<QString(const RegrasOrdemServico::OrdemServico &)> &operacao);

@@ -7,6 +7,7 @@
 #include "platform/db/Statements.h"
 
 #include <algorithm>
+#include <limits>
 #include <QStringList>
 
 namespace RegrasOrdemServico {
@@ -310,6 +311,59 @@ QString reabrir(const OrdemServico &lida)
           {{QStringLiteral("DATA_ENCERRAMENTO"), dataOuNula({})},
            {QStringLiteral("OBSERVACAO_ENCERRAMENTO"), {}}});
     return {};
+}
+
+// ---------------------------------------------------------------- orders open at other workstations
+
+namespace {
+
+std::optional<qint32> chaveDaOrdem(qint64 numero)
+{
+    if (numero < 0 || numero > std::numeric_limits<qint32>::max()) return std::nullopt;
+    return qint32(numero);
+}
+
+QString aviso(qint64 numero, const std::optional<db::Presence> &outra)
+{
+    if (!outra) return {};
+    return QStringLiteral("A Ordem de Serviço %1 está aberta para alteração por %2 na estação %3.")
+        .arg(numero)
+        .arg(outra->user, outra->station);
+}
+
+db::Connection &conexao()
+{
+    return db::Database::byName(kDatabaseName).connection();
+}
+
+} // namespace
+
+QString OrdemEmAlteracao::abre(qint64 numero)
+{
+    fecha();
+    const std::optional<qint32> chave = chaveDaOrdem(numero);
+    if (!chave) return {};
+    const std::optional<db::Presence> outra = conexao().announcePresence(kOrdemEmAlteracao, *chave);
+    m_numero = numero;
+    return aviso(numero, outra);
+}
+
+void OrdemEmAlteracao::fecha() noexcept
+{
+    if (!m_numero) return;
+    const qint32 chave = qint32(*m_numero);
+    m_numero.reset();
+    try {
+        conexao().withdrawPresence(kOrdemEmAlteracao, chave);
+    } catch (const std::exception &) {
+        // A session that can no longer be reached holds nothing for the others any more.
+    }
+}
+
+QString avisoOrdemAberta(qint64 numero)
+{
+    const std::optional<qint32> chave = chaveDaOrdem(numero);
+    return chave ? aviso(numero, conexao().presenceOf(kOrdemEmAlteracao, *chave)) : QString();
 }
 
 // ---------------------------------------------------------------- printing

@@ -117,6 +117,36 @@ QString reabrir(const OrdemServico &lida);
 std::optional<qint64> ordemAbertaComPlano(qint64 plano, qint64 equipamento,
                                           std::optional<qint64> itemExcluido);
 
+// ---------------------------------------------------------------- orders open at other workstations
+
+// While an editor has a stored order open, its workstation says so to the others on the server; an
+// editor on a file (one workstation per file) tells nobody. It is advice, not a lock: the save's own
+// check of what was read still guards the order.
+// The kind of that word among sessions (db::Connection::announcePresence), keyed by the order number.
+inline constexpr qint32 kOrdemEmAlteracao = 0x4F530001;
+
+class OrdemEmAlteracao
+{
+public:
+    OrdemEmAlteracao() = default;
+    OrdemEmAlteracao(const OrdemEmAlteracao &) = delete;
+    OrdemEmAlteracao &operator=(const OrdemEmAlteracao &) = delete;
+    ~OrdemEmAlteracao() { fecha(); }
+
+    // Says this workstation has the order open (letting the one it had go) and answers the text for
+    // the user when another workstation has it open too; empty when none has. One round trip.
+    QString abre(qint64 numero);
+    // Lets the order go; nothing when none is open. A session that is gone let it go already.
+    void fecha() noexcept;
+
+private:
+    std::optional<qint64> m_numero;
+};
+
+// "A Ordem de Serviço N está aberta para alteração por USUÁRIO na estação ESTAÇÃO." when another
+// workstation has the order open in its editor; empty when none has.
+QString avisoOrdemAberta(qint64 numero);
+
 // ---------------------------------------------------------------- printing
 
 // The orders a print takes, ascending and each once, left under IN-clause key 1 for the report.

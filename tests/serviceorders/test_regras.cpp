@@ -180,6 +180,54 @@ private slots:
 
     // Each operation on each state, with the stored order as read or changed by another connection
     // after it was read: a refusal or a stale order writes nothing.
+    void anOrderOpenInAnEditorIsToldToTheOtherSessions_data()
+    {
+        QTest::addColumn<bool>("server");
+        QTest::newRow("file") << false;
+        QTest::newRow("server") << true;
+    }
+
+    // On the server the workstation that has an order open says so in one statement, and another
+    // session hears it until the order is let go; on a file nobody is told and nothing is run.
+    void anOrderOpenInAnEditorIsToldToTheOtherSessions()
+    {
+        QFETCH(bool, server);
+        abre(server);
+        std::unique_ptr<db::postgres::PgConnection> outra;
+        if (server)
+            outra = db::postgres::PgConnection::open(suite->conninfo() +
+                                                         QStringLiteral(" application_name=OUTRA@estacao-2"),
+                                                     QStringLiteral("OUTRA"));
+        const auto vista = [&](qint64 numero) {
+            return outra ? outra->presenceOf(kOrdemEmAlteracao, qint32(numero)) : std::nullopt;
+        };
+        const int porPasso = server ? 1 : 0;
+
+        OrdemEmAlteracao aqui;
+        quint64 antes = db::statementCount();
+        QCOMPARE(aqui.abre(2), QString());
+        QCOMPARE(db::statementCount() - antes, quint64(porPasso));
+        QCOMPARE(bool(vista(2)), server);
+
+        // The other session opens it too: this one is told who, in one statement.
+        if (outra) QVERIFY(outra->announcePresence(kOrdemEmAlteracao, 2));
+        antes = db::statementCount();
+        const QString aviso = avisoOrdemAberta(2);
+        QCOMPARE(db::statementCount() - antes, quint64(porPasso));
+        QCOMPARE(aviso, server ? QStringLiteral("A Ordem de Serviço 2 está aberta para alteração por OUTRA "
+                                                "na estação estacao-2.")
+                               : QString());
+        if (outra) outra->withdrawPresence(kOrdemEmAlteracao, 2);
+
+        // Another order opened lets the first go; closing lets the second go.
+        QCOMPARE(aqui.abre(3), QString());
+        QVERIFY(!vista(2));
+        QCOMPARE(bool(vista(3)), server);
+        aqui.fecha();
+        QVERIFY(!vista(3));
+        QCOMPARE(avisoOrdemAberta(3), QString());
+    }
+
     void operations_data()
     {
         QTest::addColumn<bool>("server");

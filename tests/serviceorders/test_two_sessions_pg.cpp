@@ -8,12 +8,14 @@
 #include "platform/db/postgres/PgConnection.h"
 #include "platform/report/Document.h"
 #include "printing/U_Preview.h"
+#include "serviceorders/U_RegrasOrdemServico.h"
 
 #include <libpq-fe.h>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <sys/socket.h>
 
 namespace {
 
@@ -93,7 +95,8 @@ private slots:
                                   "kelvo_fro.ordem_servico"})
             other().execute(QStringLiteral("DELETE FROM ") + QLatin1String(table));
         other().execute(QStringLiteral("DELETE FROM kelvo_fro.portaria WHERE id_portaria = 9001"));
-        connection = db::postgres::PgConnection::open(suite->conninfo(), QStringLiteral("DEMO"));
+        connection = db::postgres::PgConnection::open(
+            suite->conninfo() + QStringLiteral(" application_name=DEMO@estacao-1"), QStringLiteral("DEMO"));
         session = HostSession{"postgresql", connection->nativeHandle()};
         {
             // The host's bound on waits for another workstation's locks, short for the tests.
@@ -413,6 +416,191 @@ private slots:
         QVERIFY(form->isVisible());
         QCOMPARE(errorShownBy(form->B_Localiza), QString());
         QCOMPARE(shownNumbers(form), before);
+    }
+
+    // Another workstation whose editor has order `numero` open, on a session named as the host names
+    // its own.
+    std::unique_ptr<db::postgres::PgConnection> otherEditorOn(int numero)
+    {
+        auto outra = db::postgres::PgConnection::open(
+            suite->conninfo() + QStringLiteral(" application_name=OUTRA@estacao-2"), QStringLiteral("OUTRA"));
+        outra->announcePresence(RegrasOrdemServico::kOrdemEmAlteracao, numero);
+        return outra;
+    }
+    // Whether any session but the asking one says it has order `numero` open in an editor.
+    bool openElsewhere(int numero)
+    {
+        return bool(other().connection().presenceOf(RegrasOrdemServico::kOrdemEmAlteracao, numero));
+    }
+    // Clicks `button` with the box about another workstation answered `answer` (other questions No):
+    // what the boxes said, and how many times the window `modal` showed (each is closed at once).
+    QStringList clickAnswering(QAbstractButton *button, int answer, const QString &modal, int *shown)
+    {
+        ui::MessageResponder responder([answer](const ui::RecordedMessage &m) {
+            return m.buttonSet == ui::Buttons::ContinueCancel ? answer : answerNo(m);
+        });
+        *shown = 0;
+        QPointer<QTimer> watch = whenModal(modal, [shown](QWidget *window) {
+            ++*shown;
+            window->close();
+        });
+        button->click();
+        delete watch.data();
+        for (const ui::RecordedMessage &m : responder.messages())
+            if (m.buttonSet == ui::Buttons::ContinueCancel)
+                [&] {
+                    QCOMPARE(m.buttons,
+                             (QStringList{QStringLiteral("C&ontinuar"), QStringLiteral("&Cancelar")}));
+                }();
+        return responder.texts();
+    }
+
+    void anOrderOpenElsewhereIsNamedBeforeTheEditorOpens_data()
+    {
+        QTest::addColumn<QString>("letGo");
+        QTest::newRow("its editor closes") << QStringLiteral("closed");
+        QTest::newRow("its program is killed") << QStringLiteral("killed");
+        QTest::newRow("its connection is cut") << QStringLiteral("cut");
+    }
+
+    // Another workstation has order 1 open: opening it here names that workstation first; Cancelar
+    // goes back to the list, Continuar opens the editor as always. Once the other lets it go, however
+    // it ends, the order opens without the box.
+    void anOrderOpenElsewhereIsNamedBeforeTheEditorOpens()
+    {
+        QFETCH(QString, letGo);
+        const QString editor = QStringLiteral("F_OrdemServicoDetalhe");
+        const QStringList box{QStringLiteral(
+            "A Ordem de Serviço 1 está aberta para alteração por OUTRA na estação estacao-2.")};
+        auto outra = otherEditorOn(1);
+        QVERIFY(focusOrder(form, 1));
+        int shown = 0;
+        QCOMPARE(clickAnswering(form->B_Altera, ui::mrCancel, editor, &shown), box);
+        QCOMPARE(shown, 0);
+        QCOMPARE(form->MainTable->state(), db::Query::State::Browse);
+        QCOMPARE(clickAnswering(form->B_Altera, ui::mrContinue, editor, &shown), box);
+        QCOMPARE(shown, 1);
+
+        auto *handle = static_cast<PGconn *>(outra->nativeHandle());
+        if (letGo == QLatin1String("closed")) {
+            outra->withdrawPresence(RegrasOrdemServico::kOrdemEmAlteracao, 1);
+        } else if (letGo == QLatin1String("killed")) {
+            // The socket goes as with a process that dies, without a word to the server.
+            QCOMPARE(::shutdown(PQsocket(handle), SHUT_RDWR), 0);
+        } else {
+            QVERIFY(otherValue(
+                        QStringLiteral("SELECT pg_terminate_backend(%1) FROM DUAL").arg(PQbackendPID(handle)))
+                        .toBool());
+        }
+        // The server lets a gone session's locks go as it notices the end.
+        QTRY_VERIFY_WITH_TIMEOUT(!openElsewhere(1), 60000);
+        QCOMPARE(clickAnswering(form->B_Altera, ui::mrCancel, editor, &shown), QStringList());
+        QCOMPARE(shown, 1);
+    }
+
+    // The order open in this workstation's editor is seen by the others until the editor closes;
+    // the word costs one statement at the opening whether another workstation has the order or not,
+    // none while typing or repainting, and none in a refresh.
+    void anOrderOpenHereIsToldToTheOthersAtTheCostOfOneStatement()
+    {
+        QVERIFY(focusOrder(form, 2));
+        std::optional<db::Presence> seen;
+        quint64 atOpen = 0, whileTyping = 0;
+        const auto open = [&](quint64 *statements) {
+            const quint64 before = db::statementCount();
+            noEditor([&](QWidget *window) {
+                *statements = db::statementCount() - before;
+                const quint64 typing = db::statementCount();
+                auto *field = window->findChild<QWidget *>(QStringLiteral("edtUltimoOdometroHorimetro"));
+                QVERIFY(field);
+                QTest::keyClicks(field, QStringLiteral("12"));
+                window->grab();
+                whileTyping = db::statementCount() - typing;
+                seen = other().connection().presenceOf(RegrasOrdemServico::kOrdemEmAlteracao, 2);
+            });
+            int shown = 0;
+            clickAnswering(form->B_Altera, ui::mrContinue, QStringLiteral("-"), &shown);
+        };
+        quint64 firstOpen = 0; // reads once what later openings keep
+        open(&firstOpen);
+        open(&atOpen);
+        QVERIFY(seen);
+        QCOMPARE(seen->user, QStringLiteral("DEMO"));
+        QCOMPARE(seen->station, QStringLiteral("estacao-1"));
+        QCOMPARE(whileTyping, quint64(0));
+        QVERIFY(!openElsewhere(2));
+
+        const auto refresh = [&] {
+            const quint64 before = db::statementCount();
+            form->B_Localiza->click();
+            return db::statementCount() - before;
+        };
+        const quint64 refreshAlone = refresh();
+        auto outra = otherEditorOn(2);
+        QCOMPARE(refresh(), refreshAlone);
+        QVERIFY(focusOrder(form, 2));
+        quint64 atOpenHeld = 0;
+        open(&atOpenHeld);
+        QCOMPARE(atOpenHeld, atOpen);
+    }
+
+    void closingOperationsOnAnOrderOpenElsewhereAskFirst_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("stored"); // P pre-closed, E closed, after the answer
+        QTest::newRow("pre-closing, cancelled") << "pre" << 1 << ui::mrCancel << "";
+        QTest::newRow("its undo, cancelled") << "pre" << 3 << ui::mrCancel << "P";
+        QTest::newRow("closing, cancelled") << "close" << 3 << ui::mrCancel << "P";
+        QTest::newRow("reopening, cancelled") << "close" << 4 << ui::mrCancel << "PE";
+        QTest::newRow("pre-closing, continued") << "pre" << 1 << ui::mrContinue << "P";
+        QTest::newRow("its undo, continued") << "pre" << 3 << ui::mrContinue << "";
+    }
+
+    // Pre-closing, closing and their undo on an order another workstation has open name it first:
+    // Cancelar writes nothing (the closing dialog does not even open), Continuar acts as always.
+    void closingOperationsOnAnOrderOpenElsewhereAskFirst()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, order);
+        QFETCH(int, answer);
+        QFETCH(QString, stored);
+        const QVariant company = otherValue(QStringLiteral(
+            "SELECT id_parametro_empresa FROM kelvo_fro.parametro_empresa WHERE codigo_empresa = 1"));
+        for (const char *list : {"parametro_usuario_pre_encer", "parametro_usuario_encerramento"}) {
+            other().execute(
+                QStringLiteral("DELETE FROM kelvo_fro.%1 WHERE usuario = 'DEMO'").arg(QLatin1String(list)));
+            other().execute(
+                QStringLiteral("INSERT INTO kelvo_fro.%1 (id_parametro_empresa, usuario) VALUES (%2, "
+                               "'DEMO')")
+                    .arg(QLatin1String(list))
+                    .arg(company.toLongLong()));
+        }
+        form->B_Localiza->click();
+        auto outra = otherEditorOn(order);
+        QVERIFY(focusOrder(form, order));
+        int dialogs = 0;
+        ErrorWindows errors;
+        const QStringList texts = clickAnswering(
+            button == QLatin1String("pre") ? static_cast<QAbstractButton *>(form->B_PreEncerramento)
+                                           : form->B_Encerramento,
+            answer, QStringLiteral("F_OrdemServicoEncerramento"), &dialogs);
+        QCOMPARE(texts,
+                 QStringList{QStringLiteral("A Ordem de Serviço %1 está aberta para alteração por OUTRA "
+                                            "na estação estacao-2.")
+                                 .arg(order)});
+        QCOMPARE(errors.texts, QStringList());
+        if (answer == ui::mrCancel) QCOMPARE(dialogs, 0);
+        const db::ResultSet r = other().execute(
+            QStringLiteral(
+                "SELECT data_pre_encerramento, data_encerramento FROM kelvo_fro.ordem_servico WHERE "
+                "sequencial_ordem_servico = %1")
+                .arg(order));
+        QString now;
+        if (!r.rows.at(0).at(0).isNull()) now += QLatin1Char('P');
+        if (!r.rows.at(0).at(1).isNull()) now += QLatin1Char('E');
+        QCOMPARE(now, stored);
     }
 
     // The server ends the workbench's connection while an order is being edited: the save, the

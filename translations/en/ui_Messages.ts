@@ -35,5 +35,9 @@
         <source>&amp;Cancelar</source>
         <translation>&amp;Cancel</translation>
     </message>
+    <message>
+        <source>C&amp;ontinuar</source>
+        <translation>C&amp;ontinue</translation>
+    </message>
 </context>
 </TS>

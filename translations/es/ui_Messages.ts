@@ -35,5 +35,9 @@
         <source>&amp;Cancelar</source>
         <translation>&amp;Cancelar</translation>
     </message>
+    <message>
+        <source>C&amp;ontinuar</source>
+        <translation>C&amp;ontinuar</translation>
+    </message>
 </context>
 </TS>

@@ -20,6 +20,18 @@ QString LockWait::messageFor(const QString &holders) const
         .arg(holders.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(holders));
 }
 
+std::optional<Presence> Connection::announcePresence(qint32, qint32)
+{
+    return std::nullopt;
+}
+
+void Connection::withdrawPresence(qint32, qint32) {}
+
+std::optional<Presence> Connection::presenceOf(qint32, qint32)
+{
+    return std::nullopt;
+}
+
 void Connection::raiseLockTimeout(const QString &sql, const QString &holders) const
 {
     throw LockTimeout(m_lockWait.messageFor(holders), sql, holders);

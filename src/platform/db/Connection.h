@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -66,6 +67,13 @@ struct LockWait
     QString messageFor(const QString &holders) const;
 };
 
+// Who a session of the server is, as the host named it ("USER@MACHINE", see LockWait's holders).
+struct Presence
+{
+    QString user;    // the workbench's user; the login role when the session has no such name
+    QString station; // the machine; the session's address when it has no such name
+};
+
 // One session on an engine. Values are bound in the order of EngineStatement::parameters.
 // Engines follow Oracle's rules at the boundary: an empty text is NULL, both ways.
 class Connection
@@ -107,6 +115,16 @@ public:
         lockWaitChanged();
     }
     const LockWait &lockWait() const { return m_lockWait; }
+
+    // Word among workstations that one of them works on something (space names what, key which).
+    // Advice, not a lock: nobody waits for it and nothing is refused by it. It lasts until it is
+    // withdrawn or the session ends (a crash or a cut connection end it too). An engine with one
+    // workstation per database has nobody to tell: no round trip, nobody there.
+    // Says this session works on it and answers another that does too (the one there longest).
+    virtual std::optional<Presence> announcePresence(qint32 space, qint32 key);
+    virtual void withdrawPresence(qint32 space, qint32 key);
+    // Another session that works on it, saying nothing of this one.
+    virtual std::optional<Presence> presenceOf(qint32 space, qint32 key);
 
 protected:
     explicit Connection(bool ownsHandle) : m_owned(ownsHandle) {}

@@ -48,6 +48,8 @@ QList<int> buttonCodes(Buttons buttons)
         return {mrYes, mrNo};
     case Buttons::YesNoCancel:
         return {mrYes, mrNo, mrCancel};
+    case Buttons::ContinueCancel:
+        return {mrContinue, mrCancel};
     }
     return {mrOk};
 }
@@ -61,6 +63,7 @@ int closedAnswer(Buttons buttons)
     case Buttons::YesNo:
         return mrNo;
     case Buttons::YesNoCancel:
+    case Buttons::ContinueCancel:
         return mrCancel;
     }
     return mrOk;
@@ -76,10 +79,10 @@ int execBox(const RecordedMessage &message)
     QList<QPushButton *> pushButtons;
     for (int i = 0; i < codes.size(); ++i) {
         const int code = codes[i];
-        const QMessageBox::ButtonRole role = code == mrYes  ? QMessageBox::YesRole
-                                             : code == mrNo ? QMessageBox::NoRole
-                                             : code == mrOk ? QMessageBox::AcceptRole
-                                                            : QMessageBox::RejectRole;
+        const QMessageBox::ButtonRole role = code == mrYes                        ? QMessageBox::YesRole
+                                             : code == mrNo                       ? QMessageBox::NoRole
+                                             : code == mrOk || code == mrContinue ? QMessageBox::AcceptRole
+                                                                                  : QMessageBox::RejectRole;
         pushButtons << box.addButton(message.buttons.value(i), role);
     }
     box.setDefaultButton(pushButtons.first());
@@ -113,6 +116,7 @@ QStringList buttonCaptions(Buttons buttons)
         {mrYes, QT_TRANSLATE_NOOP("ui::Messages", "&Sim")},
         {mrNo, QT_TRANSLATE_NOOP("ui::Messages", "&Não")},
         {mrCancel, QT_TRANSLATE_NOOP("ui::Messages", "&Cancelar")},
+        {mrContinue, QT_TRANSLATE_NOOP("ui::Messages", "C&ontinuar")},
     };
     QStringList captions;
     for (int code : buttonCodes(buttons))
@@ -147,6 +151,11 @@ void information(const QString &text)
 int confirm(const QString &text, bool withCancel)
 {
     return showMessage(text, MessageIcon::Question, withCancel ? Buttons::YesNoCancel : Buttons::YesNo);
+}
+
+bool continueAfter(const QString &text)
+{
+    return showMessage(text, MessageIcon::Information, Buttons::ContinueCancel) == mrContinue;
 }
 
 // ---------------------------------------------------------------- MessageResponder

@@ -8,7 +8,7 @@
 namespace ui {
 
 enum class MessageIcon { Warning, Error, Information, Question };
-enum class Buttons { Ok, YesNo, YesNoCancel };
+enum class Buttons { Ok, YesNo, YesNoCancel, ContinueCancel };
 
 // The answer codes of message boxes and modal forms, as the forms compare them.
 inline constexpr int mrNone = 0;
@@ -16,6 +16,7 @@ inline constexpr int mrOk = 1;
 inline constexpr int mrCancel = 2;
 inline constexpr int mrYes = 6;
 inline constexpr int mrNo = 7;
+inline constexpr int mrContinue = 11;
 
 // Shows a modal message box with Portuguese buttons and returns the answer code. An empty title takes
 // the icon's own ("Atenção", "Erro", "Informação", "Confirmação").
@@ -26,6 +27,8 @@ void error(const QString &text);
 void information(const QString &text);
 // A question with Yes/No (or Yes/No/Cancel): returns Yes, No or Cancel.
 int confirm(const QString &text, bool withCancel = false);
+// Information the user should have before going on, with "Continuar" and "Cancelar": whether to go on.
+bool continueAfter(const QString &text);
 
 // The title a box of this icon gets when the caller gives none, and the captions of a button set, both
 // in the active language.

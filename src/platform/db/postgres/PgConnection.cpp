@@ -11,10 +11,12 @@
 #include <cmath>
 #include <libpq-fe.h>
 #include <memory>
+#include <optional>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <utility>
 
 namespace db::postgres {
 
@@ -63,6 +65,14 @@ bool isLockTimeout(const PGresult *result)
     return sqlState(result) == "55P03";
 }
 
+// The user and the machine of a session the host named "USER@MACHINE" (its application_name).
+std::optional<std::pair<QString, QString>> hostSessionName(const QString &application)
+{
+    const int at = application.indexOf(QLatin1Char('@'));
+    if (at <= 0 || at >= application.size() - 1) return std::nullopt;
+    return std::make_pair(application.left(at), application.mid(at + 1));
+}
+
 // Who the host's sessions are: "USER@MACHINE" as application_name, the login role, the address.
 QString describeHolders(const PGresult *result)
 {
@@ -72,9 +82,8 @@ QString describeHolders(const PGresult *result)
         const QString application = QString::fromUtf8(PQgetvalue(result, row, 1)).trimmed();
         const QString address = QString::fromUtf8(PQgetvalue(result, row, 2));
         QString who;
-        const int at = application.indexOf(QLatin1Char('@'));
-        if (at > 0 && at < application.size() - 1)
-            who = QStringLiteral("%1 na estação %2").arg(application.left(at), application.mid(at + 1));
+        if (const auto named = hostSessionName(application))
+            who = QStringLiteral("%1 na estação %2").arg(named->first, named->second);
         else if (!application.isEmpty())
             who = application;
         else if (!address.isEmpty())
@@ -443,6 +452,63 @@ void PgConnection::nameSession(pg_conn *handle, const QString &name)
         raise(QStringLiteral("Não foi possível identificar a sessão do banco de dados: %1")
                   .arg(serverMessage(handle, result.get())),
               {}, Error::Kind::Connection);
+}
+
+namespace {
+
+// The sessions but this one that hold the shared advisory lock ($1, $2) on this database, the longest
+// there first: login role, application_name, address. `%1` narrows it further.
+constexpr char kPresenceHolders[] =
+    "SELECT a.usename, a.application_name, pg_catalog.host(a.client_addr) "
+    "FROM pg_catalog.pg_locks l JOIN pg_catalog.pg_stat_activity a ON a.pid = l.pid "
+    "WHERE %1l.locktype = 'advisory' AND l.granted AND l.pid <> pg_catalog.pg_backend_pid() "
+    "AND l.database = (SELECT d.oid FROM pg_catalog.pg_database d "
+    "WHERE d.datname = pg_catalog.current_database()) "
+    "AND l.classid = $1::int4::oid AND l.objid = $2::int4::oid AND l.objsubid = 2 "
+    "ORDER BY a.backend_start, a.pid LIMIT 1";
+
+} // namespace
+
+std::optional<Presence> PgConnection::presenceStatement(const QString &sql, qint32 space, qint32 key)
+{
+    EngineStatement statement;
+    statement.sql = sql;
+    statement.parameters = {QStringLiteral("ESPACO"), QStringLiteral("CHAVE")};
+    const ResultSet result = execute(statement, {QVariant(space), QVariant(key)});
+    if (result.rows.isEmpty()) return std::nullopt;
+    const QVector<QVariant> &row = result.rows.first();
+    const QString application = row.value(1).toString().trimmed();
+    if (const auto named = hostSessionName(application)) return Presence{named->first, named->second};
+    const QString address = row.value(2).toString();
+    return Presence{row.value(0).toString(), !address.isEmpty() ? address
+                                             : !application.isEmpty()
+                                                 ? application
+                                                 : QStringLiteral("do próprio servidor")};
+}
+
+std::optional<Presence> PgConnection::announcePresence(qint32 space, qint32 key)
+{
+    // The lock is taken before the others are looked for (the lateral subquery reads the taking's
+    // row): of two sessions announcing at once, the later one to look sees the other.
+    static const QString sql =
+        QStringLiteral("WITH eu AS MATERIALIZED (SELECT pg_catalog.pg_try_advisory_lock_shared($1::int4, "
+                       "$2::int4) AS tomou) SELECT o.* FROM eu CROSS JOIN LATERAL (%1) o")
+            .arg(QString::fromLatin1(kPresenceHolders).arg(QStringLiteral("eu.tomou AND ")));
+    return presenceStatement(sql, space, key);
+}
+
+void PgConnection::withdrawPresence(qint32 space, qint32 key)
+{
+    EngineStatement statement;
+    statement.sql = QStringLiteral("SELECT pg_catalog.pg_advisory_unlock_shared($1::int4, $2::int4)");
+    statement.parameters = {QStringLiteral("ESPACO"), QStringLiteral("CHAVE")};
+    execute(statement, {QVariant(space), QVariant(key)});
+}
+
+std::optional<Presence> PgConnection::presenceOf(qint32 space, qint32 key)
+{
+    static const QString sql = QString::fromLatin1(kPresenceHolders).arg(QString());
+    return presenceStatement(sql, space, key);
 }
 
 std::unique_ptr<PgConnection> PgConnection::open(const QString &conninfo, const QString &user,

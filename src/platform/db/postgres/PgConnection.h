@@ -40,6 +40,11 @@ public:
     void begin() override;
     bool inTransaction() const override;
     void *nativeHandle() const override { return m_conn; }
+    // A shared advisory lock of the session, keyed (space, key): many sessions hold it at once, and
+    // the server's lock and activity views tell who they are. The announcement is one round trip.
+    std::optional<Presence> announcePresence(qint32 space, qint32 key) override;
+    void withdrawPresence(qint32 space, qint32 key) override;
+    std::optional<Presence> presenceOf(qint32 space, qint32 key) override;
 
     // What every session of the suite needs: Oracle's names first in the search path, the suite's user,
     // and the scratch rows of ended sessions cleared.
@@ -73,6 +78,8 @@ private:
     // Runs the steps in order up to the first that fails; one result each (none for those after a
     // failure). Outside a transaction they run in one of their own, with the lock bound.
     std::vector<Result> submit(std::initializer_list<Step> steps);
+    // Runs one of the presence statements on (space, key) and reads the session it names, if any.
+    std::optional<Presence> presenceStatement(const QString &sql, qint32 space, qint32 key);
     // Throws the failure of a statement: a wait on a lock that ended as LockTimeout, naming the holders.
     [[noreturn]] void failed(const pg_result *result, const QString &sql);
     // Runs a SELECT; from its second run on through a statement prepared on the server once per
