@@ -156,6 +156,7 @@ QJsonObject toJson(const Record &r)
         o.insert(QStringLiteral("services"), services);
     }
     if (r.readLevel >= 0) o.insert(QStringLiteral("read_level"), r.readLevel);
+    if (r.openElsewhere) o.insert(QStringLiteral("open_elsewhere"), true);
     return o;
 }
 
@@ -183,6 +184,7 @@ Record fromJson(const QJsonObject &o)
     for (const QJsonValue &s : o.value(QStringLiteral("services")).toArray())
         r.services << outcomeFromName(s.toString());
     r.readLevel = o.value(QStringLiteral("read_level")).toInt(-1);
+    r.openElsewhere = o.value(QStringLiteral("open_elsewhere")).toBool();
     return r;
 }
 
@@ -273,6 +275,7 @@ AuditResult audit(const QVector<Record> &records, const Facts &facts)
     };
     for (const Record &r : records) {
         ++c.actions;
+        if (r.openElsewhere) ++c.openElsewhere;
         byAction.insert({r.worker, r.seq}, &r);
         tally(r, r.outcome, QString());
         for (int k = 0; k < r.services.size(); ++k)

@@ -55,6 +55,8 @@ struct Record
     QList<Outcome> services;
     // A closing operation: how far the order was closed as the workstation read it.
     int readLevel = -1;
+    // Told first that another workstation had the order open in its editor (and went on).
+    bool openElsewhere = false;
 };
 
 QJsonObject toJson(const Record &record);
@@ -114,6 +116,7 @@ struct Counts
     qint64 refusedStale = 0;
     qint64 refusedBusy = 0;
     qint64 refusedOther = 0;
+    qint64 openElsewhere = 0; // actions told first that another workstation had the order open
 };
 
 struct AuditResult

@@ -166,6 +166,12 @@ public:
         : o(options), m_rng(options.seed), m_log(options.log),
           m_responder([this](const ui::RecordedMessage &m) {
               m_mensagens << m.text;
+              // Told that another workstation has the order open, the clerk goes on (the save's own
+              // check guards the order).
+              if (m.buttonSet == ui::Buttons::ContinueCancel) {
+                  ++m_avisosOrdemAberta;
+                  return ui::mrContinue;
+              }
               // Nobody is asked to save twice: a window closed with changes discards them.
               return m.buttonSet == ui::Buttons::Ok ? ui::mrOk : ui::mrNo;
           })
@@ -216,6 +222,7 @@ private:
     // What the user was shown during the current action.
     ui::MessageResponder m_responder;
     QStringList m_mensagens;
+    int m_avisosOrdemAberta = 0; // boxes naming another workstation that had the order open
     std::optional<db::Error::Kind> m_erro;
     QString m_textoErro;
 };
@@ -283,8 +290,11 @@ Record Workstation::start(const QString &kind)
     return r;
 }
 
-void Workstation::finish(const Record &r)
+void Workstation::finish(const Record &acao)
 {
+    Record r = acao;
+    r.openElsewhere = m_avisosOrdemAberta > 0;
+    m_avisosOrdemAberta = 0;
     m_log.write(QJsonDocument(toJson(r)).toJson(QJsonDocument::Compact) + '\n');
     m_log.flush();
 }

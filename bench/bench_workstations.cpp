@@ -417,11 +417,12 @@ int runParent(const Options &o)
                     static_cast<long long>(ms.size()));
     }
     std::fflush(stdout);
-    say(QStringLiteral("# other refusals: %1; load average before: %2, after: %3; workstations' processor "
-                       "time %4 s")
+    say(QStringLiteral("# other refusals: %1; told another workstation had the order open: %5; load "
+                       "average before: %2, after: %3; workstations' processor time %4 s")
             .arg(c.refusedOther)
             .arg(loadBefore, loadAfter)
-            .arg(workstationsCpu, 0, 'f', 1));
+            .arg(workstationsCpu, 0, 'f', 1)
+            .arg(c.openElsewhere));
     for (const QString &f : std::as_const(result.findings))
         say(f);
     const bool clean = !c.lost && !c.duplicated && !c.silentOverwrites && !c.errors;

@@ -847,7 +847,8 @@ void TF_OrdemServicoDetalhe::Novo()
 void TF_OrdemServicoDetalhe::Grava()
 {
     if (!MainTable) return;
-    const bool novo = MainTable->state() == db::Query::State::Insert;
+    // New also when an earlier save of it failed at the commit: the cache still holds it inserted.
+    const bool novo = MainTable->state() == db::Query::State::Insert || MainTable->currentRowInserted();
     const QVariant numeroDigitado = novo ? MainTable->fieldByName(kSequencial).value() : QVariant();
     // Two workstations draw the same number when both create an order before either saves. The later
     // save then takes the next free number instead of failing. Many workstations saving at once take

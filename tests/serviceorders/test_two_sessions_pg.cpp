@@ -297,16 +297,20 @@ private slots:
     void failedCommitIsSavedByTheRetry_data()
     {
         QTest::addColumn<bool>("novo");
-        QTest::newRow("changed order") << false;
-        QTest::newRow("new order") << true;
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("changed order") << false << false;
+        QTest::newRow("new order") << true << false;
+        QTest::newRow("new order, its number stored elsewhere meanwhile") << true << true;
     }
 
     // A deferred rule of the server refuses the save at commit: the error shows, nothing is stored,
     // the editor stays with what was typed. Once the rule lets it pass, saving again writes the order
-    // and only then the editor closes.
+    // and only then the editor closes. A new order whose number another workstation stored between
+    // the two is saved under the next one, and the user is told.
     void failedCommitIsSavedByTheRetry()
     {
         QFETCH(bool, novo);
+        QFETCH(bool, taken);
         ServerSession admin(suite->conninfo());
         admin.run("CREATE TABLE IF NOT EXISTS kelvo_fro.recusa_confirmacao (motivo text)");
         admin.run(
@@ -324,8 +328,7 @@ private slots:
         const int number = novo ? 7 : 1;
         const QString solicitante =
             QStringLiteral("SELECT codigo_solicitante FROM kelvo_fro.ordem_servico WHERE "
-                           "sequencial_ordem_servico = %1")
-                .arg(number);
+                           "sequencial_ordem_servico = %1");
         if (!novo) QVERIFY(focusOrder(form, 1));
         QString refusal, retry;
         QVariant typed, storedAfterRefusal;
@@ -338,23 +341,30 @@ private slots:
             refusal = errorShownBy(grava);
             openAfterRefusal = editor->isVisible();
             typed = form->MainTable->fieldByName(QStringLiteral("CODIGO_SOLICITANTE")).value();
-            storedAfterRefusal = otherValue(solicitante);
+            storedAfterRefusal = otherValue(solicitante.arg(number));
             ServerSession(suite->conninfo()).run("DELETE FROM kelvo_fro.recusa_confirmacao");
+            if (taken)
+                other().execute(
+                    QStringLiteral("INSERT INTO kelvo_fro.ordem_servico (SEQUENCIAL_ORDEM_SERVICO, "
+                                   "CODIGO_EMPRESA) VALUES (7, 2)"));
             retry = errorShownBy(grava);
             openAfterRetry = editor->isVisible();
             if (editor->isVisible()) editor->close();
         });
-        {
-            ui::MessageResponder responder(answerNo);
-            (novo ? form->B_Novo : form->B_Altera)->click();
-        }
+        ui::MessageResponder responder(answerNo);
+        (novo ? form->B_Novo : form->B_Altera)->click();
+        QCOMPARE(responder.texts(),
+                 taken ? QStringList{QStringLiteral(
+                             "O número 7 já foi utilizado por outra Ordem de Serviço. A Ordem "
+                             "de Serviço foi gravada com o número 8.")}
+                       : QStringList());
         QVERIFY2(refusal.contains(QStringLiteral("Confirmação recusada pelo servidor")), qPrintable(refusal));
         QVERIFY(openAfterRefusal);
         QCOMPARE(typed.toInt(), 302);
         QCOMPARE(storedAfterRefusal.isNull() ? -1 : storedAfterRefusal.toInt(), novo ? -1 : 300);
         QCOMPARE(retry, QString());
         QVERIFY(!openAfterRetry);
-        QCOMPARE(otherValue(solicitante).toInt(), 302);
+        QCOMPARE(otherValue(solicitante.arg(taken ? 8 : number)).toInt(), 302);
         QCOMPARE(PQtransactionStatus(static_cast<PGconn *>(connection->nativeHandle())), PQTRANS_IDLE);
     }
 

@@ -109,6 +109,9 @@ public:
     void commitUpdates();
     void cancelUpdates();
     bool updatesPending() const;
+    // Whether the current record is one inserted into the cache that the database does not hold
+    // yet (posted, or applied in a transaction that did not commit).
+    bool currentRowInserted() const;
 
     // Controls that hold typed text not yet written into the record register here: post and
     // checkBrowseMode ask them first, so nothing typed is lost to a save that does not move the focus.

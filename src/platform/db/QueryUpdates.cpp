@@ -274,4 +274,10 @@ bool Query::updatesPending() const
     return false;
 }
 
+bool Query::currentRowInserted() const
+{
+    return m_current >= 0 && size_t(m_current) < m_rows.size() &&
+           m_rows[size_t(m_current)].status == Status::Inserted;
+}
+
 } // namespace db
