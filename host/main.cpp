@@ -219,6 +219,27 @@ bool printRequested(int argc, char **argv)
     return false;
 }
 
+// Qt takes "-plugin NAME" and "--plugin NAME" for an input plugin of its own and hands neither on:
+// the host's option of that name is taken out of the arguments before Qt sees them.
+QStringList takeHostPluginOption(int &argc, char **argv)
+{
+    QStringList taken;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if ((argument == "--plugin" || argument == "-plugin") && i + 1 < argc) {
+            taken << QStringLiteral("--plugin") << QFile::decodeName(argv[++i]);
+        } else if (argument.startsWith("--plugin=")) {
+            taken << QFile::decodeName(argument);
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+    return taken;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -233,9 +254,10 @@ int main(int argc, char **argv)
                            "  xvfb-run ordemservico-host"));
         return 2;
     }
+    const QStringList pluginOption = takeHostPluginOption(argc, argv);
     QApplication app(argc, argv);
     QString message;
-    const auto options = parseHostOptions(app.arguments(), &message);
+    const auto options = parseHostOptions(app.arguments() + pluginOption, &message);
     if (!options) {
         say(message);
         return message.contains(QLatin1String("--help")) && !message.contains(QStringLiteral("inválid")) ? 0

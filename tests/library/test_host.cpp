@@ -83,6 +83,30 @@ TEST(Host, OpensTheWorkbenchOnANewDemoDatabaseAndSavesItsPicture)
     EXPECT_TRUE(r.err.contains(QStringLiteral("Tela exibida em"))) << r.err.toStdString();
 }
 
+// A host with no plug-in beside it loads the one --plugin names, in either spelling of the option
+// (Qt has a "-plugin" of its own that would take it away).
+TEST(Host, LoadsThePluginItIsGiven)
+{
+    for (const bool joined : {false, true}) {
+        SCOPED_TRACE(joined ? "--plugin=FILE" : "--plugin FILE");
+        QTemporaryDir dir;
+        const QString alone = dir.filePath(QStringLiteral("ordemservico-host"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(HOST_PROGRAM), alone));
+        QFile::setPermissions(alone, QFile::permissions(QStringLiteral(HOST_PROGRAM)));
+        const QString png = dir.filePath(QStringLiteral("tela.png"));
+        const QStringList plugin =
+            joined ? QStringList{QStringLiteral("--plugin=") + QStringLiteral(PLUGIN_PATH)}
+                   : QStringList{QStringLiteral("--plugin"), QStringLiteral(PLUGIN_PATH)};
+        const Outcome r =
+            runProgram(alone,
+                       plugin + QStringList{QStringLiteral("--db"), dir.filePath(QStringLiteral("demo.db")),
+                                            QStringLiteral("--screenshot"), png},
+                       offscreen());
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_FALSE(QImage(png).isNull()) << r.err.toStdString();
+    }
+}
+
 // Nobody answers a message in a picture run: one shown instead of the screen or over it is written
 // out and closed, and the run fails at once instead of waiting for an answer.
 TEST(Host, APictureRunWritesOutTheMessagesItClosesAndFails)
