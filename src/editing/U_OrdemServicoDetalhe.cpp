@@ -188,18 +188,23 @@ TF_OrdemServicoDetalhe::TF_OrdemServicoDetalhe(QWidget *parent)
           static_cast<QWidget *>(edtTipoManutencao), static_cast<QWidget *>(edtResponsavelManutencao)})
         w->installEventFilter(this);
     // Entering a control: the choice of service type and the equipment remember what they held.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *antes, QWidget *agora) {
-        const auto dentro = [](QWidget *w, QWidget *controle) {
-            return w && (w == controle || controle->isAncestorOf(w));
-        };
-        if (dentro(agora, rgTipoServico) && !dentro(antes, rgTipoServico))
-            ui::runHandler(rgTipoServico, [this] { rgTipoServicoEnter(); });
-        if (agora == edtEquipamento && antes != edtEquipamento)
-            ui::runHandler(edtEquipamento, [this] { edtEquipamentoEnter(); });
-    });
+    m_entradaNoControle =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *antes, QWidget *agora) {
+            const auto dentro = [](QWidget *w, QWidget *controle) {
+                return w && (w == controle || controle->isAncestorOf(w));
+            };
+            if (dentro(agora, rgTipoServico) && !dentro(antes, rgTipoServico))
+                ui::runHandler(rgTipoServico, [this] { rgTipoServicoEnter(); });
+            if (agora == edtEquipamento && antes != edtEquipamento)
+                ui::runHandler(edtEquipamento, [this] { edtEquipamentoEnter(); });
+        });
 }
 
-TF_OrdemServicoDetalhe::~TF_OrdemServicoDetalhe() = default;
+TF_OrdemServicoDetalhe::~TF_OrdemServicoDetalhe()
+{
+    // The controls let the focus go as the base class destroys them: this part is gone by then.
+    disconnect(m_entradaNoControle);
+}
 
 void TF_OrdemServicoDetalhe::changeEvent(QEvent *event)
 {

@@ -159,6 +159,7 @@ private:
 
     std::unique_ptr<Ui::TF_OrdemServicoDetalhe> m_conteudo;
     std::unique_ptr<RegrasOrdemServico::OrdemEmAlteracao> m_ordemAberta;
+    QMetaObject::Connection m_entradaNoControle; // the focus entering a control
     std::unique_ptr<TF_OrdemServicoDetalheServicosSolicitados> m_servicos;
     QPointer<db::Query> m_vinculada; // the query the header controls show. Not owned.
 };
