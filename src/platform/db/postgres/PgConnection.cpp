@@ -4,6 +4,7 @@
 #include "platform/db/postgres/PgTypes.h"
 #include "platform/db/Secrets.h"
 #include "platform/db/SqlLog.h"
+#include "platform/db/Statements.h"
 #include "platform/db/Value.h"
 
 #include <algorithm>
@@ -99,22 +100,10 @@ QString describeHolders(const PGresult *result)
 // with no table, a lock that keeps others from reading or writing a whole table.
 QString holdersOf(PGconn *conn, const QString &table)
 {
+    static const QByteArray sql = statement(QStringLiteral("PgConnection/LockHolders")).toUtf8();
     const QByteArray name = table.toUtf8();
     const char *values[] = {name.constData()};
-    Result result(
-        PQexecParams(conn,
-                     "SELECT DISTINCT a.usename, a.application_name, pg_catalog.host(a.client_addr) "
-                     "FROM pg_catalog.pg_locks l JOIN pg_catalog.pg_stat_activity a ON a.pid = l.pid "
-                     "WHERE l.granted AND l.pid <> pg_catalog.pg_backend_pid() "
-                     "AND l.locktype = 'relation' AND l.database = (SELECT d.oid FROM "
-                     "pg_catalog.pg_database d WHERE d.datname = pg_catalog.current_database()) "
-                     "AND CASE WHEN $1 = '' THEN l.mode IN ('ShareLock', 'ShareRowExclusiveLock', "
-                     "'ExclusiveLock', 'AccessExclusiveLock') "
-                     "ELSE l.mode <> 'AccessShareLock' AND l.relation IN "
-                     "(SELECT c.oid FROM pg_catalog.pg_class c WHERE c.relname = $1) END "
-                     "ORDER BY 1, 2, 3",
-                     1, nullptr, values, nullptr, nullptr, 0),
-        &PQclear);
+    Result result(PQexecParams(conn, sql.constData(), 1, nullptr, values, nullptr, nullptr, 0), &PQclear);
     return PQresultStatus(result.get()) == PGRES_TUPLES_OK ? describeHolders(result.get()) : QString();
 }
 
@@ -454,27 +443,12 @@ void PgConnection::nameSession(pg_conn *handle, const QString &name)
               {}, Error::Kind::Connection);
 }
 
-namespace {
-
-// The sessions but this one that hold the shared advisory lock ($1, $2) on this database, the longest
-// there first: login role, application_name, address. `%1` narrows it further.
-constexpr char kPresenceHolders[] =
-    "SELECT a.usename, a.application_name, pg_catalog.host(a.client_addr) "
-    "FROM pg_catalog.pg_locks l JOIN pg_catalog.pg_stat_activity a ON a.pid = l.pid "
-    "WHERE %1l.locktype = 'advisory' AND l.granted AND l.pid <> pg_catalog.pg_backend_pid() "
-    "AND l.database = (SELECT d.oid FROM pg_catalog.pg_database d "
-    "WHERE d.datname = pg_catalog.current_database()) "
-    "AND l.classid = $1::int4::oid AND l.objid = $2::int4::oid AND l.objsubid = 2 "
-    "ORDER BY a.backend_start, a.pid LIMIT 1";
-
-} // namespace
-
-std::optional<Presence> PgConnection::presenceStatement(const QString &sql, qint32 space, qint32 key)
+std::optional<Presence> PgConnection::presence(qint32 space, qint32 key, bool take)
 {
-    EngineStatement statement;
-    statement.sql = sql;
-    statement.parameters = {QStringLiteral("ESPACO"), QStringLiteral("CHAVE")};
-    const ResultSet result = execute(statement, {QVariant(space), QVariant(key)});
+    EngineStatement lookup;
+    lookup.sql = statement(QStringLiteral("PgConnection/Presence"));
+    lookup.parameters = {QStringLiteral("ESPACO"), QStringLiteral("CHAVE"), QStringLiteral("TOMA")};
+    const ResultSet result = execute(lookup, {QVariant(space), QVariant(key), QVariant(take ? 1 : 0)});
     if (result.rows.isEmpty()) return std::nullopt;
     const QVector<QVariant> &row = result.rows.first();
     const QString application = row.value(1).toString().trimmed();
@@ -488,27 +462,20 @@ std::optional<Presence> PgConnection::presenceStatement(const QString &sql, qint
 
 std::optional<Presence> PgConnection::announcePresence(qint32 space, qint32 key)
 {
-    // The lock is taken before the others are looked for (the lateral subquery reads the taking's
-    // row): of two sessions announcing at once, the later one to look sees the other.
-    static const QString sql =
-        QStringLiteral("WITH eu AS MATERIALIZED (SELECT pg_catalog.pg_try_advisory_lock_shared($1::int4, "
-                       "$2::int4) AS tomou) SELECT o.* FROM eu CROSS JOIN LATERAL (%1) o")
-            .arg(QString::fromLatin1(kPresenceHolders).arg(QStringLiteral("eu.tomou AND ")));
-    return presenceStatement(sql, space, key);
+    return presence(space, key, true);
 }
 
 void PgConnection::withdrawPresence(qint32 space, qint32 key)
 {
-    EngineStatement statement;
-    statement.sql = QStringLiteral("SELECT pg_catalog.pg_advisory_unlock_shared($1::int4, $2::int4)");
-    statement.parameters = {QStringLiteral("ESPACO"), QStringLiteral("CHAVE")};
-    execute(statement, {QVariant(space), QVariant(key)});
+    EngineStatement letGo;
+    letGo.sql = statement(QStringLiteral("PgConnection/PresenceWithdrawn"));
+    letGo.parameters = {QStringLiteral("ESPACO"), QStringLiteral("CHAVE")};
+    execute(letGo, {QVariant(space), QVariant(key)});
 }
 
 std::optional<Presence> PgConnection::presenceOf(qint32 space, qint32 key)
 {
-    static const QString sql = QString::fromLatin1(kPresenceHolders).arg(QString());
-    return presenceStatement(sql, space, key);
+    return presence(space, key, false);
 }
 
 std::unique_ptr<PgConnection> PgConnection::open(const QString &conninfo, const QString &user,

@@ -78,8 +78,8 @@ private:
     // Runs the steps in order up to the first that fails; one result each (none for those after a
     // failure). Outside a transaction they run in one of their own, with the lock bound.
     std::vector<Result> submit(std::initializer_list<Step> steps);
-    // Runs one of the presence statements on (space, key) and reads the session it names, if any.
-    std::optional<Presence> presenceStatement(const QString &sql, qint32 space, qint32 key);
+    // Another session that holds the advisory lock (space, key), after taking it when `take`.
+    std::optional<Presence> presence(qint32 space, qint32 key, bool take);
     // Throws the failure of a statement: a wait on a lock that ended as LockTimeout, naming the holders.
     [[noreturn]] void failed(const pg_result *result, const QString &sql);
     // Runs a SELECT; from its second run on through a statement prepared on the server once per
