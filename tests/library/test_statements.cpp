@@ -3,7 +3,8 @@
 // run time are prepared as stored, with their marker comments. A few are pieces the code completes: a
 // condition (the text does not begin a statement) is tried after WHERE, and a %N slot, which the code
 // fills with a number or a name of its own, is tried with the sample the statement's comment gives for
-// it ("%1 = NAME"), or as NULL.
+// it ("%1 = NAME"), or as NULL. The PostgreSQL session's own statements, written for the server, are
+// prepared there as they stand.
 
 #include "pg_suite.h"
 #include "suite_database.h"
@@ -11,6 +12,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "platform/db/OracleBridge.h"
+#include "platform/db/postgres/PgConnection.h"
 #include "platform/db/Statements.h"
 
 #include <libpq-fe.h>
@@ -141,5 +143,25 @@ INSTANTIATE_TEST_SUITE_P(Library, StatementTest, ::testing::ValuesIn(names()),
                                  if (!c.isLetterOrNumber()) c = QLatin1Char('_');
                              return id.toStdString();
                          });
+
+// The server's own statements of the PostgreSQL session run as they stand, on the server only.
+TEST(ServerStatements, PrepareOnTheServer)
+{
+    const QStringList names = db::postgres::PgConnection::serverStatementNames();
+    EXPECT_FALSE(names.isEmpty());
+    db::Database *database = engines().back().database();
+    if (!database) {
+        if (test::PgTestServer::installed()) ADD_FAILURE() << "PostgreSQL could not be started";
+        return;
+    }
+    auto *handle = static_cast<PGconn *>(database->connection().nativeHandle());
+    for (const QString &name : names) {
+        const QString text = db::postgres::PgConnection::serverStatement(name);
+        std::unique_ptr<PGresult, decltype(&PQclear)> result(
+            PQprepare(handle, "", text.toUtf8().constData(), 0, nullptr), &PQclear);
+        EXPECT_EQ(PQresultStatus(result.get()), PGRES_COMMAND_OK)
+            << name.toStdString() << ": " << PQresultErrorMessage(result.get());
+    }
+}
 
 } // namespace

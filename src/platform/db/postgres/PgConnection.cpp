@@ -4,7 +4,6 @@
 #include "platform/db/postgres/PgTypes.h"
 #include "platform/db/Secrets.h"
 #include "platform/db/SqlLog.h"
-#include "platform/db/Statements.h"
 #include "platform/db/Value.h"
 
 #include <algorithm>
@@ -14,7 +13,9 @@
 #include <memory>
 #include <optional>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <utility>
@@ -100,7 +101,7 @@ QString describeHolders(const PGresult *result)
 // with no table, a lock that keeps others from reading or writing a whole table.
 QString holdersOf(PGconn *conn, const QString &table)
 {
-    static const QByteArray sql = statement(QStringLiteral("PgConnection/LockHolders")).toUtf8();
+    static const QByteArray sql = PgConnection::serverStatement(QStringLiteral("LockHolders")).toUtf8();
     const QByteArray name = table.toUtf8();
     const char *values[] = {name.constData()};
     Result result(PQexecParams(conn, sql.constData(), 1, nullptr, values, nullptr, nullptr, 0), &PQclear);
@@ -443,10 +444,26 @@ void PgConnection::nameSession(pg_conn *handle, const QString &name)
               {}, Error::Kind::Connection);
 }
 
+QString PgConnection::serverStatement(const QString &name)
+{
+    QFile file(QStringLiteral(":/postgres/%1.sql").arg(name));
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Instrução SQL não encontrada: %1").arg(name));
+    return QString::fromUtf8(file.readAll());
+}
+
+QStringList PgConnection::serverStatementNames()
+{
+    QStringList names = QDir(QStringLiteral(":/postgres")).entryList({QStringLiteral("*.sql")}, QDir::Files);
+    for (QString &name : names)
+        name.chop(4);
+    return names;
+}
+
 std::optional<Presence> PgConnection::presence(qint32 space, qint32 key, bool take)
 {
     EngineStatement lookup;
-    lookup.sql = statement(QStringLiteral("PgConnection/Presence"));
+    lookup.sql = serverStatement(QStringLiteral("Presence"));
     lookup.parameters = {QStringLiteral("ESPACO"), QStringLiteral("CHAVE"), QStringLiteral("TOMA")};
     const ResultSet result = execute(lookup, {QVariant(space), QVariant(key), QVariant(take ? 1 : 0)});
     if (result.rows.isEmpty()) return std::nullopt;
@@ -468,7 +485,7 @@ std::optional<Presence> PgConnection::announcePresence(qint32 space, qint32 key)
 void PgConnection::withdrawPresence(qint32 space, qint32 key)
 {
     EngineStatement letGo;
-    letGo.sql = statement(QStringLiteral("PgConnection/PresenceWithdrawn"));
+    letGo.sql = serverStatement(QStringLiteral("PresenceWithdrawn"));
     letGo.parameters = {QStringLiteral("ESPACO"), QStringLiteral("CHAVE")};
     execute(letGo, {QVariant(space), QVariant(key)});
 }

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <QHash>
 #include <QList>
+#include <QStringList>
 #include <vector>
 
 struct pg_conn;
@@ -50,6 +51,11 @@ public:
     // and the scratch rows of ended sessions cleared.
     static void prepareSession(pg_conn *handle, const QString &user,
                                int lockTimeoutMs = kDefaultLockTimeoutMs);
+    // The server's own statements of the session, .sql files beside it run as they stand (not in
+    // the Oracle dialect of the units' statements): ":/postgres/NAME.sql".
+    static QString serverStatement(const QString &name);
+    static QStringList serverStatementNames();
+
     // Names a session in the server's activity view (application_name), where other workstations
     // read who holds what they wait for. A host names its session "USER@MACHINE".
     static void nameSession(pg_conn *handle, const QString &name);
