@@ -99,8 +99,8 @@ TEST_F(HostOnServer, PrintsTheSameDocumentAsFromTheFile)
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     environment.remove(QStringLiteral("DISPLAY"));
     // The moment of printing differs between the two runs (also in the page footer's issue time, when
-    // the runs fall on each side of a minute).
-    static const QRegularExpression issued(QStringLiteral(R"(Emissão: \d\d/\d\d/\d{4} \d\d:\d\d)"));
+    // the runs fall on each side of a minute; the hour is written without a leading zero).
+    static const QRegularExpression issued(QStringLiteral(R"(Emissão: \d\d/\d\d/\d{4} \d{1,2}:\d\d)"));
     const auto lines = [](QString text) {
         return text.replace(issued, QStringLiteral("Emissão: dd/mm/aaaa hh:mm")).split(QLatin1Char('\n'));
     };
