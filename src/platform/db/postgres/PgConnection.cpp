@@ -398,10 +398,11 @@ void PgConnection::prepareSession(pg_conn *handle, const QString &user, int lock
                   .arg(serverMessage(handle, result.get())),
               {}, Error::Kind::Connection);
     // The clean-up deletes other sessions' rows and so may wait for their locks: as long as the bound.
+    const QByteArray clear = serverStatement(QStringLiteral("EndedSessionsCleared")).toUtf8();
     const QByteArray cleanup = lockTimeoutMs > 0
                                    ? "BEGIN; SET LOCAL lock_timeout = " + QByteArray::number(lockTimeoutMs) +
-                                         "; SELECT compat.limpa_sessoes_encerradas(); COMMIT"
-                                   : QByteArray("SELECT compat.limpa_sessoes_encerradas()");
+                                         ";\n" + clear + ";\nCOMMIT"
+                                   : clear;
     Result cleaned(PQexec(handle, cleanup.constData()), &PQclear);
     if (succeeded(cleaned.get())) return;
     if (inFailedTransaction(handle)) Result(PQexec(handle, "ROLLBACK"), &PQclear);
@@ -435,9 +436,8 @@ void PgConnection::nameSession(pg_conn *handle, const QString &name)
     // The server keeps printable ASCII of it only, up to 63 bytes.
     const QByteArray text = name.toUtf8();
     const char *values[] = {text.constData()};
-    Result result(PQexecParams(handle, "SELECT pg_catalog.set_config('application_name', $1, false)", 1,
-                               nullptr, values, nullptr, nullptr, 0),
-                  &PQclear);
+    static const QByteArray sql = serverStatement(QStringLiteral("SessionName")).toUtf8();
+    Result result(PQexecParams(handle, sql.constData(), 1, nullptr, values, nullptr, nullptr, 0), &PQclear);
     if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
         raise(QStringLiteral("Não foi possível identificar a sessão do banco de dados: %1")
                   .arg(serverMessage(handle, result.get())),
