@@ -19,11 +19,14 @@ cat >"$work/tela.json" <<'EOF'
 EOF
 export QT_QPA_PLATFORM="offscreen:configfile=$work/tela.json"
 export LC_ALL=C.UTF-8
+# The program's numbers as a Brazilian workstation shows them (1.234,5): Qt takes the name from the
+# environment, the system needs no such locale installed.
+program() { env -u LC_ALL LANG=C.UTF-8 LC_NUMERIC=pt_BR.UTF-8 "$@"; }
 
 "$build_dir/suitedb/suitedb" create --path "$work/demo.db" >/dev/null
-"$build_dir/bin/ordemservico-host" --db "$work/demo.db" --screenshot "$work/lista.png" 2>/dev/null
-order=$("$build_dir/bin/ordemservico-pictures" --db "$work/demo.db" --out "$work")
-"$build_dir/bin/ordemservico-host" --db "$work/demo.db" --print-orders "$order" --pdf "$work/ordem.pdf" \
+program "$build_dir/bin/ordemservico-host" --db "$work/demo.db" --screenshot "$work/lista.png" 2>/dev/null
+order=$(program "$build_dir/bin/ordemservico-pictures" --db "$work/demo.db" --out "$work")
+program "$build_dir/bin/ordemservico-host" --db "$work/demo.db" --print-orders "$order" --pdf "$work/ordem.pdf" \
     >/dev/null 2>&1
 
 # The page of the print that holds a tyre check-list (its axle view).
