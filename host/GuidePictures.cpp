@@ -18,11 +18,13 @@
 #include "suitedb/SuiteDb.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -92,6 +94,7 @@ public:
         m_timer.setInterval(20);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { look(); });
         m_timer.start();
+        m_waiting.start();
     }
     int messages() const { return m_messages; }
 
@@ -100,23 +103,25 @@ public:
     {
         m_className = className;
         m_action = std::move(action);
+        m_waiting.restart();
     }
 
 private:
     void look()
     {
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible()) return;
-        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            ++m_messages;
-            say(QStringLiteral("Mensagem exibida: %1").arg(box->text()));
-            if (QAbstractButton *no = box->button(QMessageBox::No))
-                no->click();
-            else
-                box->done(QMessageBox::Ok);
-            return;
+        if (modal && modal->isVisible() && answerMessage(modal)) return;
+        if (m_action && m_waiting.elapsed() > kGiveUpMs) {
+            // A window of another kind holds the screen (a dialog added since): nothing will go on.
+            say(QStringLiteral("A janela %1 não apareceu; em vista: %2 \"%3\" %4")
+                    .arg(QString::fromLatin1(m_className),
+                         modal ? QString::fromLatin1(modal->metaObject()->className())
+                               : QStringLiteral("nada"),
+                         modal ? modal->windowTitle() : QString(), modal ? textOf(modal) : QString()));
+            std::fflush(stderr);
+            std::_Exit(1);
         }
-        if (!m_action || !modal->inherits(m_className)) return;
+        if (!modal || !modal->isVisible() || !m_action || !modal->inherits(m_className)) return;
         if (QApplication::activeWindow() != modal) {
             modal->activateWindow();
             return;
@@ -127,7 +132,45 @@ private:
         m_action = nullptr;
     }
 
+    // A message box or the error window: written out, counted and answered No (or closed), so that
+    // nothing is written. False for any other window.
+    bool answerMessage(QWidget *modal)
+    {
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            ++m_messages;
+            say(QStringLiteral("Mensagem exibida: %1").arg(box->text()));
+            QAbstractButton *answer = box->escapeButton();
+            for (QAbstractButton *button : box->buttons())
+                if (box->buttonRole(button) == QMessageBox::NoRole) answer = button;
+            if (answer)
+                answer->click();
+            else
+                box->done(0);
+            return true;
+        }
+        if (modal->objectName() == QLatin1String("F_Erro")) {
+            ++m_messages;
+            say(QStringLiteral("Erro exibido: %1").arg(textOf(modal)));
+            modal->close();
+            return true;
+        }
+        return false;
+    }
+
+    static QString textOf(const QWidget *window)
+    {
+        QStringList texts;
+        for (const QLabel *label : window->findChildren<QLabel *>())
+            if (label->isVisible() && !label->text().trimmed().isEmpty()) texts << label->text().trimmed();
+        for (const QPlainTextEdit *edit : window->findChildren<QPlainTextEdit *>())
+            if (edit->isVisible() && !edit->toPlainText().trimmed().isEmpty()) texts << edit->toPlainText();
+        return texts.join(QLatin1Char(' '));
+    }
+
+    // How long a window may take to show up before the run gives up: far more than any machine needs.
+    static constexpr qint64 kGiveUpMs = 120000;
     QTimer m_timer;
+    QElapsedTimer m_waiting;
     const char *m_className = "";
     std::function<void(QWidget *)> m_action;
     int m_messages = 0;
