@@ -58,10 +58,10 @@ qint64 first(db::Database &database, const char *statement)
 Orders chooseOrders(db::Database &database)
 {
     Orders orders;
-    // Of company 1 (the user's), opened today, so that the list as it opens holds them.
+    // Of company 1, the user's.
     orders.editar = first(database, R"SQL(
 select os.sequencial_ordem_servico from kelvo_fro.ordem_servico os
- where os.codigo_empresa = 1 and os.data_abertura >= trunc(sysdate)
+ where os.codigo_empresa = 1
    and os.data_pre_encerramento is null and os.data_encerramento is null
    and exists (select 1 from kelvo_fro.item_bis b where b.sequencial_ordem_servico = os.sequencial_ordem_servico)
    and (select count(*) from kelvo_fro.item_ordem_servico i
@@ -71,12 +71,12 @@ select os.sequencial_ordem_servico from kelvo_fro.ordem_servico os
  order by os.sequencial_ordem_servico desc)SQL");
     orders.encerrar = first(database, R"SQL(
 select os.sequencial_ordem_servico from kelvo_fro.ordem_servico os
- where os.codigo_empresa = 1 and os.data_abertura >= trunc(sysdate)
+ where os.codigo_empresa = 1
    and os.data_pre_encerramento is not null and os.data_encerramento is null
  order by os.sequencial_ordem_servico desc)SQL");
     orders.imprimir = first(database, R"SQL(
 select os.sequencial_ordem_servico from kelvo_fro.ordem_servico os
- where os.codigo_empresa = 1 and os.data_abertura >= trunc(sysdate)
+ where os.codigo_empresa = 1
    and exists (select 1 from kelvo_fro.item_ordem_servico i
                  join kelvo_fro.preventiva_tipo pt on pt.codigo_preventiva = i.codigo_preventiva
                 where i.sequencial_ordem_servico = os.sequencial_ordem_servico and pt.checklist in (1, 2, 3))
@@ -227,7 +227,7 @@ int main(int argc, char **argv)
         host.detach();
     }
     if (!orders.editar || !orders.encerrar || !orders.imprimir) {
-        say(QStringLiteral("O banco não tem as ordens de hoje que as imagens mostram."));
+        say(QStringLiteral("O banco não tem as ordens que as imagens mostram."));
         return 1;
     }
 
@@ -242,6 +242,10 @@ int main(int argc, char **argv)
     };
 
     if (saved) {
+        // The list of every date, so that it holds the orders chosen whatever the time of day.
+        if (auto *periodo = browser->findChild<QAbstractButton *>(QStringLiteral("chkPeriodo")))
+            if (periodo->isChecked()) periodo->click();
+        click(browser, "B_Localiza");
         // The editor on an open order, then the requested-service dialog on its first service (a plan).
         browser->MainTable->locate(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO"), orders.editar);
         watcher.whenShown("TF_OrdemServicoDetalhe", [&](QWidget *editor) {
@@ -259,11 +263,16 @@ int main(int argc, char **argv)
         browser->MainTable->locate(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO"), orders.encerrar);
         const QDateTime preEncerramento =
             browser->MainTable->fieldByName(QStringLiteral("DATA_PRE_ENCERRAMENTO")).value().toDateTime();
+        // Now, as a clerk types it, when now is a closing date the order takes.
+        QDateTime encerramento = QDateTime::currentDateTime();
+        encerramento = encerramento.addMSecs(-encerramento.time().msec());
+        if (encerramento < preEncerramento || encerramento > preEncerramento.addDays(1))
+            encerramento = preEncerramento.addSecs(3600);
         watcher.whenShown("TF_OrdemServicoEncerramento", [&](QWidget *dialog) {
             if (auto *remarks = dialog->findChild<QPlainTextEdit *>(QStringLiteral("edtObservacao")))
                 remarks->setPlainText(QStringLiteral("Serviço concluído e veículo testado."));
             if (auto *date = dialog->findChild<QLineEdit *>(QStringLiteral("edtDataEncerramento")))
-                date->setText(preEncerramento.addSecs(3600).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+                date->setText(encerramento.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
             picture(dialog, "encerramento.png");
             click(dialog, "B_Sair");
         });

@@ -24,10 +24,14 @@ export LC_ALL=C.UTF-8
 program() { env -u LC_ALL LANG=C.UTF-8 LC_NUMERIC=pt_BR.UTF-8 "$@"; }
 
 "$build_dir/suitedb/suitedb" create --path "$work/demo.db" >/dev/null
-program "$build_dir/bin/ordemservico-host" --db "$work/demo.db" --screenshot "$work/lista.png" 2>/dev/null
-order=$(program "$build_dir/bin/ordemservico-pictures" --db "$work/demo.db" --out "$work")
-program "$build_dir/bin/ordemservico-host" --db "$work/demo.db" --print-orders "$order" --pdf "$work/ordem.pdf" \
-    >/dev/null 2>&1
+# Runs a step of the program; what it said is shown only when it failed.
+step() {
+    program "$@" 2>"$work/log" || { grep -v 'does not support' "$work/log" >&2; exit 1; }
+}
+step "$build_dir/bin/ordemservico-host" --db "$work/demo.db" --screenshot "$work/lista.png"
+step "$build_dir/bin/ordemservico-pictures" --db "$work/demo.db" --out "$work" >"$work/order"
+order=$(cat "$work/order")
+step "$build_dir/bin/ordemservico-host" --db "$work/demo.db" --print-orders "$order" --pdf "$work/ordem.pdf"
 
 # The page of the print that holds a tyre check-list (its axle view).
 pages=$(pdfinfo "$work/ordem.pdf" | awk '/^Pages:/ {print $2}')
