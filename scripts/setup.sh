@@ -10,7 +10,7 @@ packages=(
     libsqlite3-dev sqlite3
     libpq-dev postgresql postgresql-15-orafce
     googletest libgtest-dev libbenchmark-dev clang-format
-    fonts-liberation2 poppler-utils
+    fonts-liberation2 poppler-utils pngquant
 )
 missing=()
 for p in "${packages[@]}"; do
