@@ -257,11 +257,12 @@ int main(int argc, char **argv)
     const QStringList pluginOption = takeHostPluginOption(argc, argv);
     QApplication app(argc, argv);
     QString message;
-    const auto options = parseHostOptions(app.arguments() + pluginOption, &message);
+    bool helpAsked = false;
+    const auto options = parseHostOptions(app.arguments() + pluginOption, &message, &helpAsked);
     if (!options) {
         say(message);
-        return message.contains(QLatin1String("--help")) && !message.contains(QStringLiteral("inválid")) ? 0
-                                                                                                         : 1;
+        // A script tells a wrong command line from a run that failed.
+        return helpAsked ? 0 : 2;
     }
     // Before anything is written: an output must not land on the database.
     if (const QString refusal = refusedOutput(*options); !refusal.isEmpty()) {
