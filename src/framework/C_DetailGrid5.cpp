@@ -56,9 +56,8 @@ const char *savedClassOf(const QObject *object)
         return qobject_cast<const QTabBar *>(object->parent()) ? nullptr : kSpeedButton;
     if (meta == &QAction::staticMetaObject) return kMenuItem;
     if (meta == &ui::DataGrid::staticMetaObject) return kDataGrid;
-    // A data editor the user can enter (a data label only shows).
-    if (dynamic_cast<const ui::DataEditor *>(object) &&
-        static_cast<const QWidget *>(object)->focusPolicy() != Qt::NoFocus)
+    // A data editor that edits (a data label only shows).
+    if (dynamic_cast<const ui::DataEditor *>(object) && !qobject_cast<const QLabel *>(object))
         return kDataEditor;
     return nullptr;
 }

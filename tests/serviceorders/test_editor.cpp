@@ -643,6 +643,9 @@ private slots:
                                      "edtTipoManutencao", "edtResponsavelManutencao"})
                 QVERIFY2(editor->findChild<QLineEdit *>(QLatin1String(name))->isReadOnly(), name);
             QVERIFY(editor->findChild<QDateTimeEdit *>(QStringLiteral("edtDataAbertura"))->isReadOnly());
+            // The service type takes no click either.
+            clicaOpcao(editor->findChild<ui::DBRadioGroup *>(QStringLiteral("rgTipoServico"))->button(1));
+            QCOMPARE(campo("TIPO_SERVICO"), QStringLiteral("I"));
 
             auto *solicitante = editor->findChild<QLineEdit *>(QStringLiteral("edtSolicitante"));
             const QString mostrado = solicitante->text();

@@ -17,9 +17,9 @@
 
 namespace {
 
-const char *const kRegionalVariables[] = {"LANG",       "LANGUAGE",    "LC_ALL",     "LC_NUMERIC",
-                                          "LC_TIME",    "LC_MONETARY", "LC_MESSAGES", "LC_COLLATE",
-                                          "LC_CTYPE",   "LC_PAPER",    "LC_NAME",    "LC_ADDRESS",
+const char *const kRegionalVariables[] = {"LANG",         "LANGUAGE",       "LC_ALL",           "LC_NUMERIC",
+                                          "LC_TIME",      "LC_MONETARY",    "LC_MESSAGES",      "LC_COLLATE",
+                                          "LC_CTYPE",     "LC_PAPER",       "LC_NAME",          "LC_ADDRESS",
                                           "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION"};
 
 // Starts this program again without any regional setting (once: the second start finds none).
@@ -83,7 +83,7 @@ private slots:
         QVERIFY(abreTela(QStringLiteral("DEMO"), language));
         fixture.sql(QStringLiteral("UPDATE kelvo_fro.ordem_servico SET tipo_servico = 'E' WHERE "
                                    "sequencial_ordem_servico = 1"));
-        form->B_Localiza->click();
+        form->findChild<QToolButton *>(QStringLiteral("B_Localiza"))->click();
 
         // The reading of order 1 in the editor, and a new one typed in the language's way.
         ui::MessageResponder responder;
