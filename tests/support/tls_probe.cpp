@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string_view>
 #include <thread>
+#include <unistd.h>
 
 int main(int argc, char **argv)
 {
@@ -26,12 +27,17 @@ int main(int argc, char **argv)
         bool answered = false;
         std::thread thread([&] {
             const bool misread = reinterpret_cast<std::uintptr_t>(block()) % 4096 == 16;
-            std::unique_lock<std::mutex> lock(mutex);
-            found = misread;
-            answered = true;
-            told.notify_all();
-            // The thread whose block is misread stays alive until the process ends.
-            if (misread) told.wait(lock, [] { return false; });
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                found = misread;
+                answered = true;
+                told.notify_all();
+            }
+            // The thread whose block is misread stays alive until the process ends, touching nothing
+            // of main's any more.
+            if (misread)
+                for (;;)
+                    ::pause();
         });
         std::unique_lock<std::mutex> lock(mutex);
         told.wait(lock, [&] { return answered; });
