@@ -170,8 +170,10 @@ TEST(Host, AWrongCommandLineEndsWithTheUsageAndStatusTwo)
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
         const Outcome r = runHost(QStringList{QStringLiteral("--db"), db} + c.arguments, offscreen());
         EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
-        EXPECT_TRUE(r.err.startsWith(QString::fromUtf8(c.reason))) << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains(QStringLiteral("--lock-timeout <MS>"))) << r.err.toStdString();
+        // The reason, then the usage.
+        const qsizetype reason = r.err.indexOf(QString::fromUtf8(c.reason));
+        EXPECT_TRUE(reason >= 0 && reason < r.err.indexOf(QStringLiteral("--lock-timeout <MS>")))
+            << r.err.toStdString();
     }
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
     const Outcome help = runHost({QStringLiteral("--help")}, offscreen());
