@@ -127,6 +127,7 @@ private slots:
         auto *grava = new QToolButton;
         grava->setText(QStringLiteral("&Grava"));
         grava->setEnabled(enabled);
+        grava->setFocusPolicy(Qt::NoFocus); // as a toolbar's speed button
         layout->addWidget(grava);
         QWidget *field = multiLine ? static_cast<QWidget *>(new QPlainTextEdit) : new QLineEdit;
         layout->addWidget(field);
@@ -146,6 +147,7 @@ private slots:
         QTest::keyClick(field, Qt::Key_N, Qt::AltModifier | Qt::ShiftModifier);
         QTest::keyClick(field, Qt::Key_7, Qt::AltModifier);
         QCOMPARE(text(), QString());
+        if (enabled) QTRY_COMPARE(clicks, 1); // a button's key clicks it after showing it pressed
         QCOMPARE(clicks, enabled ? 1 : 0);
         QTest::keyClicks(field, QStringLiteral("g7"));
         QCOMPARE(text(), QStringLiteral("g7"));
