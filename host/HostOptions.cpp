@@ -8,7 +8,7 @@
 #include <QFileInfo>
 #include <sys/stat.h>
 
-std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QString *message)
+std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QString *message, bool *helpAsked)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -48,61 +48,65 @@ std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QStrin
             "Quanto tempo (em milissegundos) um comando espera por um registro ou tabela que outra "
             "estação bloqueia antes de desistir."),
         QStringLiteral("MS"), QStringLiteral("5000"));
-    parser.addOptions(
-        {db, language, company, user, modeless, screenshot, plugin, printOrders, pdf, lockTimeout});
-    if (!parser.parse(arguments)) {
-        *message = parser.errorText() + QLatin1Char('\n') + parser.helpText();
+    const QList<QCommandLineOption> all = {db,         language, company,     user, modeless,
+                                           screenshot, plugin,   printOrders, pdf,  lockTimeout};
+    parser.addOptions(all);
+    if (helpAsked) *helpAsked = false;
+    // A wrong command line is refused with its reason and the usage, whatever else it asks.
+    const auto refuse = [&](const QString &reason) {
+        *message = reason + QLatin1Char('\n') + parser.helpText();
         return std::nullopt;
+    };
+    if (!parser.parse(arguments)) {
+        if (!parser.unknownOptionNames().isEmpty())
+            return refuse(
+                QStringLiteral("Opção desconhecida: %1.")
+                    .arg(QLatin1String(parser.unknownOptionNames().first().size() == 1 ? "-" : "--") +
+                         parser.unknownOptionNames().first()));
+        // The parser's only other complaint: an option that takes a value ends the line.
+        for (const QCommandLineOption &option : all)
+            if (!option.valueName().isEmpty() &&
+                arguments.last() == QStringLiteral("--") + option.names().first())
+                return refuse(QStringLiteral("Falta o valor da opção %1.").arg(arguments.last()));
+        return refuse(parser.errorText());
     }
     if (parser.isSet(QStringLiteral("help"))) {
+        if (helpAsked) *helpAsked = true;
         *message = parser.helpText();
         return std::nullopt;
     }
+    if (!parser.positionalArguments().isEmpty())
+        return refuse(QStringLiteral("Argumento inesperado: %1.").arg(parser.positionalArguments().first()));
     HostOptions options;
     options.database = parser.value(db);
     bool ok = false;
     options.language = parser.value(language).toInt(&ok);
-    if (!ok || options.language < 1 || options.language > 3) {
-        *message = QStringLiteral("Idioma inválido: %1 (use 1, 2 ou 3).").arg(parser.value(language));
-        return std::nullopt;
-    }
+    if (!ok || options.language < 1 || options.language > 3)
+        return refuse(QStringLiteral("Idioma inválido: %1 (use 1, 2 ou 3).").arg(parser.value(language)));
     options.company = parser.value(company).toInt(&ok);
-    if (!ok || options.company < 0) {
-        *message = QStringLiteral("Empresa inválida: %1.").arg(parser.value(company));
-        return std::nullopt;
-    }
+    if (!ok || options.company < 0)
+        return refuse(QStringLiteral("Empresa inválida: %1.").arg(parser.value(company)));
     options.user = parser.value(user).trimmed();
-    if (options.user.isEmpty()) {
-        *message = QStringLiteral("Informe o usuário.");
-        return std::nullopt;
-    }
+    if (options.user.isEmpty()) return refuse(QStringLiteral("Informe o usuário."));
     options.lockTimeoutMs = parser.value(lockTimeout).toInt(&ok);
-    if (!ok || options.lockTimeoutMs <= 0) {
-        *message = QStringLiteral("Tempo de espera inválido: %1 (use milissegundos, maior que zero).")
-                       .arg(parser.value(lockTimeout));
-        return std::nullopt;
-    }
+    if (!ok || options.lockTimeoutMs <= 0)
+        return refuse(QStringLiteral("Tempo de espera inválido: %1 (use milissegundos, maior que zero).")
+                          .arg(parser.value(lockTimeout)));
     options.modeless = parser.isSet(modeless);
     options.screenshot = parser.value(screenshot);
     options.plugin = parser.value(plugin);
-    if (parser.isSet(printOrders) != parser.isSet(pdf)) {
-        *message = QStringLiteral("Informe --print-orders e --pdf juntos.");
-        return std::nullopt;
-    }
+    if (parser.isSet(printOrders) != parser.isSet(pdf))
+        return refuse(QStringLiteral("Informe --print-orders e --pdf juntos."));
     if (parser.isSet(printOrders)) {
         for (const QString &item : parser.value(printOrders).split(QLatin1Char(','))) {
             const qint64 number = item.trimmed().toLongLong(&ok);
-            if (!ok || number <= 0) {
-                *message = QStringLiteral("Número de Ordem de Serviço inválido: \"%1\".").arg(item.trimmed());
-                return std::nullopt;
-            }
+            if (!ok || number <= 0)
+                return refuse(
+                    QStringLiteral("Número de Ordem de Serviço inválido: \"%1\".").arg(item.trimmed()));
             options.printOrders << number;
         }
         options.pdf = parser.value(pdf);
-        if (options.pdf.trimmed().isEmpty()) {
-            *message = QStringLiteral("Informe o arquivo PDF.");
-            return std::nullopt;
-        }
+        if (options.pdf.trimmed().isEmpty()) return refuse(QStringLiteral("Informe o arquivo PDF."));
     }
     return options;
 }

@@ -21,8 +21,10 @@ struct HostOptions
     bool printing() const { return !printOrders.isEmpty(); }
 };
 
-// Parses the command line; on error or --help returns nothing and fills `message`.
-std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QString *message);
+// Parses the command line. On --help returns nothing, with the usage in `message` and `*helpAsked` set;
+// on an unknown or malformed option returns nothing, with the reason and the usage in `message`.
+std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QString *message,
+                                            bool *helpAsked = nullptr);
 
 // Why an output file of the run (--pdf, --screenshot) may not be written: it is the database file or
 // one of the engine's files beside it, by name or through a link. Empty when all may be written.

@@ -211,7 +211,7 @@ int printOrders(const HostOptions &options, HostSession &session)
     return status;
 }
 
-// A print needs no screen; without one it draws off screen.
+// A print needs no screen.
 bool printRequested(int argc, char **argv)
 {
     for (int i = 1; i < argc; ++i)
@@ -246,7 +246,9 @@ int main(int argc, char **argv)
 {
     QElapsedTimer started;
     started.start();
-    if (printRequested(argc, argv) && !hasDisplay()) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A print opens no window: it draws off screen whatever display the caller has, and loads no
+    // display connection or graphics driver for it.
+    if (printRequested(argc, argv)) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!hasDisplay()) {
         say(QStringLiteral("Não há tela disponível (DISPLAY não definido).\n"
                            "Execute em uma sessão gráfica, ou sem tela com:\n"
@@ -257,11 +259,12 @@ int main(int argc, char **argv)
     const QStringList pluginOption = takeHostPluginOption(argc, argv);
     QApplication app(argc, argv);
     QString message;
-    const auto options = parseHostOptions(app.arguments() + pluginOption, &message);
+    bool helpAsked = false;
+    const auto options = parseHostOptions(app.arguments() + pluginOption, &message, &helpAsked);
     if (!options) {
         say(message);
-        return message.contains(QLatin1String("--help")) && !message.contains(QStringLiteral("inválid")) ? 0
-                                                                                                         : 1;
+        // A script tells a wrong command line from a run that failed.
+        return helpAsked ? 0 : 2;
     }
     // Before anything is written: an output must not land on the database.
     if (const QString refusal = refusedOutput(*options); !refusal.isEmpty()) {

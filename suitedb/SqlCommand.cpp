@@ -87,9 +87,11 @@ int sql(const QStringList &arguments)
     }
     if (path.isEmpty() == server.isEmpty() || statement.isEmpty())
         return printError(QStringLiteral(
-                   "Uso: suitedb sql (--path ARQUIVO | --pg CONEXÃO) [--user NOME] [--company N] "
-                   "[--param NOME=VALOR]... INSTRUÇÃO")),
+                   "Informe o banco de dados (--path ARQUIVO ou --pg CONEXÃO) e uma instrução.")),
                2;
+    bool companyOk = true;
+    if (!company.isEmpty()) company.toDouble(&companyOk);
+    if (!companyOk) return printError(QStringLiteral("Empresa inválida: %1").arg(company)), 2;
     try {
         // The same checks and messages as `check` and the host: a folder, an empty or a foreign
         // file is named for what it is before any statement runs.
@@ -102,9 +104,7 @@ int sql(const QStringList &arguments)
             {QStringLiteral("SERVER NAME=") + (server.isEmpty() ? path : db::postgresServerName(server)),
              QStringLiteral("USER NAME=") + user});
         if (!company.isEmpty()) {
-            bool ok = false;
-            const double code = company.toDouble(&ok);
-            if (!ok) return printError(QStringLiteral("Empresa inválida: %1").arg(company)), 2;
+            const double code = company.toDouble();
             database.execute(QStringLiteral("BEGIN KELVO.PKG_KELVO.SET_EMPRESA(:empresa); END;"),
                              [code](const QString &) { return QVariant(code); });
         }

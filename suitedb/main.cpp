@@ -37,8 +37,14 @@ int main(int argc, char *argv[])
         return arguments.isEmpty() ? 2 : 0;
     }
     const QString name = arguments.takeFirst();
-    for (const Command &command : kCommands)
-        if (name == QLatin1String(command.name)) return command.run(arguments);
+    for (const Command &command : kCommands) {
+        if (name != QLatin1String(command.name)) continue;
+        const int status = command.run(arguments);
+        // A wrong command line: after its reason, how the command is written.
+        if (status == 2)
+            suitedb::cli::printError(QStringLiteral("Uso: suitedb %1").arg(QString::fromUtf8(command.usage)));
+        return status;
+    }
     suitedb::cli::printError(QStringLiteral("Comando desconhecido: %1").arg(name));
     printUsage();
     return 2;

@@ -35,6 +35,7 @@ namespace {
 const char kSpeedButton[] = "TSpeedButton";
 const char kMenuItem[] = "TMenuItem";
 const char kDataGrid[] = "TDBGrid";
+const char kDataEditor[] = "TDBEdit";
 
 const char *kKeyedTexts[][2] = {
     {"IDS_0", QT_TRANSLATE_NOOP("TF_DetailGrid5", "Deseja excluir registro?")},
@@ -55,6 +56,9 @@ const char *savedClassOf(const QObject *object)
         return qobject_cast<const QTabBar *>(object->parent()) ? nullptr : kSpeedButton;
     if (meta == &QAction::staticMetaObject) return kMenuItem;
     if (meta == &ui::DataGrid::staticMetaObject) return kDataGrid;
+    // A data editor that edits (a data label only shows).
+    if (dynamic_cast<const ui::DataEditor *>(object) && !qobject_cast<const QLabel *>(object))
+        return kDataEditor;
     return nullptr;
 }
 
@@ -368,6 +372,8 @@ void TF_DetailGrid5::switchToViewOnly()
                 entry.SavedClass = QLatin1String(savedClass);
                 if (savedClass == kDataGrid)
                     entry.ReadOnly = gridReadOnly(object);
+                else if (savedClass == kDataEditor)
+                    entry.ReadOnly = dynamic_cast<ui::DataEditor *>(object)->readOnlyLook();
                 else if (auto *action = qobject_cast<QAction *>(object))
                     entry.Enabled = action->isEnabled();
                 else
@@ -376,6 +382,8 @@ void TF_DetailGrid5::switchToViewOnly()
         }
         if (savedClass == kDataGrid)
             setGridReadOnly(object, true);
+        else if (savedClass == kDataEditor)
+            dynamic_cast<ui::DataEditor *>(object)->setReadOnlyLook(true);
         else if (auto *action = qobject_cast<QAction *>(object))
             action->setEnabled(false);
         else
@@ -393,6 +401,8 @@ void TF_DetailGrid5::restoreSavedObjects()
         } else if (QObject *object = entry.SavedObject) {
             if (entry.SavedClass == QLatin1String(kDataGrid))
                 setGridReadOnly(object, entry.ReadOnly);
+            else if (entry.SavedClass == QLatin1String(kDataEditor))
+                dynamic_cast<ui::DataEditor *>(object)->setReadOnlyLook(entry.ReadOnly);
             else if (auto *action = qobject_cast<QAction *>(object))
                 action->setEnabled(entry.Enabled);
             else if (auto *widget = qobject_cast<QWidget *>(object))

@@ -28,9 +28,9 @@ class TF_DetailGrid5;
 struct TSavedObject
 {
     QPointer<QObject> SavedObject;
-    QString SavedClass;    // "TSpeedButton", "TMenuItem" or "TDBGrid"
+    QString SavedClass;    // "TSpeedButton", "TMenuItem", "TDBGrid" or "TDBEdit" (any data editor)
     bool Enabled = false;  // buttons and menu items
-    bool ReadOnly = false; // data grids
+    bool ReadOnly = false; // data grids and data editors
     std::function<void()> OnShow;
     // Kept for derived forms; the template leaves them alone.
     std::function<void()> OnEnter;

@@ -218,10 +218,13 @@ void DetailGridTest::viewOnlyForAUserWithoutUpdateRight()
             QVERIFY(form->grdItens->property("readOnly").toBool());
             QVERIFY2(!form->grdDerivado->property("readOnly").toBool(),
                      "a derived grid class is not switched");
-            // The edits stay editable; nothing can be saved, and closing asks nothing.
-            typeInto(form->edtDescricao, QStringLiteral("Mudou"));
-            QTest::keyClick(form->edtDescricao, Qt::Key_Return);
-            QCOMPARE(suite->current("DESCRICAO"), QStringLiteral("Mudou"));
+            // The edits are read-only: what is typed changes nothing, and closing asks nothing.
+            auto *descricao = child<QLineEdit>(form.get(), "edtDescricao");
+            QVERIFY(descricao->isReadOnly());
+            typeInto(descricao, QStringLiteral("Mudou"));
+            QTest::keyClick(descricao, Qt::Key_Return);
+            QCOMPARE(descricao->text(), QStringLiteral("Preventiva"));
+            QCOMPARE(suite->current("DESCRICAO"), QStringLiteral("Preventiva"));
             click("B_Sair");
             QVERIFY(!form->isVisible());
         },
@@ -242,6 +245,7 @@ void DetailGridTest::viewOnlyForAUserWithoutUpdateRight()
             for (const char *name : lockedActions)
                 QVERIFY2(child<QAction>(form.get(), name)->isEnabled(), name);
             QVERIFY(!form->grdItens->property("readOnly").toBool());
+            QVERIFY(!child<QLineEdit>(form.get(), "edtDescricao")->isReadOnly());
             QCOMPARE(form->shows, 2);
             QCOMPARE(QApplication::focusWidget(), form->edtCodigo);
             click("B_Sair");

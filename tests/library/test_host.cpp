@@ -141,6 +141,46 @@ TEST(Host, WithoutADisplaySaysHowToRunIt)
     EXPECT_TRUE(r.err.contains(QStringLiteral("QT_QPA_PLATFORM=offscreen"))) << r.err.toStdString();
 }
 
+// A wrong command line is told apart from a run that failed: its reason and the usage, status 2, and
+// nothing done (no database created, nothing printed). --help alone is no error.
+TEST(Host, AWrongCommandLineEndsWithTheUsageAndStatusTwo)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("novo.db"));
+    const QString pdf = dir.filePath(QStringLiteral("x.pdf"));
+    const struct
+    {
+        QStringList arguments;
+        const char *reason;
+    } cases[] = {
+        {{"--print-orders", "5", "--printer", "X", "--pdf", pdf}, "Opção desconhecida: --printer."},
+        {{"-x"}, "Opção desconhecida: -x."},
+        {{"--language", "4"}, "Idioma inválido: 4"},
+        {{"--language", "pt"}, "Idioma inválido: pt"},
+        {{"--company", "-1"}, "Empresa inválida: -1."},
+        {{"--user", " "}, "Informe o usuário."},
+        {{"--lock-timeout", "0"}, "Tempo de espera inválido: 0"},
+        {{"--print-orders", "5"}, "Informe --print-orders e --pdf juntos."},
+        {{"--print-orders", "5,", "--pdf", pdf}, "Número de Ordem de Serviço inválido: \"\"."},
+        {{"--print-orders", "5", "--pdf", " "}, "Informe o arquivo PDF."},
+        {{"--screenshot"}, "Falta o valor da opção --screenshot."},
+        {{"tela.png"}, "Argumento inesperado: tela.png."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const Outcome r = runHost(QStringList{QStringLiteral("--db"), db} + c.arguments, offscreen());
+        EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
+        // The reason, then the usage.
+        const qsizetype reason = r.err.indexOf(QString::fromUtf8(c.reason));
+        EXPECT_TRUE(reason >= 0 && reason < r.err.indexOf(QStringLiteral("--lock-timeout <MS>")))
+            << r.err.toStdString();
+    }
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+    const Outcome help = runHost({QStringLiteral("--help")}, offscreen());
+    EXPECT_EQ(help.exitCode, 0) << help.err.toStdString();
+    EXPECT_TRUE(help.err.contains(QStringLiteral("--print-orders <N,N,...>"))) << help.err.toStdString();
+}
+
 // A translation file the host's administrator wrote badly keeps the built-in texts for what cannot be
 // read; the workbench opens as usual.
 TEST(Host, OpensWithATranslationFileItCannotRead)
@@ -254,7 +294,7 @@ TEST(Host, PrintsOrdersToAPdfFile)
          QStringLiteral("999999: ordem de serviço não encontrada")},
         {QStringLiteral("1"), QStringLiteral("/nao/existe/pasta/x.pdf"), 1,
          QStringLiteral("Não foi possível gravar o arquivo \"/nao/existe/pasta/x.pdf\"")},
-        {QStringLiteral("1,dois"), dir.filePath(QStringLiteral("x.pdf")), 1,
+        {QStringLiteral("1,dois"), dir.filePath(QStringLiteral("x.pdf")), 2,
          QStringLiteral("Número de Ordem de Serviço inválido: \"dois\".")},
     };
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

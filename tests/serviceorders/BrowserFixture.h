@@ -35,7 +35,8 @@ struct BrowserFixture
     std::unique_ptr<HostFixture> host;
     db::Database *data = nullptr; // where the helpers below read and write
 
-    void open(const QString &user = QStringLiteral("DEMO"))
+    // `language`: the LANGUAGE the host leaves for the library (0: none, Portuguese).
+    void open(const QString &user = QStringLiteral("DEMO"), int language = 0)
     {
         library::load();
         host = std::make_unique<HostFixture>();
@@ -43,6 +44,7 @@ struct BrowserFixture
         db::sqlite::session(host->handle.get()).user = user;
         data = host->host.get();
         seed();
+        if (language) host->leave(QStringLiteral("*BDE*LANGUAGE"), QString::number(language), 1);
         DBSync(nullptr, &host->session, nullptr);
     }
 

@@ -46,10 +46,11 @@ struct EditorFixture
     TF_OrdemServico *form = nullptr;
     TF_OrdemServicoDetalhe *editor = nullptr;
 
-    // The workbench on view with the known data; false when it did not open.
-    bool abreTela()
+    // The workbench on view with the known data, for `user` in `language` (0: none left by the host);
+    // false when it did not open.
+    bool abreTela(const QString &user = QStringLiteral("DEMO"), int language = 0)
     {
-        fixture.open();
+        fixture.open(user, language);
         fixture.plans();
         fixture.sql(QStringLiteral(
             "UPDATE kelvo_fro.equipamento SET odometro_horimetro = 'O', ultimo_odometro_horimetro = 30000 "

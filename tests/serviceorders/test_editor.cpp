@@ -612,6 +612,55 @@ private slots:
         QCOMPARE(fixture.items(3), QStringList{"31:1"});
     }
 
+    // A user who may not change orders (CONSULTA) reads the order in the editor: every field is
+    // read-only, the disabled "&Novo" and "&Grava" look disabled (their captions are not drawn in the
+    // enabled buttons' navy), and their keys type nothing into the field and write nothing.
+    void aUserWhoMayNotChangeReadsWithoutChanging()
+    {
+        fechaTela();
+        QVERIFY(abreTela(QStringLiteral("CONSULTA")));
+        const QString antes = fixture.orderRow(1);
+        // Pixels of the enabled caption's navy, or of its anti-aliased edge on the white toolbar.
+        const auto navy = [](QWidget *button) {
+            const QImage picture = button->grab().toImage();
+            int count = 0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x) {
+                    const QColor c = picture.pixelColor(x, y);
+                    count += c.blue() - c.red() > 60 && c.blue() - c.green() > 60;
+                }
+            return count;
+        };
+        abre(1, [&] {
+            auto *novo = editor->findChild<QToolButton *>(QStringLiteral("B_Novo"));
+            auto *grava = editor->findChild<QToolButton *>(QStringLiteral("B_Grava"));
+            auto *sair = editor->findChild<QToolButton *>(QStringLiteral("B_Sair"));
+            QVERIFY(!novo->isEnabled() && !grava->isEnabled() && sair->isEnabled());
+            QVERIFY(navy(sair) > 0);
+            QCOMPARE(navy(novo), 0);
+            QCOMPARE(navy(grava), 0);
+            for (const char *name : {"edtSolicitante", "edtEquipamento", "edtUltimoOdometroHorimetro",
+                                     "edtTipoManutencao", "edtResponsavelManutencao"})
+                QVERIFY2(editor->findChild<QLineEdit *>(QLatin1String(name))->isReadOnly(), name);
+            QVERIFY(editor->findChild<QDateTimeEdit *>(QStringLiteral("edtDataAbertura"))->isReadOnly());
+            // The service type takes no click either.
+            clicaOpcao(editor->findChild<ui::DBRadioGroup *>(QStringLiteral("rgTipoServico"))->button(1));
+            QCOMPARE(campo("TIPO_SERVICO"), QStringLiteral("I"));
+
+            auto *solicitante = editor->findChild<QLineEdit *>(QStringLiteral("edtSolicitante"));
+            const QString mostrado = solicitante->text();
+            solicitante->setFocus();
+            QTRY_VERIFY(solicitante->hasFocus());
+            QTest::keyClick(solicitante, Qt::Key_G, Qt::AltModifier);
+            QTest::keyClick(solicitante, Qt::Key_N, Qt::AltModifier);
+            QTest::keyClicks(solicitante, QStringLiteral("302"));
+            QCOMPARE(solicitante->text(), mostrado);
+            QVERIFY(editor->isVisible());
+            QVERIFY(QApplication::activeModalWidget() == editor);
+        });
+        QCOMPARE(fixture.orderRow(1), antes);
+    }
+
     // Worked and stopped time by bulletin; materials taken by requisition, applied straight from an
     // entry note and returned, each by its own document.
     void bulletinsAndMaterials()

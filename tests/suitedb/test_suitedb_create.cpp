@@ -254,6 +254,51 @@ TEST_F(Program, RefusesBadPathsAndUsageWithAMessage)
     EXPECT_FALSE(QFile::exists(path("y.db")));
 }
 
+// A wrong command line of any command: its reason, then how that command is written, status 2, and
+// nothing created.
+TEST_F(Program, AWrongCommandLineEndsWithTheUsageAndStatusTwo)
+{
+    const QString target = path("novo.db");
+    const struct
+    {
+        QStringList arguments;
+        const char *reason;
+        const char *usage;
+    } cases[] = {
+        {{"create", "--path", target, "--force=1"}, "Opção desconhecida: --force=1", "suitedb create"},
+        {{"create", "--path", target, "--seed", "-3"}, "Valor inválido para --seed", "suitedb create"},
+        {{"create", "--path", target, "--orders"}, "Falta o valor da opção --orders.", "suitedb create"},
+        {{"create", "--path", target, "--pg", "dbname=x"}, "Informe o arquivo", "suitedb create"},
+        {{"check", "--path", target, "extra"}, "Opção desconhecida: extra", "suitedb check"},
+        {{"check"}, "Informe o arquivo", "suitedb check"},
+        {{"sql", "--path", target, "--limit", "3", "SELECT 1 FROM dual"},
+         "Opção desconhecida: --limit",
+         "suitedb sql"},
+        {{"sql", "--path", target}, "Informe o banco de dados", "suitedb sql"},
+        {{"sql", "--path", target, "--company", "um", "SELECT 1 FROM dual"},
+         "Empresa inválida: um",
+         "suitedb sql"},
+        {{"sql", "--path", target, "--param", "X", "SELECT 1 FROM dual"},
+         "--param precisa de NOME=VALOR.",
+         "suitedb sql"},
+        {{"sql", "--path", target, "SELECT 1 FROM dual", "SELECT 2 FROM dual"},
+         "Informe uma única instrução",
+         "suitedb sql"},
+        {{"apagar"}, "Comando desconhecido: apagar", "suitedb create"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const Result result = run(c.arguments);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_TRUE(result.err.startsWith(QString::fromUtf8(c.reason))) << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains(QStringLiteral("Uso: ")) &&
+                    result.err.contains(QString::fromUtf8(c.usage)))
+            << result.err.toStdString();
+        EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(target));
+}
+
 TEST_F(Program, CreateRemovesWhatKilledRunsLeftAndSaysSo)
 {
     struct Leftover

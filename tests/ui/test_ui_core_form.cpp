@@ -1,11 +1,16 @@
-// The modal life of a form: however it is closed or hidden, the modal call ends.
+// The modal life of a form: however it is closed or hidden, the modal call ends. The keys of its
+// buttons: one meant for a disabled button types nothing.
 
 #include "platform/ui/Form.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -99,6 +104,53 @@ private slots:
         QVERIFY2(!form.windowHandle() || !form.windowHandle()->isVisible(), "its window is still on screen");
         QCOMPARE(form.shows, 1);
         QVERIFY(QGuiApplication::modalWindow() == nullptr);
+    }
+
+    // Alt with a button's underlined letter clicks it while it is enabled; while it is disabled the key
+    // types nothing into the field that has the focus, nor does an Alt key that no button takes. The
+    // letter alone is typed.
+    void aKeyMeantForADisabledButtonTypesNothing_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("multiLine");
+        QTest::newRow("enabled, line") << true << false;
+        QTest::newRow("disabled, line") << false << false;
+        QTest::newRow("disabled, text") << false << true;
+    }
+
+    void aKeyMeantForADisabledButtonTypesNothing()
+    {
+        QFETCH(bool, enabled);
+        QFETCH(bool, multiLine);
+        ui::Form form;
+        auto *layout = new QVBoxLayout(&form);
+        auto *grava = new QToolButton;
+        grava->setText(QStringLiteral("&Grava"));
+        grava->setEnabled(enabled);
+        grava->setFocusPolicy(Qt::NoFocus); // as a toolbar's speed button
+        layout->addWidget(grava);
+        QWidget *field = multiLine ? static_cast<QWidget *>(new QPlainTextEdit) : new QLineEdit;
+        layout->addWidget(field);
+        const auto text = [&] {
+            return multiLine ? static_cast<QPlainTextEdit *>(field)->toPlainText()
+                             : static_cast<QLineEdit *>(field)->text();
+        };
+        int clicks = 0;
+        connect(grava, &QToolButton::clicked, &form, [&] { ++clicks; });
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+
+        QTest::keyClick(field, Qt::Key_G, Qt::AltModifier);
+        QTest::keyClick(field, Qt::Key_N, Qt::AltModifier | Qt::ShiftModifier);
+        QTest::keyClick(field, Qt::Key_7, Qt::AltModifier);
+        QCOMPARE(text(), QString());
+        if (enabled) QTRY_COMPARE(clicks, 1); // a button's key clicks it after showing it pressed
+        QCOMPARE(clicks, enabled ? 1 : 0);
+        QTest::keyClicks(field, QStringLiteral("g7"));
+        QCOMPARE(text(), QStringLiteral("g7"));
     }
 };
 

@@ -9,7 +9,24 @@
 
 namespace ui {
 
-Form::Form(QWidget *parent) : QWidget(parent, Qt::Window) {}
+namespace {
+
+// Alt with a letter or a digit is a command key: a button's or a menu item's underlined letter. One that
+// reaches a control was taken by no enabled command (its button is disabled, or there is none), and
+// typing its letter into the field would only spoil it.
+bool isUnclaimedCommandKey(const QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    return modifiers == Qt::AltModifier && !event->text().isEmpty() && event->text().at(0).isPrint();
+}
+
+} // namespace
+
+Form::Form(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    // Every key of the form's controls passes here first (key preview and the command keys).
+    qApp->installEventFilter(this);
+}
 
 Form::~Form()
 {
@@ -46,12 +63,7 @@ void Form::setModalResult(int result)
 
 void Form::setKeyPreview(bool on)
 {
-    if (on == m_keyPreview) return;
     m_keyPreview = on;
-    if (on)
-        qApp->installEventFilter(this);
-    else
-        qApp->removeEventFilter(this);
 }
 
 void Form::setVisible(bool visible)
@@ -111,12 +123,15 @@ bool Form::event(QEvent *event)
 
 bool Form::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_keyPreview && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
+    if (event->type() == QEvent::KeyPress) {
         auto *widget = qobject_cast<QWidget *>(watched);
         // A key that a control ignores travels up to its parents; only its first delivery counts.
         QWidget *focus = QApplication::focusWidget();
         const bool firstDelivery = widget && (widget == focus || (!focus && widget == this));
-        if (firstDelivery && widget->window() == this && isVisible() && event->type() == QEvent::KeyPress) {
+        if (firstDelivery && widget->window() == this && isVisible() &&
+            isUnclaimedCommandKey(static_cast<QKeyEvent *>(event)))
+            return true;
+        if (m_keyPreview && firstDelivery && widget->window() == this && isVisible()) {
             bool swallow = false;
             runHandler(this, [&] { swallow = formKeyPress(static_cast<QKeyEvent *>(event)); });
             if (swallow) return true;

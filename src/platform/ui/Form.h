@@ -12,7 +12,8 @@ namespace ui {
 
 // A top-level window of the library with the life of a desktop form: shown modally (a nested event
 // loop that returns when the form hides, with its modal result) or modelessly, with show, activate and
-// close hooks, a close query, and key preview (the form sees every key of its controls first).
+// close hooks, a close query, and key preview (the form sees every key of its controls first). Alt with
+// a letter that no enabled button or menu item takes (its button is disabled) types nothing in a field.
 class Form : public QWidget
 {
     Q_OBJECT

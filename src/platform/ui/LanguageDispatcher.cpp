@@ -1,7 +1,9 @@
 #include "platform/ui/LanguageDispatcher.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QLibraryInfo>
 #include <QTranslator>
+#include <QWidget>
 
 namespace ui {
 
@@ -12,7 +14,8 @@ LanguageDispatcher::LanguageDispatcher(const QString &translationBase, QObject *
 
 LanguageDispatcher::~LanguageDispatcher()
 {
-    if (QCoreApplication::instance()) removeTranslator();
+    if (QCoreApplication::instance()) removeTranslators();
+    if (m_defaultBefore) QLocale::setDefault(*m_defaultBefore);
 }
 
 QStringList LanguageDispatcher::languageNames()
@@ -32,25 +35,65 @@ QString LanguageDispatcher::languageCode(int language)
     }
 }
 
+QLocale LanguageDispatcher::conventions(int language)
+{
+    switch (language) {
+    case Spanish:
+        return QLocale(QLocale::Spanish, QLocale::Spain);
+    case English:
+        return QLocale(QLocale::English, QLocale::UnitedStates);
+    default:
+        return QLocale(QLocale::Portuguese, QLocale::Brazil);
+    }
+}
+
+bool LanguageDispatcher::hasRegionalSettings()
+{
+    return QLocale::system().language() != QLocale::C;
+}
+
 QString LanguageDispatcher::translationFile(int language) const
 {
     if (language != Spanish && language != English) return {};
     return m_base + QLatin1Char('_') + languageCode(language) + QStringLiteral(".qm");
 }
 
-void LanguageDispatcher::removeTranslator()
+void LanguageDispatcher::removeTranslators()
 {
-    if (!m_translator) return;
-    QCoreApplication::removeTranslator(m_translator.get());
-    m_translator.reset();
+    for (std::unique_ptr<QTranslator> *translator : {&m_translator, &m_qtTranslator}) {
+        if (!*translator) continue;
+        QCoreApplication::removeTranslator(translator->get());
+        translator->reset();
+    }
+}
+
+void LanguageDispatcher::takeConventions(int language)
+{
+    if (hasRegionalSettings()) return;
+    if (!m_defaultBefore) m_defaultBefore = QLocale();
+    QLocale::setDefault(conventions(language));
+    // A window takes the default conventions when it is made; those already made take them now (and
+    // their controls with them, unless one was given conventions of its own).
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (!window->testAttribute(Qt::WA_SetLocale)) window->unsetLocale();
 }
 
 void LanguageDispatcher::setActiveLanguage(int language)
 {
     if (language != Spanish && language != English) language = Portuguese;
-    if (language == m_active) return;
+    if (language == m_active && m_applied) return;
     m_active = language;
-    removeTranslator();
+    m_applied = true;
+    removeTranslators();
+    takeConventions(language);
+    // Qt's texts first: the library's own translation, installed after them, is looked up first.
+    auto qtTranslator = std::make_unique<QTranslator>();
+    if (qtTranslator->load(conventions(language), QStringLiteral("qtbase"), QStringLiteral("_"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(qtTranslator.get());
+        m_qtTranslator = std::move(qtTranslator);
+    }
     if (language != Portuguese) {
         auto translator = std::make_unique<QTranslator>();
         if (translator->load(translationFile(language))) {

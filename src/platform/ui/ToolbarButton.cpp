@@ -21,8 +21,10 @@ void setBoldNavyCaption(QWidget *widget, QPalette::ColorRole role)
     QFont bold = widget->font();
     bold.setBold(true);
     widget->setFont(bold);
+    // Only while enabled: a disabled button keeps the style's grey caption, so that it looks disabled.
     QPalette navy = widget->palette();
-    navy.setColor(role, QColor(0, 0, 128));
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        navy.setColor(group, role, QColor(0, 0, 128));
     widget->setPalette(navy);
 }
 

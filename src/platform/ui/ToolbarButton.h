@@ -13,7 +13,7 @@ namespace ui {
 void styleToolbarButton(QToolButton *button, QStyle::StandardPixmap picture);
 
 // The bold navy caption of the toolbar buttons and of the forms' headings; `role` is the palette role
-// the widget draws its text with.
+// the widget draws its text with. Disabled, the widget draws it in the style's disabled colour.
 void setBoldNavyCaption(QWidget *widget, QPalette::ColorRole role = QPalette::ButtonText);
 
 // The white background of a form's toolbar (the widget fills its background itself).
