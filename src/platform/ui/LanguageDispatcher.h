@@ -32,6 +32,10 @@ public:
     // stay Portuguese.
     void setActiveLanguage(int language);
 
+    // Translations that a site installed, named as `translationBase`; a language's file there is taken
+    // before the built-in one.
+    void setSiteTranslations(const QString &base) { m_siteBase = base; }
+
     QString translationFile(int language) const; // empty for Portuguese
     bool translationLoaded() const { return bool(m_translator); }
 
@@ -42,6 +46,7 @@ private:
     void removeTranslator();
 
     QString m_base;
+    QString m_siteBase;
     int m_active = Portuguese;
     std::unique_ptr<QTranslator> m_translator;
 };
