@@ -79,9 +79,11 @@ endfunction()
 # The one way texts are translated: each language's .ts files become one NAME_<lang>.qm, compiled into
 # `target` as ":/i18n/NAME_<lang>.qm" (what ui::LanguageDispatcher(":/i18n/NAME") loads).
 #
-#   project_translations(target NAME ordemservico TS_es es/A.ts es/B.ts TS_en en/A.ts en/B.ts)
+#   project_translations(target NAME ordemservico [INSTALL] TS_es es/A.ts es/B.ts TS_en en/A.ts en/B.ts)
+#
+# INSTALL: the .qm files are installed too (Packaging.cmake).
 function(project_translations target)
-    cmake_parse_arguments(A "" "NAME" "TS_es;TS_en" ${ARGN})
+    cmake_parse_arguments(A "INSTALL" "NAME" "TS_es;TS_en" ${ARGN})
     set(qm_files)
     foreach(lang es en)
         if(NOT A_TS_${lang})
@@ -99,5 +101,8 @@ function(project_translations target)
             COMMENT "Translations ${A_NAME} (${lang})")
         list(APPEND qm_files ${qm})
     endforeach()
+    if(A_INSTALL)
+        set_property(GLOBAL APPEND PROPERTY PROJECT_TRANSLATION_FILES ${qm_files})
+    endif()
     qt_add_resources(${target} "i18n_${A_NAME}" PREFIX /i18n BASE ${CMAKE_CURRENT_BINARY_DIR} FILES ${qm_files})
 endfunction()

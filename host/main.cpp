@@ -3,6 +3,7 @@
 // does: DBSync, Ex_F_OrdemServico, LibExit.
 
 #include "host/HostOptions.h"
+#include "host/HostSettings.h"
 #include "library/Library.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
@@ -13,6 +14,7 @@
 #include "platform/db/sqlite/SqliteSession.h"
 #include "platform/report/FileOutput.h"
 #include "platform/report/Output.h"
+#include "platform/ui/SettingsFile.h"
 #include "printing/U_RelatorioOrdemServico.h"
 #include "suitedb/Routines.h"
 #include "suitedb/SuiteDb.h"
@@ -259,8 +261,16 @@ int main(int argc, char **argv)
     const QStringList pluginOption = takeHostPluginOption(argc, argv);
     QApplication app(argc, argv);
     QString message;
+    // The workstation's settings first: an option on the command line wins.
+    const auto siteOptions = siteHostOptions(&message);
+    if (!siteOptions) {
+        say(message);
+        return 1;
+    }
+    const QStringList arguments = app.arguments();
     bool helpAsked = false;
-    const auto options = parseHostOptions(app.arguments() + pluginOption, &message, &helpAsked);
+    const auto options = parseHostOptions(arguments.mid(0, 1) + *siteOptions + arguments.mid(1) + pluginOption,
+                                          &message, &helpAsked);
     if (!options) {
         say(message);
         // A script tells a wrong command line from a run that failed.
@@ -313,8 +323,12 @@ int main(int argc, char **argv)
         if (options->printing()) return printOrders(*options, session);
 
         QString pluginPath = options->plugin;
-        if (pluginPath.isEmpty())
+        if (pluginPath.isEmpty()) {
+            // Beside the program in the build tree; in its own folder of an installed tree.
             pluginPath = QCoreApplication::applicationDirPath() + QStringLiteral("/libordemservico.so");
+            if (!QFileInfo::exists(pluginPath))
+                pluginPath = ui::installedPluginFolder() + QStringLiteral("/libordemservico.so");
+        }
         void *library = dlopen(QFile::encodeName(pluginPath).constData(), RTLD_NOW | RTLD_LOCAL);
         if (!library) {
             say(QStringLiteral("Não foi possível carregar a biblioteca: %1")

@@ -174,4 +174,29 @@ int check(const QStringList &arguments)
     }
 }
 
+int upgrade(const QStringList &arguments)
+{
+    const Options options(arguments, {QStringLiteral("--pg")}, {});
+    if (!options.ok()) {
+        printError(options.error());
+        return 2;
+    }
+    const QString server = options.value(QStringLiteral("--pg"));
+    if (server.isEmpty()) {
+        printError(QStringLiteral("Informe o servidor com --pg \"CONEXÃO\"."));
+        return 2;
+    }
+    try {
+        const pg::UpgradeSummary added = pg::upgrade(server);
+        printLine(QStringLiteral("Suíte do servidor PostgreSQL atualizada: rotinas e visões substituídas, "
+                                 "%1 tabela(s) e %2 índice(s) criados; nenhum registro alterado.")
+                      .arg(added.tables)
+                      .arg(added.indexes));
+        return 0;
+    } catch (const db::Error &error) {
+        printError(error.message());
+        return 1;
+    }
+}
+
 } // namespace suitedb::cli

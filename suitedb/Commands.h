@@ -13,8 +13,9 @@ struct Command
     int (*run)(const QStringList &arguments);
 };
 
-int create(const QStringList &arguments); // suitedb create --path FILE [--orders N] [--seed S] [--force]
-int check(const QStringList &arguments);  // suitedb check --path FILE
+int create(const QStringList &arguments);  // suitedb create --path FILE [--orders N] [--seed S] [--force]
+int check(const QStringList &arguments);   // suitedb check --path FILE
+int upgrade(const QStringList &arguments); // suitedb upgrade --pg CONNINFO
 int sql(const QStringList
             &arguments); // suitedb sql --path FILE [--user N] [--company N] [--param N=V]... STATEMENT
 

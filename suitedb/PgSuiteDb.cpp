@@ -92,6 +92,15 @@ public:
         return PQntuples(result.get()) > 0;
     }
 
+    int count(const QString &sql)
+    {
+        std::unique_ptr<PGresult, decltype(&PQclear)> result(PQexec(m_conn.get(), sql.toUtf8().constData()),
+                                                             &PQclear);
+        if (PQresultStatus(result.get()) != PGRES_TUPLES_OK || PQntuples(result.get()) != 1)
+            throw db::Error(message(), sql);
+        return QByteArray(PQgetvalue(result.get(), 0, 0)).toInt();
+    }
+
     // COPY ... FROM STDIN in text format; rows are sent as they come.
     void copyIn(const QString &sql, const std::function<bool(QByteArray &)> &nextRow)
     {
@@ -343,6 +352,35 @@ DemoSummary create(const QString &conninfo, const DemoOptions &options, bool ove
     server.run(QStringLiteral("COMMIT"));
     server.run(QStringLiteral("ANALYZE"));
     return summary;
+}
+
+UpgradeSummary upgrade(const QString &conninfo)
+{
+    Server server(conninfo);
+    if (!server.exists(QStringLiteral("SELECT 1 FROM pg_catalog.pg_namespace WHERE nspname = 'kelvo_fro'")))
+        throw db::Error(
+            QStringLiteral("O banco de dados não contém a suíte: crie-a com suitedb create --pg."), {},
+            db::Error::Kind::Connection);
+    const auto relations = [&server](char kind) {
+        return server.count(
+            QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n "
+                           "ON n.oid = c.relnamespace WHERE c.relkind = '%1' AND n.nspname IN "
+                           "('kelvo', 'kelvo_fis', 'kelvo_rh', 'kelvo_fro', 'kelvo_mat')")
+                .arg(QLatin1Char(kind)));
+    };
+    const int tablesBefore = relations('r'), indexesBefore = relations('i');
+    server.run(QStringLiteral("BEGIN"));
+    server.run(resourceText(QStringLiteral("pg/compat.sql")));
+    for (const char *schema : kSchemas)
+        server.run(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(QLatin1String(schema)));
+    for (const QString &statement : convertSchema(resourceText(QStringLiteral("schema.sql"))))
+        server.run(statement);
+    server.run(resourceText(QStringLiteral("pg/routines.sql")));
+    for (const QString &statement : convertIndexes(resourceText(QStringLiteral("indexes.sql"))))
+        server.run(statement);
+    server.run(QStringLiteral("COMMIT"));
+    server.run(QStringLiteral("ANALYZE"));
+    return {relations('r') - tablesBefore, relations('i') - indexesBefore};
 }
 
 } // namespace suitedb::pg

@@ -21,4 +21,18 @@ QStringList convertIndexes(const QString &sqliteDdl);
 // Throws db::Error with a Portuguese message.
 DemoSummary create(const QString &conninfo, const DemoOptions &options, bool overwrite);
 
+// What an upgrade added to the server's suite.
+struct UpgradeSummary
+{
+    int tables = 0;
+    int indexes = 0;
+};
+
+// Brings a suite that an earlier version built on the server up to this version: the compatibility
+// schema, the stored routines and views are replaced, tables and indexes it lacks are created. Every
+// statement may run again (CREATE OR REPLACE, IF NOT EXISTS), and no row is touched. One transaction:
+// a change the server refuses (a view whose columns were changed, not added to) leaves everything as
+// it was. Throws db::Error with a Portuguese message, also when the database holds no suite.
+UpgradeSummary upgrade(const QString &conninfo);
+
 } // namespace suitedb::pg

@@ -13,6 +13,11 @@ static const Command kCommands[] = {
     {"check",
      "check --path ARQUIVO                                        confere um banco e mostra o que ele contém",
      suitedb::cli::check},
+    {"upgrade",
+     "upgrade --pg CONEXÃO                                        atualiza a suíte que uma versão anterior "
+     "criou "
+     "no servidor",
+     suitedb::cli::upgrade},
     {"sql",
      "sql (--path ARQUIVO | --pg CONEXÃO) [--user NOME] [--company N] [--param NOME=VALOR]... INSTRUÇÃO\n"
      "                                                              executa uma instrução no dialeto Oracle",

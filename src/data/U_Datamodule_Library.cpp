@@ -10,7 +10,6 @@
 #include "platform/ui/LanguageDispatcher.h"
 #include "platform/ui/SettingsFile.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -65,7 +64,7 @@ QImage ImageList::image(int index) const
 DeploymentSettings DeploymentSettings::load()
 {
     DeploymentSettings s;
-    const QString file = QCoreApplication::applicationDirPath() + QStringLiteral("/ordemservico.ini");
+    const QString file = ui::siteFile(QStringLiteral("ordemservico.ini"));
     if (QFileInfo::exists(file)) {
         if (const QString problem = ui::settingsFileProblem(file); !problem.isEmpty())
             throw db::Error(
@@ -129,6 +128,8 @@ TDataModule_Library::TDataModule_Library(QObject *parent) : QObject(parent)
 
     siLangDispatcher_Main = new ui::LanguageDispatcher(QStringLiteral(":/i18n/ordemservico"), this);
     siLangDispatcher_Main->setObjectName(QStringLiteral("siLangDispatcher_Main"));
+    siLangDispatcher_Main->setSiteTranslations(ui::installedTranslationFolder() +
+                                               QStringLiteral("/ordemservico"));
 
     ImageListCheckListVeiculos = ImageList(QSize(256, 150), kSilhuetas);
     ImageListPneus = ImageList(QSize(48, 70), kPneus);
@@ -142,8 +143,7 @@ TDataModule_Library::~TDataModule_Library()
 
 void TDataModule_Library::DataModuleCreate()
 {
-    const QString path =
-        QCoreApplication::applicationDirPath() + QLatin1Char('/') + QStringLiteral("traducaodevexpress.ini");
+    const QString path = ui::siteFile(QStringLiteral("traducaodevexpress.ini"));
     if (!QFileInfo::exists(path)) return; // the grid's built-in texts stay as they are
     QString problem;
     if (!ui::BuiltInTexts::load(path, 1, &problem))

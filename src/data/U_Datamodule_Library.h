@@ -40,7 +40,8 @@ private:
 };
 
 // Where deployment settings come from: the environment first, then "ordemservico.ini" beside the host
-// executable ([Database] ServerName, UserName, Password, RolePassword). Secrets are never logged.
+// executable, or else in the site's settings folder (ui::siteFile) ([Database] ServerName, UserName,
+// Password, RolePassword). Secrets are never logged.
 struct DeploymentSettings
 {
     QString serverName;

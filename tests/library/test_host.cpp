@@ -208,6 +208,52 @@ TEST(Host, OpensWithATranslationFileItCannotRead)
     }
 }
 
+// The workstation's settings: the section [Host] of ordemservico.ini gives the host's option defaults
+// (a comment after a value is no part of it); an option on the command line wins; a key the host does
+// not know, or a value it refuses, stops it with a message.
+TEST(Host, TheWorkstationsSettingsGiveTheOptionsDefaults)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("oficina.db"));
+    suitedb::create(db, suitedb::DemoOptions{5, 7}, false);
+    const QString pdf = dir.filePath(QStringLiteral("ordens.pdf"));
+    const QStringList print = {QStringLiteral("--print-orders"), QStringLiteral("1"), QStringLiteral("--pdf"),
+                               pdf};
+    const struct
+    {
+        const char *name;
+        QByteArray ini;
+        QStringList options;
+        int exitCode;
+        QString message;
+    } cases[] = {
+        {"database from the settings", "[Host]\nDatabase=" + db.toUtf8() + "   ; --db\nUser=DEMO\n", print, 0,
+         QStringLiteral("Ordens de Serviço impressas em")},
+        {"the command line wins", "[Host]\nDatabase=/nao/existe/banco.db\n",
+         QStringList{QStringLiteral("--db"), db} + print, 0,
+         QStringLiteral("Ordens de Serviço impressas em")},
+        {"a key the host does not know", "[Host]\nBanco=" + db.toUtf8() + "\n", print, 1,
+         QStringLiteral(
+             "ordemservico.ini: [Host] Banco (use Database, User, Company, Language ou LockTimeout).")},
+        {"a value the host refuses", "[Host]\nDatabase=" + db.toUtf8() + "\nLanguage=7\n", print, 1,
+         QStringLiteral("Idioma inválido: 7")},
+        {"no section for the host", "[Database]\nServerName=sqlite:" + db.toUtf8() + "\n",
+         QStringList{QStringLiteral("--db"), db} + print, 0,
+         QStringLiteral("Ordens de Serviço impressas em")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(pdf);
+        QTemporaryDir folder;
+        const QString host =
+            programBesideIni(folder, QStringLiteral(HOST_PROGRAM), c.ini, "ordemservico.ini");
+        const Outcome r = runProgram(host, c.options, offscreen());
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+        EXPECT_EQ(QFile::exists(pdf), c.exitCode == 0);
+    }
+}
+
 // Hosts that do less than they should: whatever goes wrong is shown to the user and the host
 // carries on to a normal exit, with no error crossing an entry point and no crash at exit.
 TEST(Host, CarelessHostsStillEndNormally)

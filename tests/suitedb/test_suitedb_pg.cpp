@@ -228,4 +228,42 @@ TEST_F(PgSuiteDbTest, AnExistingSuiteIsKeptUnlessForced)
     EXPECT_EQ(Session(forced).value(orders), QStringLiteral("20"));
 }
 
+// A suite that an earlier version built: an upgrade brings back what it lacks (an index, a routine's
+// body) without touching a row, may run again, and refuses a database that holds no suite.
+TEST_F(PgSuiteDbTest, AnUpgradeAddsWhatAnEarlierSuiteLacksAndKeepsTheRows)
+{
+    server->createDatabase(QStringLiteral("older"));
+    const QString older = server->conninfo(QStringLiteral("older"));
+    suitedb::pg::create(older, DemoOptions{10, 1}, false);
+    Session session(older);
+    session.value(QStringLiteral("DROP INDEX kelvo_fro.kelvo_fro__ordem_servico_abertura"));
+    session.value(QStringLiteral("CREATE OR REPLACE FUNCTION compat.ora_user() RETURNS text LANGUAGE sql AS "
+                                 "$$ SELECT 'ANTIGA'::text $$"));
+    const QString rows = QStringLiteral(
+        "SELECT md5(string_agg(t::text, '|' ORDER BY t::text)) FROM kelvo_fro.ordem_servico t");
+    const QString before = session.value(rows);
+
+    const suitedb::pg::UpgradeSummary first = suitedb::pg::upgrade(older);
+    EXPECT_EQ(first.indexes, 1);
+    EXPECT_EQ(first.tables, 0);
+    EXPECT_EQ(session.value(QStringLiteral(
+                  "SELECT COUNT(*) FROM pg_indexes WHERE indexname = 'kelvo_fro__ordem_servico_abertura'")),
+              QStringLiteral("1"));
+    EXPECT_NE(session.value(QStringLiteral("SELECT compat.ora_user()")), QStringLiteral("ANTIGA"));
+    EXPECT_EQ(session.value(rows), before);
+
+    const suitedb::pg::UpgradeSummary again = suitedb::pg::upgrade(older);
+    EXPECT_EQ(again.indexes + again.tables, 0);
+    EXPECT_EQ(session.value(rows), before);
+
+    server->createDatabase(QStringLiteral("empty"));
+    try {
+        suitedb::pg::upgrade(server->conninfo(QStringLiteral("empty")));
+        ADD_FAILURE() << "a database without the suite was upgraded";
+    } catch (const db::Error &error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("não contém a suíte")))
+            << error.message().toStdString();
+    }
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/ui/LanguageDispatcher.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <QWidget>
@@ -55,7 +56,9 @@ bool LanguageDispatcher::hasRegionalSettings()
 QString LanguageDispatcher::translationFile(int language) const
 {
     if (language != Spanish && language != English) return {};
-    return m_base + QLatin1Char('_') + languageCode(language) + QStringLiteral(".qm");
+    const QString name = QLatin1Char('_') + languageCode(language) + QStringLiteral(".qm");
+    if (!m_siteBase.isEmpty() && QFileInfo(m_siteBase + name).isFile()) return m_siteBase + name;
+    return m_base + name;
 }
 
 void LanguageDispatcher::removeTranslators()
@@ -96,7 +99,9 @@ void LanguageDispatcher::setActiveLanguage(int language)
     }
     if (language != Portuguese) {
         auto translator = std::make_unique<QTranslator>();
-        if (translator->load(translationFile(language))) {
+        // A site's file that does not load leaves the built-in translation in use.
+        const QString builtIn = m_base + QLatin1Char('_') + languageCode(language) + QStringLiteral(".qm");
+        if (translator->load(translationFile(language)) || translator->load(builtIn)) {
             QCoreApplication::installTranslator(translator.get());
             m_translator = std::move(translator);
         }

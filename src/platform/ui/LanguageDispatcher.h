@@ -39,6 +39,10 @@ public:
     // stay Portuguese.
     void setActiveLanguage(int language);
 
+    // Translations that a site installed, named as `translationBase`; a language's file there is taken
+    // before the built-in one.
+    void setSiteTranslations(const QString &base) { m_siteBase = base; }
+
     QString translationFile(int language) const; // empty for Portuguese
     bool translationLoaded() const { return bool(m_translator); }
     bool qtTranslationLoaded() const { return bool(m_qtTranslator); } // Qt's own texts
@@ -56,6 +60,7 @@ private:
     void takeConventions(int language);
 
     QString m_base;
+    QString m_siteBase;
     int m_active = Portuguese;
     bool m_applied = false; // the first setActiveLanguage() applies even the language already active
     std::unique_ptr<QTranslator> m_translator;

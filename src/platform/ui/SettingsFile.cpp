@@ -2,7 +2,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <sys/stat.h>
 
 namespace ui {
@@ -19,6 +22,44 @@ QString settingsFileProblem(const QString &path)
     if (info.st_size > kSettingsFileLimit)
         return QStringLiteral("tem mais de %1 MB").arg(kSettingsFileLimit / (1024 * 1024));
     return {};
+}
+
+namespace {
+
+// ORDEMSERVICO_*_FROM_BIN: the paths from bin/ of the install layout (cmake/InstallLayout.cmake).
+QString fromHostFolder(const char *relative)
+{
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+                           QLatin1String(relative));
+}
+
+} // namespace
+
+QString installedPluginFolder()
+{
+    return fromHostFolder(ORDEMSERVICO_PLUGIN_FROM_BIN);
+}
+
+QString installedTranslationFolder()
+{
+    return fromHostFolder(ORDEMSERVICO_DATA_FROM_BIN) + QStringLiteral("/translations");
+}
+
+QString siteSettingsFolder()
+{
+    QString folder = fromHostFolder(ORDEMSERVICO_SYSCONF_FROM_BIN);
+    // As GNU and Debian lay out the prefix /usr: its settings are in /etc.
+    if (folder == QLatin1String("/usr/etc")) folder = QStringLiteral("/etc");
+    return folder + QStringLiteral("/ordemservico");
+}
+
+QString siteFile(const QString &name)
+{
+    const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+    if (QFileInfo::exists(beside)) return beside;
+    const QString site = siteSettingsFolder() + QLatin1Char('/') + name;
+    if (QFileInfo::exists(site)) return site;
+    return beside;
 }
 
 } // namespace ui
