@@ -42,6 +42,11 @@ std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QStrin
     const QCommandLineOption pdf(QStringLiteral("pdf"),
                                  QStringLiteral("Arquivo PDF da impressão de --print-orders."),
                                  QStringLiteral("FILE"));
+    const QCommandLineOption printer(
+        QStringLiteral("printer"),
+        QStringLiteral("Envia a impressão de --print-orders à impressora NAME do servidor de impressão "
+                       "(sem nome: a impressora padrão)."),
+        QStringLiteral("NAME"));
     const QCommandLineOption lockTimeout(
         QStringLiteral("lock-timeout"),
         QStringLiteral(
@@ -49,8 +54,14 @@ std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QStrin
             "estação bloqueia antes de desistir."),
         QStringLiteral("MS"), QStringLiteral("5000"));
     parser.addOptions(
-        {db, language, company, user, modeless, screenshot, plugin, printOrders, pdf, lockTimeout});
-    if (!parser.parse(arguments)) {
+        {db, language, company, user, modeless, screenshot, plugin, printOrders, pdf, printer, lockTimeout});
+    // The printer's name may be left out: "--printer" then stands alone (last, or before an option).
+    QStringList given = arguments;
+    for (qsizetype i = 1; i < given.size(); ++i)
+        if (given.at(i) == QLatin1String("--printer") &&
+            (i + 1 == given.size() || given.at(i + 1).startsWith(QLatin1Char('-'))))
+            given[i] = QStringLiteral("--printer=");
+    if (!parser.parse(given)) {
         *message = parser.errorText() + QLatin1Char('\n') + parser.helpText();
         return std::nullopt;
     }
@@ -85,8 +96,12 @@ std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QStrin
     options.modeless = parser.isSet(modeless);
     options.screenshot = parser.value(screenshot);
     options.plugin = parser.value(plugin);
-    if (parser.isSet(printOrders) != parser.isSet(pdf)) {
-        *message = QStringLiteral("Informe --print-orders e --pdf juntos.");
+    if (parser.isSet(pdf) && parser.isSet(printer)) {
+        *message = QStringLiteral("Informe --pdf ou --printer, não os dois.");
+        return std::nullopt;
+    }
+    if (parser.isSet(printOrders) != (parser.isSet(pdf) || parser.isSet(printer))) {
+        *message = QStringLiteral("Informe --print-orders e --pdf (ou --printer) juntos.");
         return std::nullopt;
     }
     if (parser.isSet(printOrders)) {
@@ -98,8 +113,10 @@ std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QStrin
             }
             options.printOrders << number;
         }
+        options.toPrinter = parser.isSet(printer);
+        options.printer = parser.value(printer).trimmed();
         options.pdf = parser.value(pdf);
-        if (options.pdf.trimmed().isEmpty()) {
+        if (!options.toPrinter && options.pdf.trimmed().isEmpty()) {
             *message = QStringLiteral("Informe o arquivo PDF.");
             return std::nullopt;
         }
