@@ -2,8 +2,8 @@
 // document the PDF output writes, under the report's title, and every way a print can fail is told
 // in one Portuguese sentence, with nothing printed.
 
-#include "PdfText.h"
 #include "CupsTestServer.h"
+#include "PdfText.h"
 
 #include "platform/report/Output.h"
 #include "platform/report/PrintQueue.h"
@@ -57,7 +57,8 @@ QStringList textsOf(const pdftest::Document &doc)
 ipp_jstate_t newestJobState(const QString &queue, int *id)
 {
     cups_job_t *jobs = nullptr;
-    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
+    const int count =
+        cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
     ipp_jstate_t state = IPP_JSTATE_PENDING;
     *id = 0;
     for (int i = 0; i < count; ++i)
@@ -143,28 +144,36 @@ void PrintQueueTest::failureIsToldAndNothingPrints_data()
     QTest::addColumn<QString>("situation");
     QTest::addColumn<QString>("queue");
     QTest::addColumn<QString>("message"); // %1: the server
-    QTest::newRow("queue missing") << "" << "Nenhuma"
+    QTest::newRow("queue missing") << ""
+                                   << "Nenhuma"
                                    << "A impressora \"Nenhuma\" não existe no servidor de impressão (%1): o "
                                       "relatório não foi impresso.";
     QTest::newRow("default queue missing")
-        << "LPDEST" << ""
+        << "LPDEST"
+        << ""
         << "A impressora padrão \"Sumida\" não existe no servidor de impressão (%1): o relatório não foi "
            "impresso.";
-    QTest::newRow("no default queue") << "no default" << ""
+    QTest::newRow("no default queue") << "no default"
+                                      << ""
                                       << "Nenhuma impressora padrão está definida no servidor de impressão "
                                          "(%1): informe o nome da impressora.";
-    QTest::newRow("no printer at all") << "no queue" << ""
-                                       << "Nenhuma impressora está instalada no servidor de impressão (%1): o "
-                                          "relatório não foi impresso.";
+    QTest::newRow("no printer at all")
+        << "no queue"
+        << ""
+        << "Nenhuma impressora está instalada no servidor de impressão (%1): o "
+           "relatório não foi impresso.";
     QTest::newRow("queue rejects jobs")
-        << "reject" << "Oficina"
+        << "reject"
+        << "Oficina"
         << "A impressora \"Oficina\" não está aceitando trabalhos: o relatório não foi impresso.";
     QTest::newRow("server not running, by name")
-        << "down" << "Oficina"
+        << "down"
+        << "Oficina"
         << "O servidor de impressão (%1) não está respondendo: o relatório não foi enviado à impressora "
            "\"Oficina\".";
     QTest::newRow("server not running, the default")
-        << "down" << ""
+        << "down"
+        << ""
         << "O servidor de impressão (%1) não está respondendo: o relatório não foi enviado à impressora.";
 }
 
@@ -215,14 +224,16 @@ void PrintQueueTest::stoppedQueueKeepsTheJobWaiting()
 {
     test::CupsTestServer &server = *m_server;
     QVERIFY(server.lp(QStringLiteral("cupsdisable"), {QStringLiteral("Oficina")}));
-    const auto restart = qScopeGuard([&] { server.lp(QStringLiteral("cupsenable"), {QStringLiteral("Oficina")}); });
+    const auto restart =
+        qScopeGuard([&] { server.lp(QStringLiteral("cupsenable"), {QStringLiteral("Oficina")}); });
     PagesReport data(2, false);
     const report::PrintJob job = report::printToQueue(data.report, QStringLiteral("Oficina"));
     QVERIFY(job.waiting);
-    QCOMPARE(job.notice(),
-             QStringLiteral("O relatório foi enviado à impressora \"Oficina\" (trabalho %1), mas ela está parada: "
-                            "o trabalho aguarda na fila e será impresso quando a impressora for reativada.")
-                 .arg(job.id));
+    QCOMPARE(
+        job.notice(),
+        QStringLiteral("O relatório foi enviado à impressora \"Oficina\" (trabalho %1), mas ela está parada: "
+                       "o trabalho aguarda na fila e será impresso quando a impressora for reativada.")
+            .arg(job.id));
     int newest = 0;
     QCOMPARE(newestJobState(QStringLiteral("Oficina"), &newest), IPP_JSTATE_PENDING);
     QCOMPARE(newest, job.id);

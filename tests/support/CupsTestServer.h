@@ -55,7 +55,8 @@ public:
         qunsetenv("LPDEST");
         qunsetenv("PRINTER");
         if (!start()) return;
-        if (!addQueue(QStringLiteral("Oficina")) || !lp(QStringLiteral("lpadmin"), {QStringLiteral("-d"), QStringLiteral("Oficina")}))
+        if (!addQueue(QStringLiteral("Oficina")) ||
+            !lp(QStringLiteral("lpadmin"), {QStringLiteral("-d"), QStringLiteral("Oficina")}))
             m_reason = QStringLiteral("cannot add the queue: ") + m_output;
     }
 
@@ -78,8 +79,9 @@ public:
         // The server goes with the test program, however that ends.
         m_process->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
         m_process->start(QStringLiteral("/usr/sbin/cupsd"),
-                         {QStringLiteral("-f"), QStringLiteral("-c"), m_folder->filePath(QStringLiteral("cupsd.conf")),
-                          QStringLiteral("-s"), m_folder->filePath(QStringLiteral("cups-files.conf"))});
+                         {QStringLiteral("-f"), QStringLiteral("-c"),
+                          m_folder->filePath(QStringLiteral("cupsd.conf")), QStringLiteral("-s"),
+                          m_folder->filePath(QStringLiteral("cups-files.conf"))});
         if (!m_process->waitForStarted(60000)) {
             m_reason = QStringLiteral("cupsd did not start");
             return false;
@@ -93,8 +95,8 @@ public:
                 return true;
             QThread::msleep(100);
         }
-        m_reason = QStringLiteral("cupsd does not answer: ") + QString::fromLocal8Bit(m_process->readAll()) +
-                   log();
+        m_reason =
+            QStringLiteral("cupsd does not answer: ") + QString::fromLocal8Bit(m_process->readAll()) + log();
         return false;
     }
 
@@ -109,8 +111,9 @@ public:
     // A queue that writes its jobs into jobsFolder().
     bool addQueue(const QString &name)
     {
-        return lp(QStringLiteral("lpadmin"), {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
-                                              QStringLiteral("pdffile:") + jobsFolder()});
+        return lp(QStringLiteral("lpadmin"),
+                  {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
+                   QStringLiteral("pdffile:") + jobsFolder()});
     }
 
     // Runs a client command of CUPS (lpadmin, cupsreject, cupsdisable, lpstat...) on this server.

@@ -105,8 +105,9 @@ Queue findQueue(http_t *http, const QString &wanted)
     const qsizetype slash = full.indexOf(QLatin1Char('/'));
     queue.name = slash < 0 ? full : full.left(slash);
     queue.instance = slash < 0 ? QString() : full.mid(slash + 1);
-    Destination dest(cupsGetNamedDest(http, queue.name.toUtf8().constData(),
-                                      queue.instance.isEmpty() ? nullptr : queue.instance.toUtf8().constData()));
+    Destination dest(
+        cupsGetNamedDest(http, queue.name.toUtf8().constData(),
+                         queue.instance.isEmpty() ? nullptr : queue.instance.toUtf8().constData()));
     if (!dest) {
         if (serverUnreachable()) serverDown(queue.shown());
         throw Error(QStringLiteral("A impressora %1%2 não existe no servidor de impressão (%3): o relatório "
@@ -115,15 +116,17 @@ Queue findQueue(http_t *http, const QString &wanted)
                              printServerName()));
     }
     if (option(*dest, "printer-is-accepting-jobs") == QLatin1String("false"))
-        throw Error(QStringLiteral("A impressora %1 não está aceitando trabalhos: o relatório não foi impresso.")
-                        .arg(quoted(queue.shown())));
+        throw Error(
+            QStringLiteral("A impressora %1 não está aceitando trabalhos: o relatório não foi impresso.")
+                .arg(quoted(queue.shown())));
     return queue;
 }
 
 bool stopped(http_t *http, const Queue &queue)
 {
-    Destination dest(cupsGetNamedDest(http, queue.name.toUtf8().constData(),
-                                      queue.instance.isEmpty() ? nullptr : queue.instance.toUtf8().constData()));
+    Destination dest(
+        cupsGetNamedDest(http, queue.name.toUtf8().constData(),
+                         queue.instance.isEmpty() ? nullptr : queue.instance.toUtf8().constData()));
     return dest && option(*dest, "printer-state").toInt() == IPP_PSTATE_STOPPED;
 }
 
@@ -131,12 +134,14 @@ bool stopped(http_t *http, const Queue &queue)
 {
     const ipp_status_t status = cupsLastError();
     if (status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS)
-        throw Error(QStringLiteral("A impressora %1 não está aceitando trabalhos: o relatório não foi impresso.")
-                        .arg(quoted(queue.shown())));
+        throw Error(
+            QStringLiteral("A impressora %1 não está aceitando trabalhos: o relatório não foi impresso.")
+                .arg(quoted(queue.shown())));
     if (status == IPP_STATUS_ERROR_NOT_FOUND)
-        throw Error(QStringLiteral("A impressora %1 não existe no servidor de impressão (%2): o relatório não "
-                                   "foi impresso.")
-                        .arg(quoted(queue.shown()), printServerName()));
+        throw Error(
+            QStringLiteral("A impressora %1 não existe no servidor de impressão (%2): o relatório não "
+                           "foi impresso.")
+                .arg(quoted(queue.shown()), printServerName()));
     if (serverUnreachable()) serverDown(queue.shown());
     throw Error(QStringLiteral("A impressora %1 recusou o relatório (%2): nada foi impresso.")
                     .arg(quoted(queue.shown()), QString::fromUtf8(cupsLastErrorString())));
@@ -147,7 +152,10 @@ bool stopped(http_t *http, const Queue &queue)
 class JobDevice final : public QIODevice
 {
 public:
-    explicit JobDevice(http_t *http) : m_http(http) { QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    explicit JobDevice(http_t *http) : m_http(http)
+    {
+        QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
     ~JobDevice() override { QIODevice::close(); }
 
     bool isSequential() const override { return true; }
@@ -170,8 +178,8 @@ private:
     bool send()
     {
         if (m_failed) return false;
-        if (!m_pending.isEmpty() && cupsWriteRequestData(m_http, m_pending.constData(), size_t(m_pending.size())) !=
-                                        HTTP_STATUS_CONTINUE)
+        if (!m_pending.isEmpty() && cupsWriteRequestData(m_http, m_pending.constData(),
+                                                         size_t(m_pending.size())) != HTTP_STATUS_CONTINUE)
             m_failed = true;
         m_pending.clear();
         return !m_failed;
@@ -210,9 +218,9 @@ JobOptions JobOptions::of(QPrinter &printer)
         break;
     }
     // Paper, orientation and pages come from the document itself; copies and sides from above.
-    static const QList<QByteArray> ours = {"copies", "Collate", "collate", "media", "landscape",
-                                           "orientation-requested", "page-ranges", "sides",
-                                           "multiple-document-handling"};
+    static const QList<QByteArray> ours = {"copies",      "Collate",   "collate",
+                                           "media",       "landscape", "orientation-requested",
+                                           "page-ranges", "sides",     "multiple-document-handling"};
     const QStringList list = printer.printEngine()->property(kCupsOptions).toStringList();
     for (qsizetype i = 0; i + 1 < list.size(); i += 2) {
         const QByteArray name = list.at(i).toUtf8();
@@ -234,8 +242,9 @@ QString printerProblem()
 {
     Connection http = connectToServer();
     if (!http)
-        return QStringLiteral("O servidor de impressão (%1) não está respondendo: nenhuma impressora pode ser "
-                              "usada agora; o relatório pode ser gravado em arquivo PDF.")
+        return QStringLiteral(
+                   "O servidor de impressão (%1) não está respondendo: nenhuma impressora pode ser "
+                   "usada agora; o relatório pode ser gravado em arquivo PDF.")
             .arg(printServerName());
     cups_dest_t *dests = nullptr;
     const int count = cupsGetDests2(http.get(), &dests);
@@ -247,7 +256,8 @@ QString printerProblem()
     if (const char *name = cupsGetDefault2(http.get())) {
         const QString full = QString::fromUtf8(name);
         const qsizetype slash = full.indexOf(QLatin1Char('/'));
-        Destination dest(cupsGetNamedDest(http.get(), full.left(slash < 0 ? full.size() : slash).toUtf8().constData(),
+        Destination dest(cupsGetNamedDest(http.get(),
+                                          full.left(slash < 0 ? full.size() : slash).toUtf8().constData(),
                                           slash < 0 ? nullptr : full.mid(slash + 1).toUtf8().constData()));
         if (!dest)
             return QStringLiteral("A impressora padrão %1 não existe no servidor de impressão (%2): escolha "
@@ -277,8 +287,8 @@ PrintJob printToQueue(const PageSource &pages, const QString &wanted, const QStr
     add("media", QPageSize(portrait, QPageSize::Millimeter).key().toUtf8());
     add("copies", QByteArray::number(std::max(1, options.copies)));
     if (options.copies > 1)
-        add("multiple-document-handling", options.collate ? "separate-documents-collated-copies"
-                                                          : "separate-documents-uncollated-copies");
+        add("multiple-document-handling",
+            options.collate ? "separate-documents-collated-copies" : "separate-documents-uncollated-copies");
     if (!options.sides.isEmpty()) add("sides", options.sides);
     for (const auto &[name, value] : options.more)
         add(name, value);
