@@ -11,7 +11,7 @@ namespace {
 
 // Checks the orders, then hands the document's pages to `saida` as they are produced. Nothing goes
 // out for orders that may not be printed.
-template<typename Saida>
+template <typename Saida>
 auto imprimeOrdens(const QVector<qint64> &pedidas, const QString &cancelada, Saida saida)
 {
     if (pedidas.isEmpty())
@@ -49,7 +49,8 @@ int imprimeOrdensServicoPdf(const QVector<qint64> &pedidas, const QString &arqui
 
 report::PrintJob imprimeOrdensServicoImpressora(const QVector<qint64> &pedidas, const QString &impressora)
 {
-    return imprimeOrdens(pedidas, QStringLiteral("\nA impressão foi cancelada; nada foi enviado à impressora."),
+    return imprimeOrdens(pedidas,
+                         QStringLiteral("\nA impressão foi cancelada; nada foi enviado à impressora."),
                          [&](const report::PageSource &paginas, const QString &titulo) {
                              return report::printToQueue(paginas, impressora, titulo);
                          });

@@ -5,8 +5,8 @@
 
 #include "suitedb/SuiteDb.h"
 
-#include <QDir>
 #include <functional>
+#include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -90,7 +90,8 @@ protected:
     }
     void SetUp() override
     {
-        if (!test::CupsTestServer::installed()) GTEST_SKIP() << "CUPS is not installed (scripts/setup.sh installs it)";
+        if (!test::CupsTestServer::installed())
+            GTEST_SKIP() << "CUPS is not installed (scripts/setup.sh installs it)";
         ASSERT_TRUE(server().available()) << server().reason().toStdString();
     }
     static QString db() { return s_dir->filePath(QStringLiteral("demo.db")); }
@@ -116,8 +117,10 @@ int jobNumberIn(const QString &said)
 TEST_F(HostPrinter, SendsTheDocumentOfThePdfToTheQueue)
 {
     const QString reference = file("referencia.pdf");
-    const QStringList orders{QStringLiteral("--db"), db(), QStringLiteral("--print-orders"), QStringLiteral("3,1,2")};
-    const Outcome written = runHost(orders + QStringList{QStringLiteral("--pdf"), reference}, withoutScreen());
+    const QStringList orders{QStringLiteral("--db"), db(), QStringLiteral("--print-orders"),
+                             QStringLiteral("3,1,2")};
+    const Outcome written =
+        runHost(orders + QStringList{QStringLiteral("--pdf"), reference}, withoutScreen());
     ASSERT_EQ(written.exitCode, 0) << written.err.toStdString();
     const QStringList forms[] = {
         {QStringLiteral("--printer")},
@@ -130,8 +133,8 @@ TEST_F(HostPrinter, SendsTheDocumentOfThePdfToTheQueue)
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         const int job = jobNumberIn(r.err);
         ASSERT_GT(job, 0) << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains(QStringLiteral("Ordens de Serviço enviadas à impressora \"Oficina\": trabalho %1 (")
-                                       .arg(job)))
+        EXPECT_TRUE(r.err.contains(
+            QStringLiteral("Ordens de Serviço enviadas à impressora \"Oficina\": trabalho %1 (").arg(job)))
             << r.err.toStdString();
         const QString printed = server().waitForJob(job);
         ASSERT_FALSE(printed.isEmpty()) << server().log().toStdString();
@@ -155,29 +158,47 @@ TEST_F(HostPrinter, EveryFailureEndsTheRunWithItsSentence)
         std::function<void(QProcessEnvironment &)> before;
         QString said;
     } cases[] = {
-        {"queue missing", {QStringLiteral("--printer"), QStringLiteral("Nenhuma")}, nullptr,
-         QStringLiteral("A impressora \"Nenhuma\" não existe no servidor de impressão (%1): o relatório não foi "
-                        "impresso.")
+        {"queue missing",
+         {QStringLiteral("--printer"), QStringLiteral("Nenhuma")},
+         nullptr,
+         QStringLiteral(
+             "A impressora \"Nenhuma\" não existe no servidor de impressão (%1): o relatório não foi "
+             "impresso.")
              .arg(address)},
-        {"default queue missing", {QStringLiteral("--printer")},
-         [](QProcessEnvironment &environment) { environment.insert(QStringLiteral("LPDEST"), QStringLiteral("Sumida")); },
-         QStringLiteral("A impressora padrão \"Sumida\" não existe no servidor de impressão (%1): o relatório não "
-                        "foi impresso.")
+        {"default queue missing",
+         {QStringLiteral("--printer")},
+         [](QProcessEnvironment &environment) {
+             environment.insert(QStringLiteral("LPDEST"), QStringLiteral("Sumida"));
+         },
+         QStringLiteral(
+             "A impressora padrão \"Sumida\" não existe no servidor de impressão (%1): o relatório não "
+             "foi impresso.")
              .arg(address)},
-        {"no printer at all", {QStringLiteral("--printer")},
-         [&cups](QProcessEnvironment &) { cups.lp(QStringLiteral("lpadmin"), {QStringLiteral("-x"), QStringLiteral("Oficina")}); },
-         QStringLiteral("Nenhuma impressora está instalada no servidor de impressão (%1): o relatório não foi "
-                        "impresso.")
+        {"no printer at all",
+         {QStringLiteral("--printer")},
+         [&cups](QProcessEnvironment &) {
+             cups.lp(QStringLiteral("lpadmin"), {QStringLiteral("-x"), QStringLiteral("Oficina")});
+         },
+         QStringLiteral(
+             "Nenhuma impressora está instalada no servidor de impressão (%1): o relatório não foi "
+             "impresso.")
              .arg(address)},
-        {"queue rejects jobs", {QStringLiteral("--printer"), QStringLiteral("Oficina")},
-         [&cups](QProcessEnvironment &) { cups.lp(QStringLiteral("cupsreject"), {QStringLiteral("Oficina")}); },
-         QStringLiteral("A impressora \"Oficina\" não está aceitando trabalhos: o relatório não foi impresso.")},
-        {"server not running", {QStringLiteral("--printer"), QStringLiteral("Oficina")},
+        {"queue rejects jobs",
+         {QStringLiteral("--printer"), QStringLiteral("Oficina")},
+         [&cups](QProcessEnvironment &) {
+             cups.lp(QStringLiteral("cupsreject"), {QStringLiteral("Oficina")});
+         },
+         QStringLiteral(
+             "A impressora \"Oficina\" não está aceitando trabalhos: o relatório não foi impresso.")},
+        {"server not running",
+         {QStringLiteral("--printer"), QStringLiteral("Oficina")},
          [&cups](QProcessEnvironment &) { cups.stop(); },
          QStringLiteral("O servidor de impressão (%1) não está respondendo: o relatório não foi enviado à "
                         "impressora \"Oficina\".")
              .arg(address)},
-        {"an order that cannot be printed", {}, nullptr,
+        {"an order that cannot be printed",
+         {},
+         nullptr,
          QStringLiteral("999999: ordem de serviço não encontrada")},
     };
     for (const Case &c : cases) {
@@ -186,9 +207,10 @@ TEST_F(HostPrinter, EveryFailureEndsTheRunWithItsSentence)
         if (c.before) c.before(environment);
         const int before = cups.jobCount();
         const QString orders = c.printer.isEmpty() ? QStringLiteral("1,999999") : QStringLiteral("1");
-        const Outcome r = runHost(QStringList{QStringLiteral("--db"), db(), QStringLiteral("--print-orders"), orders} +
-                                      (c.printer.isEmpty() ? QStringList{QStringLiteral("--printer")} : c.printer),
-                                  environment);
+        const Outcome r =
+            runHost(QStringList{QStringLiteral("--db"), db(), QStringLiteral("--print-orders"), orders} +
+                        (c.printer.isEmpty() ? QStringList{QStringLiteral("--printer")} : c.printer),
+                    environment);
         if (!cups.running()) {
             ASSERT_TRUE(cups.start()) << cups.reason().toStdString();
         }
@@ -209,8 +231,9 @@ TEST_F(HostPrinter, EveryFailureEndsTheRunWithItsSentence)
     EXPECT_EQ(waiting.exitCode, 1) << waiting.err.toStdString();
     const int job = jobNumberIn(waiting.err);
     EXPECT_TRUE(waiting.err.contains(
-        QStringLiteral("O relatório foi enviado à impressora \"Oficina\" (trabalho %1), mas ela está parada: o "
-                       "trabalho aguarda na fila e será impresso quando a impressora for reativada.")
+        QStringLiteral(
+            "O relatório foi enviado à impressora \"Oficina\" (trabalho %1), mas ela está parada: o "
+            "trabalho aguarda na fila e será impresso quando a impressora for reativada.")
             .arg(job)))
         << waiting.err.toStdString();
     EXPECT_FALSE(cups.waitForJob(job).isEmpty()) << cups.log().toStdString();
