@@ -206,6 +206,7 @@ TEST_F(HostPrinter, EveryFailureEndsTheRunWithItsSentence)
         QProcessEnvironment environment = withoutScreen();
         if (c.before) c.before(environment);
         const int before = cups.jobCount();
+        const int known = cups.running() ? cups.jobsKnown() : -1;
         const QString orders = c.printer.isEmpty() ? QStringLiteral("1,999999") : QStringLiteral("1");
         const Outcome r =
             runHost(QStringList{QStringLiteral("--db"), db(), QStringLiteral("--print-orders"), orders} +
@@ -221,6 +222,7 @@ TEST_F(HostPrinter, EveryFailureEndsTheRunWithItsSentence)
         EXPECT_TRUE(r.err.contains(c.said)) << r.err.toStdString();
         EXPECT_FALSE(r.err.contains(QStringLiteral("enviadas à impressora"))) << r.err.toStdString();
         EXPECT_EQ(cups.jobCount(), before);
+        if (known >= 0) EXPECT_EQ(cups.jobsKnown(), known);
     }
 
     ASSERT_TRUE(cups.lp(QStringLiteral("cupsdisable"), {QStringLiteral("Oficina")}));

@@ -207,6 +207,7 @@ void PrintQueueTest::failureIsToldAndNothingPrints()
     });
 
     const int before = server.jobCount();
+    const int known = server.running() ? server.jobsKnown() : -1;
     PagesReport data(2, false);
     QString told;
     try {
@@ -218,6 +219,7 @@ void PrintQueueTest::failureIsToldAndNothingPrints()
     // Nothing was produced for a job that could not go.
     QCOMPARE(data.current, -1);
     QCOMPARE(server.jobCount(), before);
+    if (known >= 0 && server.running()) QCOMPARE(server.jobsKnown(), known);
 }
 
 void PrintQueueTest::stoppedQueueKeepsTheJobWaiting()

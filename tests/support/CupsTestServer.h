@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <csignal>
 #include <memory>
@@ -150,6 +151,33 @@ public:
             if (at > 0) info.insert(QString::fromUtf8(line.left(at)), QString::fromUtf8(line.mid(at + 1)));
         }
         return info;
+    }
+
+    // The newest job once the queues have written more than `before` documents: its number (0 after
+    // two minutes).
+    int waitForJobAfter(int before) const
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (jobCount() <= before) {
+            if (waited.elapsed() > 120000) return 0;
+            QCoreApplication::processEvents();
+            QThread::msleep(50);
+        }
+        int newest = 0;
+        for (const QString &name : QDir(jobsFolder()).entryList({QStringLiteral("*.pdf")}, QDir::Files))
+            newest = std::max(newest, name.section(QLatin1Char('.'), 0, 0).toInt());
+        return newest;
+    }
+
+    // The jobs the server has taken so far, in any state (printed, waiting, cancelled); -1 when it
+    // does not answer.
+    int jobsKnown()
+    {
+        if (!lp(QStringLiteral("lpstat"),
+                {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o")}))
+            return -1;
+        return int(m_output.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
     }
 
     // The documents the queues wrote so far.
