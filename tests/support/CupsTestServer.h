@@ -44,18 +44,25 @@ public:
             m_reason = QStringLiteral("no temporary folder");
             return;
         }
-        m_port = freePort();
-        if (!run(QStringLiteral("bash"), {QStringLiteral(CUPS_TEST_SERVER_SCRIPT), QStringLiteral("config"),
-                                          m_folder->path(), QString::number(m_port)})) {
-            m_reason = QStringLiteral("cannot write the configuration: ") + m_output;
-            return;
+        // A port found free may be taken by another test's server before this one binds it: then
+        // another port.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            m_port = freePort();
+            if (!run(QStringLiteral("bash"),
+                     {QStringLiteral(CUPS_TEST_SERVER_SCRIPT), QStringLiteral("config"), m_folder->path(),
+                      QString::number(m_port)})) {
+                m_reason = QStringLiteral("cannot write the configuration: ") + m_output;
+                return;
+            }
+            qputenv("CUPS_SERVER", address().toUtf8());
+            qputenv("IPP_PORT", QByteArray::number(m_port));
+            if (start()) break;
         }
-        qputenv("CUPS_SERVER", address().toUtf8());
-        qputenv("IPP_PORT", QByteArray::number(m_port));
         // The user's own default printer would win over the server's.
         qunsetenv("LPDEST");
         qunsetenv("PRINTER");
-        if (!start()) return;
+        if (!running()) return;
+        m_reason.clear();
         if (!addQueue(QStringLiteral("Oficina")) ||
             !lp(QStringLiteral("lpadmin"), {QStringLiteral("-d"), QStringLiteral("Oficina")}))
             m_reason = QStringLiteral("cannot add the queue: ") + m_output;
