@@ -42,14 +42,19 @@ std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QStrin
     const QCommandLineOption pdf(QStringLiteral("pdf"),
                                  QStringLiteral("Arquivo PDF da impressão de --print-orders."),
                                  QStringLiteral("FILE"));
+    const QCommandLineOption printer(
+        QStringLiteral("printer"),
+        QStringLiteral("Envia a impressão de --print-orders à impressora NAME do servidor de impressão "
+                       "(sem nome: a impressora padrão)."),
+        QStringLiteral("NAME"));
     const QCommandLineOption lockTimeout(
         QStringLiteral("lock-timeout"),
         QStringLiteral(
             "Quanto tempo (em milissegundos) um comando espera por um registro ou tabela que outra "
             "estação bloqueia antes de desistir."),
         QStringLiteral("MS"), QStringLiteral("5000"));
-    const QList<QCommandLineOption> all = {db,         language, company,     user, modeless,
-                                           screenshot, plugin,   printOrders, pdf,  lockTimeout};
+    const QList<QCommandLineOption> all = {db,     language,    company, user,    modeless,   screenshot,
+                                           plugin, printOrders, pdf,     printer, lockTimeout};
     parser.addOptions(all);
     if (helpAsked) *helpAsked = false;
     // A wrong command line is refused with its reason and the usage, whatever else it asks.
@@ -57,7 +62,13 @@ std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QStrin
         *message = reason + QLatin1Char('\n') + parser.helpText();
         return std::nullopt;
     };
-    if (!parser.parse(arguments)) {
+    // The printer's name may be left out: "--printer" then stands alone (last, or before an option).
+    QStringList given = arguments;
+    for (qsizetype i = 1; i < given.size(); ++i)
+        if (given.at(i) == QLatin1String("--printer") &&
+            (i + 1 == given.size() || given.at(i + 1).startsWith(QLatin1Char('-'))))
+            given[i] = QStringLiteral("--printer=");
+    if (!parser.parse(given)) {
         if (!parser.unknownOptionNames().isEmpty())
             return refuse(
                 QStringLiteral("Opção desconhecida: %1.")
@@ -95,8 +106,10 @@ std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QStrin
     options.modeless = parser.isSet(modeless);
     options.screenshot = parser.value(screenshot);
     options.plugin = parser.value(plugin);
-    if (parser.isSet(printOrders) != parser.isSet(pdf))
-        return refuse(QStringLiteral("Informe --print-orders e --pdf juntos."));
+    if (parser.isSet(pdf) && parser.isSet(printer))
+        return refuse(QStringLiteral("Informe --pdf ou --printer, não os dois."));
+    if (parser.isSet(printOrders) != (parser.isSet(pdf) || parser.isSet(printer)))
+        return refuse(QStringLiteral("Informe --print-orders e --pdf (ou --printer) juntos."));
     if (parser.isSet(printOrders)) {
         for (const QString &item : parser.value(printOrders).split(QLatin1Char(','))) {
             const qint64 number = item.trimmed().toLongLong(&ok);
@@ -105,8 +118,11 @@ std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QStrin
                     QStringLiteral("Número de Ordem de Serviço inválido: \"%1\".").arg(item.trimmed()));
             options.printOrders << number;
         }
+        options.toPrinter = parser.isSet(printer);
+        options.printer = parser.value(printer).trimmed();
         options.pdf = parser.value(pdf);
-        if (options.pdf.trimmed().isEmpty()) return refuse(QStringLiteral("Informe o arquivo PDF."));
+        if (!options.toPrinter && options.pdf.trimmed().isEmpty())
+            return refuse(QStringLiteral("Informe o arquivo PDF."));
     }
     return options;
 }

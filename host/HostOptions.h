@@ -15,8 +15,10 @@ struct HostOptions
     bool modeless = false;
     QString screenshot;        // PNG of the screen once it is shown, then close
     QString plugin;            // the library; beside the executable by default
-    QList<qint64> printOrders; // print these orders to `pdf` instead of opening the screen
+    QList<qint64> printOrders; // print these orders to `pdf` or a print queue instead of opening the screen
     QString pdf;
+    bool toPrinter = false;   // --printer: to the queue `printer` of the print server
+    QString printer;          // empty: the default queue
     int lockTimeoutMs = 5000; // how long the session's statements wait for another workstation's lock
     bool printing() const { return !printOrders.isEmpty(); }
 };

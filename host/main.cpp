@@ -14,6 +14,7 @@
 #include "platform/db/sqlite/SqliteSession.h"
 #include "platform/report/FileOutput.h"
 #include "platform/report/Output.h"
+#include "platform/report/PrintQueue.h"
 #include "platform/ui/SettingsFile.h"
 #include "printing/U_RelatorioOrdemServico.h"
 #include "suitedb/Routines.h"
@@ -197,9 +198,24 @@ int printOrders(const HostOptions &options, HostSession &session)
     DBSync(nullptr, &session, nullptr);
     int status = 0;
     try {
-        imprimeOrdensServicoPdf(QVector<qint64>(options.printOrders.begin(), options.printOrders.end()),
-                                options.pdf);
-        say(QStringLiteral("Ordens de Serviço impressas em %1").arg(options.pdf));
+        const QVector<qint64> orders(options.printOrders.begin(), options.printOrders.end());
+        if (options.toPrinter) {
+            const report::PrintJob job = imprimeOrdensServicoImpressora(orders, options.printer);
+            if (job.waiting) {
+                // Accepted, but nothing is on paper yet: the run has not done what it was asked.
+                say(job.notice());
+                status = 1;
+            } else {
+                say(QStringLiteral(
+                        "Ordens de Serviço enviadas à impressora \"%1\": trabalho %2 (%3 páginas).")
+                        .arg(job.queue)
+                        .arg(job.id)
+                        .arg(job.pages));
+            }
+        } else {
+            imprimeOrdensServicoPdf(orders, options.pdf);
+            say(QStringLiteral("Ordens de Serviço impressas em %1").arg(options.pdf));
+        }
     } catch (const report::Error &e) {
         say(e.message());
         status = 1;

@@ -9,6 +9,7 @@ packages=(
     libxkbcommon-dev libvulkan-dev binutils
     libsqlite3-dev sqlite3
     libpq-dev postgresql postgresql-15-orafce
+    libcups2-dev cups-daemon cups-client
     googletest libgtest-dev libbenchmark-dev clang-format
     fonts-liberation2 poppler-utils pngquant
 )

@@ -60,6 +60,9 @@ TF_Relatorio_Default5::~TF_Relatorio_Default5() = default;
 void TF_Relatorio_Default5::setTitulo(const QString &titulo)
 {
     QRLabel1->text = titulo;
+    // The printout is named after it (the print queue's job, the PDF's title); the preview window
+    // keeps its own caption.
+    QuickRep1.title = titulo;
 }
 
 void TF_Relatorio_Default5::Preview(QWidget *owner)

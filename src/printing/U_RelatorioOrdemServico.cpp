@@ -1,5 +1,4 @@
 #include "printing/U_RelatorioOrdemServico.h"
-#include "serviceorders/U_RegrasOrdemServico.h"
 
 #include "data/U_Datamodule_Library.h"
 #include "data/U_Rotinas.h"
@@ -7,11 +6,9 @@
 #include "platform/db/Query.h"
 #include "platform/db/Statements.h"
 #include "platform/report/Output.h"
-#include "platform/report/Producer.h"
 
 #include <QFontMetricsF>
 #include <QHash>
-#include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
@@ -766,33 +763,4 @@ QString TRelatorioOrdemServico::mensagemNaoImpressas(const QVector<OrdemNaoImpre
                 ? QStringLiteral("ATENÇÃO! A Ordem de Serviço abaixo não será impressa:\n")
                 : QStringLiteral("ATENÇÃO! As Ordens de Serviço abaixo não serão impressas:\n")) +
            linhas.join(QLatin1Char('\n'));
-}
-
-int imprimeOrdensServicoPdf(const QVector<qint64> &pedidas, const QString &arquivo)
-{
-    if (pedidas.isEmpty())
-        throw report::Error(QStringLiteral("Nenhuma Ordem de Serviço informada para impressão."));
-    QVector<qint64> ordens;
-    const QString vedadas = RegrasOrdemServico::ordensParaImprimir(pedidas, ordens);
-    if (!vedadas.isEmpty())
-        throw report::Error(vedadas +
-                            QStringLiteral("\nA impressão foi cancelada; nenhum arquivo foi gravado."));
-    TRelatorioOrdemServico relatorio;
-    const QString recusa = TRelatorioOrdemServico::mensagemNaoImpressas(relatorio.ordensNaoImpressas(ordens));
-    if (!recusa.isEmpty())
-        throw report::Error(recusa +
-                            QStringLiteral("\nA impressão foi cancelada; nenhum arquivo foi gravado."));
-    relatorio.abreOrdens();
-    const auto fecha = qScopeGuard([&] { relatorio.fechaOrdens(); });
-    // Pages go to the file one by one as they are produced.
-    report::Producer producao(relatorio.ppRelatorio);
-    int paginas = 0;
-    report::writePdf(
-        [&]() -> std::optional<report::Page> {
-            std::optional<report::Page> pagina = producao.next();
-            if (pagina) ++paginas;
-            return pagina;
-        },
-        arquivo, relatorio.ppRelatorio.title);
-    return paginas;
 }

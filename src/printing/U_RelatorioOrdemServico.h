@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/report/PrintQueue.h"
 #include "platform/report/Report.h"
 #include "printing/CheckListPneus.h"
 
@@ -110,3 +111,6 @@ private:
 // cannot be printed or belongs to a company the user may not see (report::Error with the message
 // for the user). Returns the pages written.
 int imprimeOrdensServicoPdf(const QVector<qint64> &pedidas, const QString &arquivo);
+// The same document sent to the queue `impressora` of the print server (empty: the default queue),
+// with the same refusals before anything is sent, and those of the queue (report::printToQueue).
+report::PrintJob imprimeOrdensServicoImpressora(const QVector<qint64> &pedidas, const QString &impressora);

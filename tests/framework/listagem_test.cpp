@@ -1,15 +1,20 @@
 // The listing report built from a grid: columns, alignment by origin, the switch to landscape and
-// dropped columns, the company logo, and the browse template's print command producing it.
+// dropped columns, the company logo, and the browse template's print command producing it, up to
+// the paper: its preview's "&Imprime" to a queue of a print server of the test's own.
 
 #include "../report/PdfText.h"
+#include "CupsTestServer.h"
 #include "entrygrid_fixture.h"
 #include "entrygrid_subject.h"
+#include "PrintDialogAnswer.h"
 
 #include "framework/U_Listagem5.h"
 #include "platform/db/Query.h"
 #include "platform/report/Output.h"
 #include "platform/report/Producer.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/Messages.h"
+#include "printing/U_Preview.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -61,6 +66,8 @@ private slots:
     void gridWithoutDataSetPrintsHeaderAndFooter();
     void logoReadOnceAndNotKeptAcrossCompanies();
     void printCommandPreviewsTheListing();
+    void imprimeSendsTheListingToTheQueue_data();
+    void imprimeSendsTheListingToTheQueue();
 
 private:
     // A grid over the employees with the given columns.
@@ -286,6 +293,79 @@ void ListagemTest::printCommandPreviewsTheListing()
     // The footer's "Emissão:" stands at 393 layout pixels from the left margin.
     const pdftest::Word *emissao = doc.find(QStringLiteral("Emissão:"), 0);
     QVERIFY(emissao && qAbs(emissao->mm.left() - (10 + 393 * 25.4 / 96)) < 0.5);
+}
+
+void ListagemTest::imprimeSendsTheListingToTheQueue_data()
+{
+    QTest::addColumn<int>("nameWidth");
+    QTest::addColumn<QString>("paper");
+    QTest::newRow("columns that fit: portrait") << 240 << QStringLiteral("210x297");
+    QTest::newRow("a wide name column: landscape") << 420 << QStringLiteral("297x210");
+}
+
+// The print command's listing, through its preview window and the print dialog, arrives at the
+// queue as the PDF of the same listing: pages, paper, orientation, text, and its title.
+void ListagemTest::imprimeSendsTheListingToTheQueue()
+{
+    if (!test::CupsTestServer::installed()) QSKIP("CUPS is not installed (scripts/setup.sh installs it)");
+    // Started before anything asks for a printer, kept for the program's other rows.
+    static test::CupsTestServer server;
+    QVERIFY2(server.available(), qPrintable(server.reason()));
+    QFETCH(int, nameWidth);
+    QFETCH(QString, paper);
+    TF_Funcionarios form;
+    auto *grid = form.findChild<ui::DataGrid *>(QStringLiteral("cxGridFuncionarioDBTV"));
+    QVector<ui::GridColumn> columns;
+    for (int i = 0; i < 4; ++i)
+        columns << grid->column(i);
+    columns[1].width = nameWidth;
+    grid->setColumns(columns);
+    form.show();
+    auto *print = form.findChild<QToolButton *>(QStringLiteral("B_Print"));
+
+    const QString pdf = pdftest::outputDir() + QStringLiteral("/listagem_referencia.pdf");
+    report::setPreviewHandler([&pdf](report::Report &r, QWidget *) { report::writePdf(r, pdf); });
+    QTest::mouseClick(print, Qt::LeftButton);
+
+    InstalaVisualizacao();
+    const int before = server.jobCount();
+    ui::MessageResponder boxes;
+    test::PrintDialogAnswer answer;
+    bool printed = false;
+    // Once the preview is on view: "&Imprime", answered in the dialog, then "&Sair".
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto *preview = qobject_cast<TF_Preview *>(QApplication::activeModalWidget());
+        if (!preview || !preview->isVisible() || printed) return;
+        printed = true;
+        QTest::mouseClick(preview->findChild<QToolButton *>(QStringLiteral("B_Imprime")), Qt::LeftButton);
+        QTest::mouseClick(preview->findChild<QToolButton *>(QStringLiteral("B_Sair")), Qt::LeftButton);
+    });
+    watcher.start(20);
+    QTest::mouseClick(print, Qt::LeftButton);
+    watcher.stop();
+    QVERIFY(printed);
+    QVERIFY(answer.seen());
+    QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join(QLatin1Char('\n'))));
+    const int job = server.waitForJobAfter(before);
+    QVERIFY2(job > 0, qPrintable(server.log()));
+
+    static const QRegularExpression issued(QStringLiteral(R"(\d\d/\d\d/\d{4} \d{1,2}:\d\d(:\d\d)?)"));
+    const auto shape = [](const QString &file) {
+        const pdftest::Document doc = pdftest::read(file);
+        QStringList pages;
+        for (int page = 0; page < doc.pages.size(); ++page)
+            pages << QStringLiteral("%1x%2 %3")
+                         .arg(qRound(doc.pages[page].width()))
+                         .arg(qRound(doc.pages[page].height()))
+                         .arg(doc.text(page).replace(issued, QStringLiteral("dd/mm/aaaa hh:mm")));
+        return pages;
+    };
+    const QStringList arrived = shape(server.waitForJob(job));
+    QCOMPARE(arrived, shape(pdf));
+    QVERIFY2(arrived.first().startsWith(paper), qPrintable(arrived.first()));
+    QVERIFY(arrived.first().contains(QStringLiteral("Listagem Funcionários")));
+    QCOMPARE(server.jobInfo(job).value(QStringLiteral("title")), QStringLiteral("Listagem Funcionários"));
 }
 
 QTEST_MAIN(ListagemTest)

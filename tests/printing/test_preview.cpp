@@ -1,12 +1,18 @@
 // The preview window driven by keys and clicks: walking pages with Page Down, the page-number field,
-// zoom choices that produce every page, the menu's shortcuts and stopping a long production.
+// zoom choices that produce every page, the menu's shortcuts and stopping a long production; its
+// print through the print dialog to a queue of a print server of the test's own, and what the user
+// reads when the print cannot go.
 
 #include "../report/PdfText.h"
+#include "CupsTestServer.h"
+#include "PrintDialogAnswer.h"
 
 #include "framework/NumEdit.h"
 #include "platform/report/Document.h"
+#include "platform/report/Output.h"
 #include "platform/report/Report.h"
 #include "platform/report/Viewer.h"
+#include "platform/ui/Messages.h"
 #include "printing/U_Preview.h"
 
 #include <QAction>
@@ -74,6 +80,7 @@ class PreviewTest : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void opensAtPageWidthWithoutProducingEverything();
     void pageDownScrollsThenTurnsThePage();
     void pageUpAtTheTopShowsTheBottomOfThePriorPage();
@@ -91,7 +98,23 @@ private slots:
     void errorWhileProducingLeavesExecute();
     void executeOpensMaximised();
     void pictureShowsThePageOnItsBackground();
+    void printGoesToTheQueueChosenInTheDialog_data();
+    void printGoesToTheQueueChosenInTheDialog();
+    void printFailureIsToldAndThePreviewStays_data();
+    void printFailureIsToldAndThePreviewStays();
+
+private:
+    // Started before anything asks for a printer: every print of this program goes to it.
+    std::unique_ptr<test::CupsTestServer> m_server;
 };
+
+void PreviewTest::initTestCase()
+{
+    if (!test::CupsTestServer::installed()) return; // the print tests skip
+    m_server = std::make_unique<test::CupsTestServer>();
+    QVERIFY2(m_server->available(), qPrintable(m_server->reason()));
+    QVERIFY(m_server->addQueue(QStringLiteral("Fundos")));
+}
 
 void PreviewTest::opensAtPageWidthWithoutProducingEverything()
 {
@@ -244,6 +267,7 @@ void PreviewTest::homeAndEndKeys()
 
 void PreviewTest::menuShortcuts()
 {
+    if (!m_server) QSKIP("CUPS is not installed (scripts/setup.sh installs it)");
     Shown s(2);
     QCOMPARE(s.window.Imprime1->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
     QCOMPARE(s.window.Imprime1->text(), QStringLiteral("Imprime"));
@@ -294,6 +318,7 @@ void PreviewTest::printGoesThroughTheChosenPrinter_data()
 
 void PreviewTest::printGoesThroughTheChosenPrinter()
 {
+    if (!m_server) QSKIP("CUPS is not installed (scripts/setup.sh installs it)");
     QFETCH(int, from);
     QFETCH(int, to);
     QFETCH(int, copies);
@@ -399,6 +424,190 @@ void PreviewTest::pictureShowsThePageOnItsBackground()
     // The toolbar above and the status line below keep their heights.
     QCOMPARE(s.window.findChild<QWidget *>(QStringLiteral("ToolBar1"))->height(), 55);
     QVERIFY(origin.y() >= 55);
+}
+
+namespace {
+
+QStringList sizesOf(const pdftest::Document &doc)
+{
+    QStringList sizes;
+    for (const QSizeF &page : doc.pages)
+        sizes << QStringLiteral("%1x%2").arg(qRound(page.width())).arg(qRound(page.height()));
+    return sizes;
+}
+
+QStringList textsOf(const pdftest::Document &doc)
+{
+    QStringList texts;
+    for (int page = 0; page < doc.pages.size(); ++page)
+        texts << doc.text(page);
+    return texts;
+}
+
+} // namespace
+
+void PreviewTest::printGoesToTheQueueChosenInTheDialog_data()
+{
+    QTest::addColumn<QString>("queue"); // empty: the one the dialog offers
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<int>("from"); // 0: all pages
+    QTest::addColumn<int>("to");
+    QTest::addColumn<int>("copies");
+    QTest::newRow("as offered: the default queue, all pages") << QString() << false << 0 << 0 << 1;
+    QTest::newRow("another queue, landscape, pages 2 to 3, two copies")
+        << QStringLiteral("Fundos") << true << 2 << 3 << 2;
+}
+
+// The job arrives as the PDF of the same pages: page count, paper, orientation, text, and the
+// report's title; the copies are the queue's to make. The window stays with its pages.
+void PreviewTest::printGoesToTheQueueChosenInTheDialog()
+{
+    if (!m_server) QSKIP("CUPS is not installed (scripts/setup.sh installs it)");
+    QFETCH(QString, queue);
+    QFETCH(bool, landscape);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(int, copies);
+    PagesReport reference(4);
+    reference.report.landscape = landscape;
+    const QString pdf = pdftest::outputDir() + QStringLiteral("/fila_visualizacao.pdf");
+    report::writePdf(reference.report, pdf);
+    pdftest::Document expected = pdftest::read(pdf);
+    if (from > 0) {
+        expected.pages = expected.pages.mid(from - 1, to - from + 1);
+        expected.words.removeIf([&](const pdftest::Word &w) { return w.page < from - 1 || w.page > to - 1; });
+        for (pdftest::Word &w : expected.words)
+            w.page -= from - 1;
+    }
+
+    Shown s(4);
+    s.data.report.landscape = landscape;
+    s.window.setReport(s.data.report);
+    const int before = m_server->jobCount();
+    ui::MessageResponder boxes;
+    test::PrintDialogAnswer answer([&](QPrintDialog &dialog) {
+        if (!queue.isEmpty()) test::PrintDialogAnswer::choosePrinter(dialog, queue);
+        if (from > 0) test::PrintDialogAnswer::choosePages(dialog, from, to);
+        test::PrintDialogAnswer::chooseCopies(dialog, copies);
+    });
+    QTest::mouseClick(s.window.findChild<QToolButton *>(QStringLiteral("B_Imprime")), Qt::LeftButton);
+    QVERIFY(answer.seen());
+    QCOMPARE(answer.printerOffered(), QStringLiteral("Oficina"));
+    QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join(QLatin1Char('\n'))));
+    const int job = m_server->waitForJobAfter(before);
+    QVERIFY2(job > 0, qPrintable(m_server->log()));
+    QCOMPARE(m_server->jobCount(), before + 1);
+    const pdftest::Document printed = pdftest::read(m_server->waitForJob(job));
+    QCOMPARE(printed.pages.size(), expected.pages.size());
+    QCOMPARE(sizesOf(printed), sizesOf(expected));
+    QCOMPARE(sizesOf(printed).first(), landscape ? QStringLiteral("297x210") : QStringLiteral("210x297"));
+    QCOMPARE(textsOf(printed), textsOf(expected));
+    const QMap<QString, QString> info = m_server->jobInfo(job);
+    QCOMPARE(info.value(QStringLiteral("title")), QStringLiteral("Relatório de teste"));
+    QCOMPARE(info.value(QStringLiteral("copies")), QString::number(copies));
+    QVERIFY(s.window.isVisible());
+    QVERIFY(s.window.document()->isComplete());
+    QCOMPARE(s.window.document()->pageCount(), 4);
+}
+
+void PreviewTest::printFailureIsToldAndThePreviewStays_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<bool>("dialog");  // whether the dialog still opens (to print to a file)
+    QTest::addColumn<QString>("told"); // %1: the server
+    QTest::newRow("queue rejects jobs")
+        << "reject" << true
+        << "A impressora \"Oficina\" não está aceitando trabalhos: o relatório não foi impresso.";
+    QTest::newRow("queue gone while the dialog was open")
+        << "gone" << true
+        << "A impressora \"Oficina\" não existe no servidor de impressão (%1): o relatório não foi impresso.";
+    QTest::newRow("server stopped while the dialog was open")
+        << "stopped server" << true
+        << "O servidor de impressão (%1) não está respondendo: o relatório não foi enviado à impressora "
+           "\"Oficina\".";
+    QTest::newRow("server not running")
+        << "down" << true
+        << "O servidor de impressão (%1) não está respondendo: nenhuma impressora pode ser usada agora; o "
+           "relatório pode ser gravado em arquivo PDF.";
+    QTest::newRow("no printer at all")
+        << "no queue" << true
+        << "Nenhuma impressora está instalada no servidor de impressão (%1): o relatório pode ser gravado em "
+           "arquivo PDF.";
+    QTest::newRow("default queue missing") << "LPDEST" << true
+                                           << "A impressora padrão \"Sumida\" não existe no servidor de "
+                                              "impressão (%1): escolha outra impressora.";
+    QTest::newRow("stopped queue: the job waits")
+        << "disable" << true
+        << "O relatório foi enviado à impressora \"Oficina\" (trabalho %2), mas ela está parada: o trabalho "
+           "aguarda na fila e será impresso quando a impressora for reativada.";
+}
+
+// One sentence for each; the window stays open with its pages, and nothing is printed (a stopped
+// queue keeps the job, which prints once the printer is started again).
+void PreviewTest::printFailureIsToldAndThePreviewStays()
+{
+    if (!m_server) QSKIP("CUPS is not installed (scripts/setup.sh installs it)");
+    QFETCH(QString, situation);
+    QFETCH(bool, dialog);
+    QFETCH(QString, told);
+    test::CupsTestServer &server = *m_server;
+    const QString oficina = QStringLiteral("Oficina");
+    const auto restore = qScopeGuard([&] {
+        qunsetenv("LPDEST");
+        if (!server.running()) server.start();
+        server.addQueue(oficina);
+        server.lp(QStringLiteral("lpadmin"), {QStringLiteral("-d"), oficina});
+        server.lp(QStringLiteral("cupsaccept"), {oficina});
+        server.lp(QStringLiteral("cupsenable"), {oficina});
+    });
+    // What changes before the print, and what changes while the dialog is open.
+    if (situation == QLatin1String("reject")) server.lp(QStringLiteral("cupsreject"), {oficina});
+    if (situation == QLatin1String("disable")) server.lp(QStringLiteral("cupsdisable"), {oficina});
+    if (situation == QLatin1String("down")) server.stop();
+    if (situation == QLatin1String("no queue"))
+        for (const QString &queue : {oficina, QStringLiteral("Fundos")})
+            server.lp(QStringLiteral("lpadmin"), {QStringLiteral("-x"), queue});
+    if (situation == QLatin1String("LPDEST")) qputenv("LPDEST", "Sumida");
+    const auto restoreFundos = qScopeGuard([&] { server.addQueue(QStringLiteral("Fundos")); });
+
+    Shown s(3);
+    s.window.NumEdit1->setFocus();
+    settle(*s.window.document());
+    const int before = server.jobCount();
+    // A queue removed takes its jobs out of the server's history.
+    const int known = server.running() && situation != QLatin1String("gone") ? server.jobsKnown() : -1;
+    ui::MessageResponder boxes;
+    // Where a queue is offered the dialog is answered with it; otherwise it is cancelled.
+    const bool printsToQueue = situation != QLatin1String("down") && situation != QLatin1String("no queue") &&
+                               situation != QLatin1String("LPDEST");
+    test::PrintDialogAnswer answer(
+        [&](QPrintDialog &) {
+            if (situation == QLatin1String("gone"))
+                server.lp(QStringLiteral("lpadmin"), {QStringLiteral("-x"), oficina});
+            if (situation == QLatin1String("stopped server")) server.stop();
+        },
+        printsToQueue);
+    QTest::mouseClick(s.window.findChild<QToolButton *>(QStringLiteral("B_Imprime")), Qt::LeftButton);
+    QCOMPARE(answer.seen(), dialog);
+    if (situation == QLatin1String("down") || situation == QLatin1String("no queue"))
+        QCOMPARE(answer.printersOffered().size(), 1); // only the file
+    int job = 0;
+    if (situation == QLatin1String("disable")) {
+        QVERIFY(server.lp(QStringLiteral("lpstat"), {QStringLiteral("-o"), oficina}));
+        job = server.output().section(QLatin1Char('-'), 1, 1).section(QLatin1Char(' '), 0, 0).toInt();
+        QVERIFY2(job > 0, qPrintable(server.output()));
+    }
+    told.replace(QLatin1String("%1"), server.address()).replace(QLatin1String("%2"), QString::number(job));
+    QCOMPARE(boxes.texts(), QStringList{told});
+    QVERIFY(s.window.isVisible());
+    QVERIFY(s.window.document()->isComplete());
+    QCOMPARE(s.window.document()->pageCount(), 3);
+    QCOMPARE(server.jobCount(), before);
+    if (known >= 0 && server.running()) QCOMPARE(server.jobsKnown(), known + (job > 0 ? 1 : 0));
+    if (job > 0) {
+        QVERIFY(server.lp(QStringLiteral("cupsenable"), {oficina}));
+        QCOMPARE(pdftest::read(server.waitForJob(job)).pages.size(), 3);
+    }
 }
 
 QTEST_MAIN(PreviewTest)

@@ -5,6 +5,8 @@
 
 #include "../report/PdfText.h"
 #include "../serviceorders/BrowserFixture.h"
+#include "CupsTestServer.h"
+#include "PrintDialogAnswer.h"
 
 #include "platform/db/Connection.h"
 #include "platform/report/Document.h"
@@ -556,6 +558,59 @@ private slots:
         QVERIFY(maximizada);
         QCOMPARE(titulos, (QStringList{QStringLiteral("Ordem de Serviço: 501"),
                                        QStringLiteral("Ordem de Serviço: 501")}));
+    }
+
+    // Through the browser's "Imprimir O.S." and the preview's "&Imprime", answered in the print
+    // dialog: the queue gets the document the headless print writes for the same order (pages,
+    // paper, orientation, text), named after the report.
+    void browserPrintReachesTheQueue()
+    {
+        if (!test::CupsTestServer::installed()) QSKIP("CUPS is not installed (scripts/setup.sh installs it)");
+        static test::CupsTestServer servidor;
+        QVERIFY2(servidor.available(), qPrintable(servidor.reason()));
+        const QString referencia = QDir(pdftest::outputDir()).filePath(QStringLiteral("os_referencia.pdf"));
+        imprimeOrdensServicoPdf({kOrdemTrator}, referencia);
+        TF_OrdemServico *form = f.show();
+        QVERIFY(form);
+        QVERIFY(markOrders(form, {kOrdemTrator}));
+        const int antes = servidor.jobCount();
+        ui::MessageResponder respostas;
+        test::PrintDialogAnswer resposta;
+        bool impresso = false;
+        // Once the preview is on view: "&Imprime", answered in the dialog, then "&Sair".
+        QTimer vigia;
+        connect(&vigia, &QTimer::timeout, this, [&] {
+            auto *preview = qobject_cast<TF_Preview *>(QApplication::activeModalWidget());
+            if (!preview || !preview->isVisible() || impresso) return;
+            impresso = true;
+            QTest::mouseClick(preview->findChild<QToolButton *>(QStringLiteral("B_Imprime")), Qt::LeftButton);
+            QTest::mouseClick(preview->findChild<QToolButton *>(QStringLiteral("B_Sair")), Qt::LeftButton);
+        });
+        vigia.start(20);
+        form->findChild<QToolButton *>(QStringLiteral("B_ImprimirOS"))->click();
+        vigia.stop();
+        QVERIFY(impresso);
+        QVERIFY(resposta.seen());
+        QVERIFY2(respostas.texts().isEmpty(), qPrintable(respostas.texts().join(QLatin1Char('\n'))));
+        const int trabalho = servidor.waitForJobAfter(antes);
+        QVERIFY2(trabalho > 0, qPrintable(servidor.log()));
+
+        static const QRegularExpression momento(QStringLiteral(R"(\d\d/\d\d/\d{4} \d{1,2}:\d\d(:\d\d)?)"));
+        const auto folhas = [](const QString &pdf) {
+            const pdftest::Document doc = pdftest::read(pdf);
+            QStringList paginas;
+            for (int p = 0; p < doc.pages.size(); ++p)
+                paginas << QStringLiteral("%1x%2\n%3")
+                               .arg(qRound(doc.pages[p].width()))
+                               .arg(qRound(doc.pages[p].height()))
+                               .arg(texto(doc, p).replace(momento, QStringLiteral("dd/mm/aaaa hh:mm")));
+            return paginas;
+        };
+        const QStringList esperadas = folhas(referencia);
+        QVERIFY(esperadas.size() > 2); // the order and its check-lists
+        QCOMPARE(folhas(servidor.waitForJob(trabalho)), esperadas);
+        QCOMPARE(servidor.jobInfo(trabalho).value(QStringLiteral("title")),
+                 QStringLiteral("Ordem de Serviço"));
     }
 
 private:

@@ -1,5 +1,7 @@
 #include "platform/report/Page.h"
 
+#include "platform/db/Unfreed.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -8,6 +10,8 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <deque>
+#include <unordered_map>
 
 namespace report {
 
@@ -21,6 +25,13 @@ int pixelSizeFor(double points)
 {
     return std::max(1, int(std::lround(points * 25.4 / 72.0 * kUnits)));
 }
+
+// The paragraphs of a text laid out at a width, stacked, and their total height in units.
+struct Laid
+{
+    std::vector<std::unique_ptr<QTextLayout>> layouts;
+    double height = 0;
+};
 
 // Lays the paragraphs of `text` out at `width` (units), stacked; returns the total height in units.
 double layOut(const QString &text, const TextStyle &style, double width,
@@ -51,12 +62,75 @@ double layOut(const QString &text, const TextStyle &style, double width,
     return y;
 }
 
+struct TextKey
+{
+    QString text;
+    double size, width;
+    bool bold, italic, wrap, justify;
+    int alignment;
+    bool operator==(const TextKey &o) const
+    {
+        return text == o.text && size == o.size && width == o.width && bold == o.bold && italic == o.italic &&
+               wrap == o.wrap && justify == o.justify && alignment == o.alignment;
+    }
+};
+
+struct TextKeyHash
+{
+    size_t operator()(const TextKey &k) const
+    {
+        return qHashMulti(0, k.text, k.size, k.width, k.bold, k.italic, k.wrap, k.justify, k.alignment);
+    }
+};
+
+// Texts laid out while a report runs (see TextLayoutScope); the report engine runs on one thread.
+struct TextCache
+{
+    std::unordered_map<TextKey, std::unique_ptr<Laid>, TextKeyHash> laid;
+    std::deque<TextKey> order; // oldest first
+    int users = 0;
+};
+
+// Never destroyed: emptied by the last scope, so nothing stays on the heap once no report runs.
+TextCache &textCache()
+{
+    static db::Unfreed<TextCache> cache;
+    return *cache;
+}
+
+// A text is laid out once for all the pages that print it alike (labels, headings, repeated
+// values): the measure when the page is made and every drawing of it. Laying out took a sixth of
+// the time a page took to print. Outside a scope nothing is kept: `spare` holds it.
+const Laid &laidOut(const QString &text, const TextStyle &style, double width, Laid &spare)
+{
+    TextCache &cache = textCache();
+    if (cache.users == 0) {
+        spare.height = layOut(text, style, width, spare.layouts);
+        return spare;
+    }
+    // Bounded: a long report of different values keeps only the latest.
+    constexpr size_t kKept = 4096;
+    TextKey key{text,         style.size, width,         style.bold,
+                style.italic, style.wrap, style.justify, int(style.alignment & Qt::AlignHorizontal_Mask)};
+    if (auto it = cache.laid.find(key); it != cache.laid.end()) return *it->second;
+    if (cache.laid.size() >= kKept) {
+        cache.laid.erase(cache.order.front());
+        cache.order.pop_front();
+    }
+    auto laid = std::make_unique<Laid>();
+    laid->height = layOut(text, style, width, laid->layouts);
+    cache.order.push_back(key);
+    return *cache.laid.emplace(std::move(key), std::move(laid)).first->second;
+}
+
 void drawText(QPainter &painter, const Item &item)
 {
     const QRectF r(item.rect.x() * kUnits, item.rect.y() * kUnits, item.rect.width() * kUnits,
                    item.rect.height() * kUnits);
-    std::vector<std::unique_ptr<QTextLayout>> layouts;
-    const double height = layOut(item.text, item.style, r.width(), layouts);
+    Laid spare;
+    const Laid &laid = laidOut(item.text, item.style, r.width(), spare);
+    const auto &layouts = laid.layouts;
+    const double height = laid.height;
     double top = r.top();
     if (item.style.alignment & Qt::AlignBottom)
         top = r.bottom() - height;
@@ -94,8 +168,22 @@ QFont reportFont(double points, bool bold, bool italic)
 
 double textHeight(const QString &text, const TextStyle &style, double width)
 {
-    std::vector<std::unique_ptr<QTextLayout>> layouts;
-    return layOut(text, style, width * kUnits, layouts) / kUnits;
+    Laid spare;
+    return laidOut(text, style, width * kUnits, spare).height / kUnits;
+}
+
+TextLayoutScope::TextLayoutScope()
+{
+    ++textCache().users;
+}
+
+TextLayoutScope::~TextLayoutScope()
+{
+    TextCache &cache = textCache();
+    if (--cache.users > 0) return;
+    // Swapped out, not cleared: the table's own buckets go too.
+    std::unordered_map<TextKey, std::unique_ptr<Laid>, TextKeyHash>().swap(cache.laid);
+    std::deque<TextKey>().swap(cache.order);
 }
 
 Graphic::Graphic(const QImage &image) : m_image(image) {}
@@ -157,13 +245,22 @@ void paintPage(QPainter &painter, const Page &page)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.fillRect(QRectF(QPointF(0, 0), page.size), Qt::white);
+    // Texts in a row share one change to their scale and back: a PDF writer repeats the whole drawing
+    // state at every change, which made most of a page's bytes.
+    bool inText = false;
     for (const Item &item : page.items) {
+        if ((item.kind == Item::Kind::Text) != inText) {
+            inText = !inText;
+            if (inText) {
+                painter.save();
+                painter.scale(1 / kUnits, 1 / kUnits);
+            } else {
+                painter.restore();
+            }
+        }
         switch (item.kind) {
         case Item::Kind::Text:
-            painter.save();
-            painter.scale(1 / kUnits, 1 / kUnits);
             drawText(painter, item);
-            painter.restore();
             break;
         case Item::Kind::Line: {
             QPen pen(item.pen.isValid() ? item.pen : QColor(Qt::black), item.penWidth);
@@ -187,6 +284,7 @@ void paintPage(QPainter &painter, const Page &page)
             break;
         }
     }
+    if (inText) painter.restore();
     painter.restore();
 }
 

@@ -75,6 +75,18 @@ struct TextStyle
 // wraps), the same measure that drawing uses.
 double textHeight(const QString &text, const TextStyle &style, double width);
 
+// While one lives, a text measured or drawn is laid out once and kept for the next time it is
+// measured or drawn alike (up to a few thousand texts); the last one to go lets go of them all.
+// A report run holds one (Producer).
+class TextLayoutScope
+{
+public:
+    TextLayoutScope();
+    ~TextLayoutScope();
+    TextLayoutScope(const TextLayoutScope &) = delete;
+    TextLayoutScope &operator=(const TextLayoutScope &) = delete;
+};
+
 // One thing drawn on a page. Geometry in millimetres from the paper's top-left corner.
 struct Item
 {

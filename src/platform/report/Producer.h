@@ -25,6 +25,7 @@ public:
     bool atEnd() const;
 
 private:
+    TextLayoutScope m_texts; // the report's texts are laid out once while it runs
     struct Impl;
     std::unique_ptr<Impl> d;
 };

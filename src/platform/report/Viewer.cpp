@@ -2,7 +2,10 @@
 
 #include "platform/report/Document.h"
 #include "platform/report/Output.h"
+#include "platform/report/PrintQueue.h"
 #include "platform/report/Report.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QDir>
 #include <QPainter>
@@ -230,16 +233,17 @@ void Viewer::resizeEvent(QResizeEvent *event)
 void Viewer::print()
 {
     if (!m_document) return;
+    m_document->waitUntilProduced();
+    if (!m_document->isComplete()) return; // cancelled or failed: nothing printed
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(m_document->report().title);
+    // Without a queue to choose the user learns why, and the way out is a file, PDF the kind offered.
+    if (const QString problem = printerProblem(); !problem.isEmpty()) ui::warning(problem);
     if (QPrinterInfo::availablePrinters().isEmpty()) {
-        // Without a printer the only way out is a file, and PDF is the kind offered.
         const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QDir(folder).filePath(QStringLiteral("Report.pdf")));
     }
-    m_document->waitUntilProduced();
-    if (!m_document->isComplete()) return; // cancelled or failed: nothing printed
     if (!choosePrinter || !choosePrinter(printer, this)) return;
     int from = 1;
     int to = m_document->pageCount();
@@ -249,22 +253,31 @@ void Viewer::print()
     } else if (printer.printRange() == QPrinter::CurrentPage) {
         from = to = pageNumber();
     }
-    // A PDF or a printer that cannot make copies itself gets the pages as often as asked.
-    const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
+    const bool toQueue = printer.outputFormat() == QPrinter::NativeFormat;
+    // A file gets the pages as often as asked; a queue makes the copies itself.
+    const int copies = toQueue ? 1 : std::max(1, printer.copyCount());
     int copy = 0;
     int next = from - 1;
     Document *document = m_document;
-    report::print(
-        [&]() -> std::optional<Page> {
-            if (next >= to) {
-                if (++copy >= copies) return std::nullopt;
-                next = from - 1;
-            }
-            Page page = *document->page(next++);
-            page.index = next - 1;
-            return page;
-        },
-        printer);
+    const PageSource pages = [&]() -> std::optional<Page> {
+        if (next >= to) {
+            if (++copy >= copies) return std::nullopt;
+            next = from - 1;
+        }
+        Page page = *document->page(next++);
+        page.index = next - 1;
+        return page;
+    };
+    if (!toQueue) {
+        writePdf(pages, printer.outputFileName(), document->report().title);
+        return;
+    }
+    PrintJob job;
+    {
+        ui::WaitCursor wait;
+        job = printToQueue(pages, printer.printerName(), document->report().title, JobOptions::of(printer));
+    }
+    if (job.waiting) ui::warning(job.notice());
 }
 
 } // namespace report
