@@ -1,6 +1,7 @@
 #include "host/HostOptions.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/ServerWait.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -48,8 +49,13 @@ std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QStrin
             "Quanto tempo (em milissegundos) um comando espera por um registro ou tabela que outra "
             "estação bloqueia antes de desistir."),
         QStringLiteral("MS"), QStringLiteral("5000"));
-    parser.addOptions(
-        {db, language, company, user, modeless, screenshot, plugin, printOrders, pdf, lockTimeout});
+    const QCommandLineOption serverTimeout(
+        QStringLiteral("server-timeout"),
+        QStringLiteral("Quanto tempo (em segundos) o programa espera o servidor de banco de dados responder "
+                       "a um comando, ou voltar depois de perdida a conexão, antes de desistir."),
+        QStringLiteral("S"), QString::number(db::serverTimeoutMs() / 1000.0));
+    parser.addOptions({db, language, company, user, modeless, screenshot, plugin, printOrders, pdf,
+                       lockTimeout, serverTimeout});
     if (!parser.parse(arguments)) {
         *message = parser.errorText() + QLatin1Char('\n') + parser.helpText();
         return std::nullopt;
@@ -82,6 +88,13 @@ std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QStrin
                        .arg(parser.value(lockTimeout));
         return std::nullopt;
     }
+    const double seconds = parser.value(serverTimeout).toDouble(&ok);
+    if (!ok || seconds <= 0 || seconds > 24 * 3600) {
+        *message = QStringLiteral("Tempo de espera do servidor inválido: %1 (use segundos, maior que zero).")
+                       .arg(parser.value(serverTimeout));
+        return std::nullopt;
+    }
+    options.serverTimeoutMs = int(seconds * 1000);
     options.modeless = parser.isSet(modeless);
     options.screenshot = parser.value(screenshot);
     options.plugin = parser.value(plugin);

@@ -18,6 +18,8 @@ struct HostOptions
     QList<qint64> printOrders; // print these orders to `pdf` instead of opening the screen
     QString pdf;
     int lockTimeoutMs = 5000; // how long the session's statements wait for another workstation's lock
+    int serverTimeoutMs =
+        30000; // how long a statement waits for the server's answer, or a lost session to come back
     bool printing() const { return !printOrders.isEmpty(); }
 };
 

@@ -613,14 +613,15 @@ private slots:
         QCOMPARE(now, stored);
     }
 
-    // The server ends the workbench's connection while an order is being edited: the save, the
-    // editor's close and each refresh after it say so in Portuguese through the error window, in
-    // words that fit its box, nothing is written, nothing crashes; the editor can be left (what it
-    // held cannot be saved any more) and the workbench stays until it is closed.
+    // The server ends the workbench's connection while an order is being edited: the save opens the
+    // session again and says, in words that fit the error window's box, that it came back and the save
+    // was not done; nothing is written, the typing stays, nothing crashes; the editor can be left and
+    // the refreshes after it work without a word.
     void killedConnectionIsReportedAndTheScreenStays()
     {
-        const QString lost = QStringLiteral("A conexão com o servidor de banco de dados foi perdida");
-        const QString reopen = QStringLiteral("entre novamente no programa");
+        const QString restored = QStringLiteral(
+            "A conexão com o servidor de banco de dados foi perdida (sessão encerrada pelo administrador) e "
+            "foi restabelecida. A operação em andamento não foi concluída: repita-a.");
         QVERIFY(focusOrder(form, 1));
         QVariant typed;
         bool editorLeft = false;
@@ -644,17 +645,14 @@ private slots:
         QCOMPARE(errors->scrolled, QStringList());
         errors.reset();
         QVERIFY(editorLeft);
-        QCOMPARE(shownByTheEditor.size(), 2); // the save, the close
-        for (const QString &shown : shownByTheEditor)
-            QVERIFY2(shown.startsWith(lost) && shown.contains(reopen), qPrintable(shown));
+        QCOMPARE(shownByTheEditor, QStringList{restored});
         QCOMPARE(typed.toInt(), 302);
         QCOMPARE(otherValue(QStringLiteral("SELECT codigo_solicitante FROM kelvo_fro.ordem_servico WHERE "
                                            "sequencial_ordem_servico = 1"))
                      .toInt(),
                  300);
         for (int attempt = 0; attempt < 2; ++attempt) {
-            const QString shown = errorShownBy(form->B_Localiza);
-            QVERIFY2(shown.startsWith(lost) && shown.contains(reopen), qPrintable(shown));
+            QCOMPARE(errorShownBy(form->B_Localiza), QString());
             QVERIFY(form->isVisible());
         }
     }
