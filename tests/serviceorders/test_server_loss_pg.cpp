@@ -11,6 +11,8 @@
 #include <csignal>
 #include <libpq-fe.h>
 #include <netinet/in.h>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -20,8 +22,8 @@
 namespace {
 
 const QString kPerdida = QStringLiteral("A conexão com o servidor de banco de dados foi perdida");
-const QString kEntreNovamente = QStringLiteral(
-    "Nada mais pode ser lido ou gravado nesta sessão: entre novamente no programa.");
+const QString kEntreNovamente =
+    QStringLiteral("Nada mais pode ser lido ou gravado nesta sessão: entre novamente no programa.");
 
 // A look at the database from outside the workbench: a session of its own for each question, so
 // that a restart of the server never stands in its way.
@@ -95,7 +97,8 @@ private slots:
 
     void init()
     {
-        if (!suite->server().available()) QVERIFY2(suite->server().start(), qPrintable(suite->server().output()));
+        if (!suite->server().available())
+            QVERIFY2(suite->server().start(), qPrintable(suite->server().output()));
         // The test's own session may have gone with a restart: it opens afresh.
         suite->database().close();
         for (const char *table : {"kelvo_fro.item_bis", "kelvo_fro.bis", "kelvo_fro.item_ordem_servico",
@@ -150,9 +153,10 @@ private slots:
         QCOMPARE(errors.texts, QStringList());
         QCOMPARE(shownNumbers(form), before);
         QVERIFY(backendPid() != pid);
-        const QString settings = value(
-            QStringLiteral("SELECT application_name FROM pg_stat_activity WHERE pid = %1").arg(backendPid()))
-                                     .toString();
+        const QString settings =
+            value(QStringLiteral("SELECT application_name FROM pg_stat_activity WHERE pid = %1")
+                      .arg(backendPid()))
+                .toString();
         QCOMPARE(settings, QStringLiteral("DEMO@estacao-1"));
         const db::ResultSet who = db::Database::byName(QStringLiteral("Data_Base"))
                                       .execute(QStringLiteral("SELECT USER, current_setting('search_path') "
@@ -164,10 +168,11 @@ private slots:
         QCOMPARE(responder.texts().size(), 1);
     }
 
-    // The server restarts while an editor holds typed changes, or its session ends during the save's
-    // statements: the save says that the session came back and the operation was not done, the
-    // editor keeps the typing, and the next "&Grava" saves it, once. The order's presence is told to
-    // the other workstations again.
+    // The server restarts while an editor holds typed changes: the save's first read finds the session
+    // gone, opens it again and goes on (the user is told), the save is done once. Or the session ends
+    // during the save's statements: the save says that the session came back and the operation was not
+    // done, the editor keeps the typing, and the next "&Grava" saves it, once. Either way the order's
+    // presence is told to the other workstations again.
     void restartUnderAnOpenEditor_data()
     {
         QTest::addColumn<QString>("when");
@@ -178,19 +183,14 @@ private slots:
     {
         QFETCH(QString, when);
         QVERIFY(focusOrder(form, 1));
-        const QString orders = value(QStringLiteral("SELECT count(*) FROM kelvo_fro.ordem_servico")).toString();
+        const QString orders =
+            value(QStringLiteral("SELECT count(*) FROM kelvo_fro.ordem_servico")).toString();
         QStringList firstSave, secondSave;
         QString typed;
         bool presenceBack = false;
         const db::Query::Handler validation = form->MainTable->beforePost;
         whenModal(QStringLiteral("F_OrdemServicoDetalhe"), [&](QWidget *editor) {
-            auto *field = editor->findChild<QLineEdit *>(QStringLiteral("edtCodigoSolicitante"));
-            if (field) {
-                field->selectAll();
-                QTest::keyClicks(field, QStringLiteral("302"));
-            } else {
-                form->MainTable->fieldByName(QStringLiteral("CODIGO_SOLICITANTE")).setValue(302);
-            }
+            form->MainTable->fieldByName(QStringLiteral("CODIGO_SOLICITANTE")).setValue(302);
             if (when == QLatin1String("restart")) {
                 QVERIFY(suite->server().restart());
             } else {
@@ -218,16 +218,20 @@ private slots:
             secondSave = errors.texts;
             if (editor->isVisible()) editor->close();
         });
-        {
-            ui::MessageResponder responder(answerNo);
-            form->B_Altera->click();
-        }
+        ui::MessageResponder responder(answerNo);
+        form->B_Altera->click();
         form->MainTable->beforePost = validation;
-        QCOMPARE(firstSave.size(), 1);
-        QVERIFY2(firstSave.at(0).startsWith(kPerdida) && firstSave.at(0).contains(QStringLiteral(
-                                                              "e foi restabelecida. A operação em andamento "
-                                                              "não foi concluída: repita-a.")),
-                 qPrintable(firstSave.at(0)));
+        if (when == QLatin1String("restart")) {
+            QCOMPARE(firstSave, QStringList());
+            QCOMPARE(
+                responder.texts(),
+                QStringList{kPerdida + QStringLiteral(" (o servidor foi reiniciado) e foi restabelecida.")});
+        } else {
+            QCOMPARE(firstSave,
+                     QStringList{kPerdida + QStringLiteral(" (sessão encerrada pelo administrador) e foi "
+                                                           "restabelecida. A operação em andamento não foi "
+                                                           "concluída: repita-a.")});
+        }
         QCOMPARE(typed, QStringLiteral("302"));
         QVERIFY(presenceBack);
         QCOMPARE(secondSave, QStringList());
@@ -344,15 +348,15 @@ private slots:
         QString expected;
         if (program == QLatin1String("host")) {
             process.start(QStringLiteral(HOST_PROGRAM),
-                          {QStringLiteral("--db"), silent, QStringLiteral("--print-orders"), QStringLiteral("1"),
-                           QStringLiteral("--pdf"), folder.filePath(QStringLiteral("os.pdf"))});
+                          {QStringLiteral("--db"), silent, QStringLiteral("--print-orders"),
+                           QStringLiteral("1"), QStringLiteral("--pdf"),
+                           folder.filePath(QStringLiteral("os.pdf"))});
             expected = QStringLiteral("Não foi possível conectar ao servidor de banco de dados: o servidor "
                                       "127.0.0.1:%1 não respondeu em 2 segundos.")
                            .arg(ntohs(address.sin_port));
         } else if (program == QLatin1String("suitedb")) {
-            process.start(QStringLiteral(SUITEDB_PROGRAM),
-                          {QStringLiteral("sql"), QStringLiteral("--pg"), silent,
-                           QStringLiteral("SELECT 1 FROM DUAL")});
+            process.start(QStringLiteral(SUITEDB_PROGRAM), {QStringLiteral("sql"), QStringLiteral("--pg"),
+                                                            silent, QStringLiteral("SELECT 1 FROM DUAL")});
             expected = QStringLiteral("Não foi possível conectar ao servidor de banco de dados: o servidor "
                                       "127.0.0.1:%1 não respondeu em 2 segundos.")
                            .arg(ntohs(address.sin_port));
@@ -364,7 +368,8 @@ private slots:
                                       "segundos: o comando foi cancelado e nada foi gravado.");
         }
         QVERIFY(process.waitForFinished(120000));
-        const QString output = QString::fromUtf8(process.readAllStandardError() + process.readAllStandardOutput());
+        const QString output =
+            QString::fromUtf8(process.readAllStandardError() + process.readAllStandardOutput());
         QCOMPARE(process.exitCode(), 1);
         QVERIFY2(output.contains(expected), qPrintable(output));
     }

@@ -60,7 +60,9 @@ void ServerWaitWindow::finished()
 
 void ServerWaitWindow::tell(const QString &text)
 {
-    // Once the work that found the loss is over: not from inside a statement.
+    // Once the work that found the loss is over: not from inside a statement. A responder (tests)
+    // records it at once.
+    if (MessageResponder::current()) return information(text);
     QTimer::singleShot(0, qApp, [text] { information(text); });
 }
 

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QStringList>
 #include <vector>
 

@@ -3,8 +3,10 @@
 #include "platform/db/postgres/PgConnection.h"
 #include "platform/db/ServerWait.h"
 
+#include <algorithm>
 #include <libpq-fe.h>
 #include <QScopeGuard>
+#include <utility>
 
 namespace db::postgres {
 
@@ -41,7 +43,8 @@ void PgConnection::rememberSession()
 bool PgConnection::recoverSession(const pg_result *result, const QString &sql, bool retry)
 {
     // A loss while the session is being set up again ends the attempt.
-    if (m_recovering) raise(lostSessionMessage(lossReasonText(m_conn, result, false)), sql, Error::Kind::Connection);
+    if (m_recovering)
+        raise(lostSessionMessage(lossReasonText(m_conn, result, false)), sql, Error::Kind::Connection);
     const QString reason = lossReasonText(m_conn, result, false);
     if (m_givenUp) raise(lostSessionMessage(reason), sql, Error::Kind::Connection);
     countSessionLoss();
@@ -87,9 +90,9 @@ void PgConnection::restoreSession()
     // What ended sessions left in the scratch tables: the lost session's rows among them. A wait on
     // another session's lock is not worth failing the return for.
     static const QByteArray clear = serverStatement(QStringLiteral("EndedSessionsCleared")).toUtf8();
-    const QByteArray cleanup = "BEGIN; SET LOCAL lock_timeout = " +
-                               QByteArray::number(std::max(1, lockWait().timeoutMs)) + ";\n" + clear +
-                               ";\nCOMMIT";
+    const QByteArray cleanup =
+        "BEGIN; SET LOCAL lock_timeout = " + QByteArray::number(std::max(1, lockWait().timeoutMs)) + ";\n" +
+        clear + ";\nCOMMIT";
     if (!succeeded(sent(m_conn, [&](PGconn *c) { return PQsendQuery(c, cleanup.constData()); }).get()) &&
         PQtransactionStatus(m_conn) == PQTRANS_INERROR)
         sent(m_conn, [](PGconn *c) { return PQsendQuery(c, "ROLLBACK"); });

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <future>
 #include <libpq-fe.h>
 #include <memory>
@@ -84,9 +85,9 @@ pg_conn *connectBounded(const QString &conninfo)
 {
     // Listed before the connection string, which overrides any of them.
     const QByteArray expanded = conninfo.toUtf8();
-    const char *keywords[] = {"connect_timeout",    "keepalives",      "keepalives_idle",
-                              "keepalives_interval", "keepalives_count", "tcp_user_timeout",
-                              "dbname",              nullptr};
+    const char *keywords[] = {
+        "connect_timeout",  "keepalives",       "keepalives_idle", "keepalives_interval",
+        "keepalives_count", "tcp_user_timeout", "dbname",          nullptr};
     const char *values[] = {"10", "1", "10", "5", "3", "30000", expanded.constData(), nullptr};
     return PQconnectdbParams(keywords, values, 1);
 }
