@@ -259,9 +259,12 @@ private slots:
         QApplication::processEvents();
         {
             ui::MessageResponder responder(answerNo);
-            QVERIFY(focusOrder(form, 1) || true);
-            noEditor([](QWidget *) {});
+            focusOrder(form, 1);
+            // The editor may not even open without the session: the watch for it ends with the click.
+            const QPointer<QTimer> editorWatch =
+                whenModal(QStringLiteral("F_OrdemServicoDetalhe"), [](QWidget *editor) { editor->close(); });
             form->B_Altera->click();
+            delete editorWatch.data();
         }
         QCOMPARE(errors.texts.size(), 1);
         form->findChild<QToolButton *>(QStringLiteral("B_Sair"))->click();
@@ -303,7 +306,7 @@ private slots:
         if (cancel) {
             QCOMPARE(errors.texts, QStringList());
         } else {
-            QCOMPARE(errors.texts.size(), 1);
+            QVERIFY2(errors.texts.size() == 1, qPrintable(responder.texts().join(QLatin1Char('|'))));
             QVERIFY2(errors.texts.at(0).startsWith(QStringLiteral("O servidor de banco de dados local (porta "
                                                                   "5432) não respondeu em 4 segundos")),
                      qPrintable(errors.texts.at(0)));
