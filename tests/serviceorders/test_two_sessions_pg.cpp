@@ -613,17 +613,16 @@ private slots:
         QCOMPARE(now, stored);
     }
 
-    // The server ends the workbench's connection while an order is being edited: the save opens the
-    // session again and says, in words that fit the error window's box, that it came back and the save
-    // was not done; nothing is written, the typing stays, nothing crashes; the editor can be left and
-    // the refreshes after it work without a word.
+    // The server ends the workbench's connection while an order is being edited: the save's first
+    // statement (a read) opens the session again and runs again, the user is told so once, the save
+    // is done once with what was typed, nothing crashes and no error shows; the refreshes after it
+    // work without a word.
     void killedConnectionIsReportedAndTheScreenStays()
     {
-        const QString restored = QStringLiteral(
-            "A conexão com o servidor de banco de dados foi perdida (sessão encerrada pelo administrador) e "
-            "foi restabelecida. A operação em andamento não foi concluída: repita-a.");
+        const QString restored =
+            QStringLiteral("A conexão com o servidor de banco de dados foi perdida (sessão encerrada pelo "
+                           "administrador) e foi restabelecida.");
         QVERIFY(focusOrder(form, 1));
-        QVariant typed;
         bool editorLeft = false;
         auto errors = std::make_unique<ErrorWindows>();
         whenModal(QStringLiteral("F_OrdemServicoDetalhe"), [&](QWidget *editor) {
@@ -633,28 +632,26 @@ private slots:
             QVERIFY(
                 otherValue(QStringLiteral("SELECT pg_terminate_backend(%1) FROM DUAL").arg(pid)).toBool());
             editor->findChild<QToolButton *>(QStringLiteral("B_Grava"))->click();
-            typed = form->MainTable->fieldByName(QStringLiteral("CODIGO_SOLICITANTE")).value();
-            editor->close();
+            if (editor->isVisible()) editor->close();
             editorLeft = !editor->isVisible();
         });
-        {
-            ui::MessageResponder responder(answerNo);
-            form->B_Altera->click();
-        }
+        ui::MessageResponder responder(answerNo);
+        form->B_Altera->click();
         const QStringList shownByTheEditor = errors->texts;
-        QCOMPARE(errors->scrolled, QStringList());
         errors.reset();
         QVERIFY(editorLeft);
-        QCOMPARE(shownByTheEditor, QStringList{restored});
-        QCOMPARE(typed.toInt(), 302);
+        QCOMPARE(shownByTheEditor, QStringList());
+        QCOMPARE(responder.texts(), QStringList{restored});
         QCOMPARE(otherValue(QStringLiteral("SELECT codigo_solicitante FROM kelvo_fro.ordem_servico WHERE "
                                            "sequencial_ordem_servico = 1"))
                      .toInt(),
-                 300);
+                 302);
+        QCOMPARE(otherValue(QStringLiteral("SELECT COUNT(*) FROM kelvo_fro.ordem_servico")).toInt(), 6);
         for (int attempt = 0; attempt < 2; ++attempt) {
             QCOMPARE(errorShownBy(form->B_Localiza), QString());
             QVERIFY(form->isVisible());
         }
+        QCOMPARE(responder.texts().size(), 1);
     }
 };
 
