@@ -1,6 +1,7 @@
 #include "host/HostOptions.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/ServerWait.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -53,8 +54,13 @@ std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QStrin
             "Quanto tempo (em milissegundos) um comando espera por um registro ou tabela que outra "
             "estação bloqueia antes de desistir."),
         QStringLiteral("MS"), QStringLiteral("5000"));
-    const QList<QCommandLineOption> all = {db,     language,    company, user,    modeless,   screenshot,
-                                           plugin, printOrders, pdf,     printer, lockTimeout};
+    const QCommandLineOption serverTimeout(
+        QStringLiteral("server-timeout"),
+        QStringLiteral("Quanto tempo (em segundos) o programa espera o servidor de banco de dados responder "
+                       "a um comando, ou voltar depois de perdida a conexão, antes de desistir."),
+        QStringLiteral("S"), QString::number(db::serverTimeoutMs() / 1000.0));
+    const QList<QCommandLineOption> all = {db,     language,    company, user,        modeless,     screenshot,
+                                           plugin, printOrders, pdf,     lockTimeout, serverTimeout, printer};
     parser.addOptions(all);
     if (helpAsked) *helpAsked = false;
     // A wrong command line is refused with its reason and the usage, whatever else it asks.
@@ -103,6 +109,11 @@ std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QStrin
     if (!ok || options.lockTimeoutMs <= 0)
         return refuse(QStringLiteral("Tempo de espera inválido: %1 (use milissegundos, maior que zero).")
                           .arg(parser.value(lockTimeout)));
+    const double seconds = parser.value(serverTimeout).toDouble(&ok);
+    if (!ok || seconds <= 0 || seconds > 24 * 3600)
+        return refuse(QStringLiteral("Tempo de espera do servidor inválido: %1 (use segundos, maior que zero).")
+                          .arg(parser.value(serverTimeout)));
+    options.serverTimeoutMs = int(seconds * 1000);
     options.modeless = parser.isSet(modeless);
     options.screenshot = parser.value(screenshot);
     options.plugin = parser.value(plugin);

@@ -20,6 +20,8 @@ struct HostOptions
     bool toPrinter = false;   // --printer: to the queue `printer` of the print server
     QString printer;          // empty: the default queue
     int lockTimeoutMs = 5000; // how long the session's statements wait for another workstation's lock
+    int serverTimeoutMs =
+        30000; // how long a statement waits for the server's answer, or a lost session to come back
     bool printing() const { return !printOrders.isEmpty(); }
 };
 

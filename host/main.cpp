@@ -11,6 +11,7 @@
 #include "platform/db/HostSession.h"
 #include "platform/db/postgres/PgConnection.h"
 #include "platform/db/Secrets.h"
+#include "platform/db/ServerWait.h"
 #include "platform/db/sqlite/SqliteSession.h"
 #include "platform/report/FileOutput.h"
 #include "platform/report/Output.h"
@@ -298,6 +299,7 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    db::setServerTimeoutMs(options->serverTimeoutMs);
     try {
         // Every connection of this process gets the suite's routines, the library's own included.
         suitedb::installRoutines();

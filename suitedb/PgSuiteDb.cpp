@@ -2,6 +2,7 @@
 
 #include "platform/db/DayCount.h"
 #include "platform/db/Error.h"
+#include "platform/db/postgres/PgWait.h"
 #include "platform/db/Secrets.h"
 #include "suitedb/SuiteDb.h"
 
@@ -64,7 +65,8 @@ using Connection = std::unique_ptr<PGconn, decltype(&PQfinish)>;
 class Server
 {
 public:
-    explicit Server(const QString &conninfo) : m_conn(PQconnectdb(conninfo.toUtf8().constData()), &PQfinish)
+    // The connection is bounded; the building statements are not: a large demo takes its time.
+    explicit Server(const QString &conninfo) : m_conn(db::postgres::connectBounded(conninfo), &PQfinish)
     {
         if (!m_conn || PQstatus(m_conn.get()) != CONNECTION_OK)
             // libpq may quote a malformed password on its own.

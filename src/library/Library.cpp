@@ -15,6 +15,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/LanguageDispatcher.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/ServerWaitWindow.h"
 #include "printing/U_Preview.h"
 #include "serviceorders/U_OrdemServico.h"
 
@@ -150,6 +151,9 @@ void dbSync(HostSession *hostDatabaseHandle)
 void exFOrdemServico(bool modal)
 {
     ui::Application &application = ui::Application::instance();
+    // The waits on the server show themselves over the screens (see ServerWaitWindow).
+    if (!application.mainWindow()->findChild<ui::ServerWaitWindow *>())
+        new ui::ServerWaitWindow(application.mainWindow());
     TF_OrdemServico *form = application.createForm<TF_OrdemServico>();
     F_OrdemServico = form;
     // A modal screen never outlives the call, also when the clock cannot be read.

@@ -613,16 +613,16 @@ private slots:
         QCOMPARE(now, stored);
     }
 
-    // The server ends the workbench's connection while an order is being edited: the save, the
-    // editor's close and each refresh after it say so in Portuguese through the error window, in
-    // words that fit its box, nothing is written, nothing crashes; the editor can be left (what it
-    // held cannot be saved any more) and the workbench stays until it is closed.
+    // The server ends the workbench's connection while an order is being edited: the save's first
+    // statement (a read) opens the session again and runs again, the user is told so once, the save
+    // is done once with what was typed, nothing crashes and no error shows; the refreshes after it
+    // work without a word.
     void killedConnectionIsReportedAndTheScreenStays()
     {
-        const QString lost = QStringLiteral("A conexão com o servidor de banco de dados foi perdida");
-        const QString reopen = QStringLiteral("entre novamente no programa");
+        const QString restored =
+            QStringLiteral("A conexão com o servidor de banco de dados foi perdida (sessão encerrada pelo "
+                           "administrador) e foi restabelecida.");
         QVERIFY(focusOrder(form, 1));
-        QVariant typed;
         bool editorLeft = false;
         auto errors = std::make_unique<ErrorWindows>();
         whenModal(QStringLiteral("F_OrdemServicoDetalhe"), [&](QWidget *editor) {
@@ -632,31 +632,26 @@ private slots:
             QVERIFY(
                 otherValue(QStringLiteral("SELECT pg_terminate_backend(%1) FROM DUAL").arg(pid)).toBool());
             editor->findChild<QToolButton *>(QStringLiteral("B_Grava"))->click();
-            typed = form->MainTable->fieldByName(QStringLiteral("CODIGO_SOLICITANTE")).value();
-            editor->close();
+            if (editor->isVisible()) editor->close();
             editorLeft = !editor->isVisible();
         });
-        {
-            ui::MessageResponder responder(answerNo);
-            form->B_Altera->click();
-        }
+        ui::MessageResponder responder(answerNo);
+        form->B_Altera->click();
         const QStringList shownByTheEditor = errors->texts;
-        QCOMPARE(errors->scrolled, QStringList());
         errors.reset();
         QVERIFY(editorLeft);
-        QCOMPARE(shownByTheEditor.size(), 2); // the save, the close
-        for (const QString &shown : shownByTheEditor)
-            QVERIFY2(shown.startsWith(lost) && shown.contains(reopen), qPrintable(shown));
-        QCOMPARE(typed.toInt(), 302);
+        QCOMPARE(shownByTheEditor, QStringList());
+        QCOMPARE(responder.texts(), QStringList{restored});
         QCOMPARE(otherValue(QStringLiteral("SELECT codigo_solicitante FROM kelvo_fro.ordem_servico WHERE "
                                            "sequencial_ordem_servico = 1"))
                      .toInt(),
-                 300);
+                 302);
+        QCOMPARE(otherValue(QStringLiteral("SELECT COUNT(*) FROM kelvo_fro.ordem_servico")).toInt(), 6);
         for (int attempt = 0; attempt < 2; ++attempt) {
-            const QString shown = errorShownBy(form->B_Localiza);
-            QVERIFY2(shown.startsWith(lost) && shown.contains(reopen), qPrintable(shown));
+            QCOMPARE(errorShownBy(form->B_Localiza), QString());
             QVERIFY(form->isVisible());
         }
+        QCOMPARE(responder.texts().size(), 1);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -45,19 +46,23 @@ public:
             m_reason = QStringLiteral("initdb failed: ") + m_output;
             return;
         }
-        const QString options = QStringLiteral("-k %1 -p 5432 -c listen_addresses='' -c fsync=off "
-                                               "-c full_page_writes=off -c max_connections=40")
-                                    .arg(m_folder->path());
-        if (!runAs(bin + QStringLiteral("/pg_ctl"),
-                   {QStringLiteral("-D"), data, QStringLiteral("-o"), options, QStringLiteral("-l"),
-                    m_folder->filePath(QStringLiteral("server.log")), QStringLiteral("-w"),
-                    QStringLiteral("-t"), QStringLiteral("120"), QStringLiteral("start")},
-                   m_root)) {
+        m_bin = bin;
+        if (!start()) {
             m_reason = QStringLiteral("pg_ctl start failed: ") + m_output;
             return;
         }
-        m_bin = bin;
-        m_running = true;
+    }
+
+    // The server goes as an administrator or a power cut takes it (fast: its sessions are ended), and
+    // comes back; false (with the message in output()) when pg_ctl failed.
+    bool stop() { return control(QStringLiteral("stop"), false); }
+    bool start() { return control(QStringLiteral("start"), true); }
+    bool restart() { return control(QStringLiteral("restart"), true); }
+    // The server's main process (postmaster), 0 when it is not running.
+    qint64 postmasterPid() const
+    {
+        QFile file(m_folder->filePath(QStringLiteral("data/postmaster.pid")));
+        return file.open(QIODevice::ReadOnly) ? file.readLine().trimmed().toLongLong() : 0;
     }
 
     ~PgTestServer()
@@ -91,6 +96,22 @@ public:
     const QString &output() const { return m_output; }
 
 private:
+    bool control(const QString &action, bool running)
+    {
+        const QString options = QStringLiteral("-k %1 -p 5432 -c listen_addresses='' -c fsync=off "
+                                               "-c full_page_writes=off -c max_connections=40")
+                                    .arg(m_folder->path());
+        QStringList arguments{QStringLiteral("-D"), m_folder->filePath(QStringLiteral("data")),
+                              QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("120")};
+        if (action != QLatin1String("stop"))
+            arguments << QStringLiteral("-o") << options << QStringLiteral("-l")
+                      << m_folder->filePath(QStringLiteral("server.log"));
+        if (action != QLatin1String("start")) arguments << QStringLiteral("-m") << QStringLiteral("fast");
+        const bool done = runAs(m_bin + QStringLiteral("/pg_ctl"), arguments << action, m_root);
+        if (done) m_running = running;
+        return done;
+    }
+
     static QString binFolder()
     {
         const QDir versions(QStringLiteral("/usr/lib/postgresql"));

@@ -126,8 +126,15 @@ public:
     // Another session that works on it, saying nothing of this one.
     virtual std::optional<Presence> presenceOf(qint32 space, qint32 key);
 
+    // Run again on a session that an engine opened anew after losing it (the owner's set-up steps).
+    void setSessionRestored(std::function<void()> steps) { m_sessionRestored = std::move(steps); }
+
 protected:
     explicit Connection(bool ownsHandle) : m_owned(ownsHandle) {}
+    void sessionRestored() const
+    {
+        if (m_sessionRestored) m_sessionRestored();
+    }
     // Runs a statement of the engine's own that takes no values and returns no rows, counted and logged.
     virtual void run(const QString &sql) = 0;
     virtual void lockWaitChanged() {}
@@ -137,6 +144,7 @@ protected:
 private:
     bool m_owned;
     LockWait m_lockWait;
+    std::function<void()> m_sessionRestored;
 };
 
 struct ConnectionOptions

@@ -113,6 +113,10 @@ void Database::open()
     options.password = param(QStringLiteral("PASSWORD"));
     options.lockTimeoutMs = lockTimeoutMs();
     m_connection = openConnection(options);
+    // A session the engine opens anew after losing it is set up as this one was.
+    m_connection->setSessionRestored([this] {
+        if (afterConnect) afterConnect(*this);
+    });
     applyLockWait();
     m_translations.clear();
     emit connectionChanged();

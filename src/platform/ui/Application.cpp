@@ -2,6 +2,7 @@
 
 #include "platform/db/Error.h"
 #include "platform/db/Secrets.h"
+#include "platform/db/ServerWait.h"
 #include "platform/ui/Messages.h"
 
 #include <QCoreApplication>
@@ -117,6 +118,14 @@ void Application::showPlainError(const QString &text) noexcept
 
 void Application::deliver(QObject *sender, const std::exception &error) noexcept
 {
+    // A lost session is told once: every paint, focus, activation or timer after it that touches the
+    // dead session fails the same way, and a box for each would bring the next one back as it closes.
+    if (const auto *dbError = dynamic_cast<const db::Error *>(&error);
+        dbError && dbError->kind() == db::Error::Kind::Connection) {
+        const quint64 losses = db::sessionLosses();
+        if (losses != 0 && losses == m_lossReported) return;
+        m_lossReported = losses;
+    }
     if (!m_hook) {
         showPlainError(messageOf(error));
         return;

@@ -63,6 +63,7 @@ private:
 
     std::unique_ptr<QWidget> m_mainWindow;
     ExceptionHook m_hook;
+    quint64 m_lossReported = 0; // the lost session last told of (db::sessionLosses)
 };
 
 } // namespace ui

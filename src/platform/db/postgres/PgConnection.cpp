@@ -3,6 +3,7 @@
 #include "platform/db/Error.h"
 #include "platform/db/postgres/PgTypes.h"
 #include "platform/db/Secrets.h"
+#include "platform/db/ServerWait.h"
 #include "platform/db/SqlLog.h"
 #include "platform/db/Value.h"
 
@@ -39,15 +40,15 @@ bool inFailedTransaction(const PGconn *conn)
     return PQtransactionStatus(conn) == PQTRANS_INERROR;
 }
 
-// Why the server ended the session, in a few words: the first line of its message, without the
-// severity ("FATAL:  terminating connection due to administrator command").
-QString lossReason(const PGconn *conn, const PGresult *result)
+// Runs a statement of the layer's own with the server bound: one that ran past it was cancelled
+// and says so (a user's cancel stops silently).
+Result bounded(PGconn *conn, const std::function<int(PGconn *)> &send, const QString &sql = {})
 {
-    static const QRegularExpression severity(QStringLiteral(R"(^(FATAL|ERROR|PANIC):\s*)"));
-    QString reason = serverMessage(conn, result).section(QLatin1Char('\n'), 0, 0).trimmed();
-    reason.remove(severity);
-    if (reason.endsWith(QLatin1Char('.'))) reason.chop(1);
-    return reason.size() > 80 ? reason.left(77) + QStringLiteral("...") : reason;
+    AnswerWait wait;
+    Result result(execBounded(conn, send, wait), &PQclear);
+    if (wait.end == AnswerWait::Cancelled) throw Abort();
+    if (wait.end == AnswerWait::TimedOut) raise(cancelMessage(conn, wait), sql, Error::Kind::Busy);
+    return result;
 }
 
 bool succeeded(const PGresult *result)
@@ -104,7 +105,9 @@ QString holdersOf(PGconn *conn, const QString &table)
     static const QByteArray sql = PgConnection::serverStatement(QStringLiteral("LockHolders")).toUtf8();
     const QByteArray name = table.toUtf8();
     const char *values[] = {name.constData()};
-    Result result(PQexecParams(conn, sql.constData(), 1, nullptr, values, nullptr, nullptr, 0), &PQclear);
+    const Result result = bounded(conn, [&](PGconn *c) {
+        return PQsendQueryParams(c, sql.constData(), 1, nullptr, values, nullptr, nullptr, 0);
+    });
     return PQresultStatus(result.get()) == PGRES_TUPLES_OK ? describeHolders(result.get()) : QString();
 }
 
@@ -128,11 +131,7 @@ QString lockHolders(PGconn *conn, const PGresult *failed)
         // The session is the host's: it cannot be opened again from here, and what it held (the
         // transaction, the session's rows) is gone with it. The text is read in the error window's
         // small box and on a command line alike, so it is short and names no window.
-        raise(
-            QStringLiteral("A conexão com o servidor de banco de dados foi perdida (%1). Nada mais pode ser "
-                           "lido ou gravado nesta sessão: entre novamente no programa.")
-                .arg(lossReason(conn, result)),
-            sql, Error::Kind::Connection);
+        raise(lostSessionMessage(lossReasonText(conn, result, false)), sql, Error::Kind::Connection);
     const QByteArray state = result ? QByteArray(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QByteArray();
     Error::Kind kind = Error::Kind::General;
     if (state.startsWith("23"))
@@ -385,14 +384,14 @@ void PgConnection::prepareSession(pg_conn *handle, const QString &user, int lock
     const char *values[] = {nullptr};
     const QByteArray name = user.trimmed().toUpper().toUtf8();
     values[0] = name.constData();
-    Result result(
-        PQexecParams(handle,
-                     "SELECT pg_catalog.set_config('search_path', 'compat, oracle, pg_catalog, public', "
-                     "false), pg_catalog.set_config('kelvo.usuario', $1, false), "
-                     "pg_catalog.set_config('DateStyle', 'ISO, YMD', false), "
-                     "pg_catalog.set_config('client_encoding', 'UTF8', false)",
-                     1, nullptr, values, nullptr, nullptr, 0),
-        &PQclear);
+    const Result result = bounded(handle, [&](PGconn *c) {
+        return PQsendQueryParams(c,
+                                 "SELECT pg_catalog.set_config('search_path', 'compat, oracle, pg_catalog, "
+                                 "public', false), pg_catalog.set_config('kelvo.usuario', $1, false), "
+                                 "pg_catalog.set_config('DateStyle', 'ISO, YMD', false), "
+                                 "pg_catalog.set_config('client_encoding', 'UTF8', false)",
+                                 1, nullptr, values, nullptr, nullptr, 0);
+    });
     if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
         raise(QStringLiteral("Não foi possível preparar a sessão do banco de dados: %1")
                   .arg(serverMessage(handle, result.get())),
@@ -403,9 +402,9 @@ void PgConnection::prepareSession(pg_conn *handle, const QString &user, int lock
                                    ? "BEGIN; SET LOCAL lock_timeout = " + QByteArray::number(lockTimeoutMs) +
                                          ";\n" + clear + ";\nCOMMIT"
                                    : clear;
-    Result cleaned(PQexec(handle, cleanup.constData()), &PQclear);
+    const Result cleaned = bounded(handle, [&](PGconn *c) { return PQsendQuery(c, cleanup.constData()); });
     if (succeeded(cleaned.get())) return;
-    if (inFailedTransaction(handle)) Result(PQexec(handle, "ROLLBACK"), &PQclear);
+    if (inFailedTransaction(handle)) bounded(handle, [](PGconn *c) { return PQsendQuery(c, "ROLLBACK"); });
     const QByteArray state = sqlState(cleaned.get());
     const QString message = serverMessage(handle, cleaned.get());
     if (isLockTimeout(cleaned.get())) {
@@ -437,7 +436,9 @@ void PgConnection::nameSession(pg_conn *handle, const QString &name)
     const QByteArray text = name.toUtf8();
     const char *values[] = {text.constData()};
     static const QByteArray sql = serverStatement(QStringLiteral("SessionName")).toUtf8();
-    Result result(PQexecParams(handle, sql.constData(), 1, nullptr, values, nullptr, nullptr, 0), &PQclear);
+    const Result result = bounded(handle, [&](PGconn *c) {
+        return PQsendQueryParams(c, sql.constData(), 1, nullptr, values, nullptr, nullptr, 0);
+    });
     if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
         raise(QStringLiteral("Não foi possível identificar a sessão do banco de dados: %1")
                   .arg(serverMessage(handle, result.get())),
@@ -479,11 +480,16 @@ std::optional<Presence> PgConnection::presence(qint32 space, qint32 key, bool ta
 
 std::optional<Presence> PgConnection::announcePresence(qint32 space, qint32 key)
 {
-    return presence(space, key, true);
+    std::optional<Presence> other = presence(space, key, true);
+    if (!m_presences.contains(qMakePair(space, key))) m_presences.append(qMakePair(space, key));
+    return other;
 }
 
 void PgConnection::withdrawPresence(qint32 space, qint32 key)
 {
+    m_presences.removeAll(qMakePair(space, key));
+    // A session given up took its locks with it.
+    if (m_givenUp) return;
     EngineStatement letGo;
     letGo.sql = serverStatement(QStringLiteral("PresenceWithdrawn"));
     letGo.parameters = {QStringLiteral("ESPACO"), QStringLiteral("CHAVE")};
@@ -498,17 +504,17 @@ std::optional<Presence> PgConnection::presenceOf(qint32 space, qint32 key)
 std::unique_ptr<PgConnection> PgConnection::open(const QString &conninfo, const QString &user,
                                                  int lockTimeoutMs)
 {
-    PGconn *conn = PQconnectdb(conninfo.toUtf8().constData());
+    PGconn *conn = connectBounded(conninfo);
     std::unique_ptr<PgConnection> connection(new PgConnection(conn, true));
     if (!conn || PQstatus(conn) != CONNECTION_OK)
         // libpq may quote a malformed password on its own.
         raise(maskSecrets(QStringLiteral("Não foi possível conectar ao servidor de banco de dados: %1")
-                              .arg(conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed()
-                                        : QStringLiteral("sem memória")),
+                              .arg(conn ? connectFailure(conn) : QStringLiteral("sem memória")),
                           connectionSecrets(conninfo)),
               {}, Error::Kind::Connection);
     prepareSession(conn, user, lockTimeoutMs);
     connection->setLockWait({lockTimeoutMs, {}});
+    connection->rememberSession();
     return connection;
 }
 
@@ -516,7 +522,9 @@ std::unique_ptr<PgConnection> PgConnection::adopt(pg_conn *handle)
 {
     if (!handle || PQstatus(handle) != CONNECTION_OK)
         raise(QStringLiteral("Sessão do hospedeiro sem conexão."), {}, Error::Kind::Connection);
-    return std::unique_ptr<PgConnection>(new PgConnection(handle, false));
+    std::unique_ptr<PgConnection> connection(new PgConnection(handle, false));
+    connection->rememberSession();
+    return connection;
 }
 
 PgConnection::Result PgConnection::exec(const EngineStatement &statement, const QVector<QVariant> &values)
@@ -537,6 +545,8 @@ PgConnection::Result PgConnection::exec(const EngineStatement &statement, const 
     }
     const QByteArray sql = statement.sql.toUtf8();
     const bool reuse = statement.kind == EngineStatement::Kind::Select;
+    // A read outside a transaction is run again, once, on a session opened anew after a loss.
+    const bool retryable = reuse && !inTransaction();
     auto send = [&]() {
         if (reuse) return runPrepared(sql, types, data.data(), lengths.data(), formats.data());
         return std::move(submit({{Step::Params, nullptr, sql.constData(), count, types.data(), data.data(),
@@ -544,6 +554,9 @@ PgConnection::Result PgConnection::exec(const EngineStatement &statement, const 
                              .front());
     };
     Result result = send();
+    if (PQstatus(m_conn) == CONNECTION_BAD && m_wait.end == AnswerWait::Answered &&
+        recoverSession(result.get(), statement.sql, retryable))
+        result = send();
     ExecStatusType status = PQresultStatus(result.get());
     const bool untypedNull =
         std::any_of(bound.begin(), bound.end(), [](const Bound &b) { return b.null && b.type == 0; });
@@ -580,8 +593,10 @@ PgConnection::Result PgConnection::runPrepared(const QByteArray &sql, const std:
     auto forget = [this](const QByteArray &known) {
         const QByteArray name = m_prepared.take(known);
         m_preparedOrder.removeOne(known);
-        if (!name.isEmpty() && !inFailedTransaction(m_conn))
-            Result(PQexec(m_conn, ("DEALLOCATE " + name).constData()), &PQclear);
+        if (!name.isEmpty() && !inFailedTransaction(m_conn) && PQstatus(m_conn) == CONNECTION_OK) {
+            const QByteArray deallocate = "DEALLOCATE " + name;
+            bounded(m_conn, [&](PGconn *c) { return PQsendQuery(c, deallocate.constData()); });
+        }
     };
     for (int attempt = 0;; ++attempt) {
         const auto found = m_prepared.constFind(key);
@@ -623,20 +638,6 @@ PgConnection::Result PgConnection::runPrepared(const QByteArray &sql, const std:
 
 namespace {
 
-PGresult *issue(PGconn *conn, const PgConnection::Step &step)
-{
-    switch (step.kind) {
-    case PgConnection::Step::Params:
-        return PQexecParams(conn, step.sql, step.count, step.types, step.values, step.lengths, step.formats,
-                            0);
-    case PgConnection::Step::Prepare:
-        return PQprepare(conn, step.name, step.sql, step.count, step.types);
-    case PgConnection::Step::Prepared:
-        break;
-    }
-    return PQexecPrepared(conn, step.name, step.count, step.values, step.lengths, step.formats, 0);
-}
-
 int queue(PGconn *conn, const PgConnection::Step &step)
 {
     switch (step.kind) {
@@ -663,12 +664,16 @@ std::vector<PgConnection::Result> PgConnection::submit(std::initializer_list<Ste
 {
     std::vector<Result> results;
     results.reserve(steps.size());
+    m_wait = {};
     const int bound = lockWait().timeoutMs;
     if (bound <= 0 || PQtransactionStatus(m_conn) != PQTRANS_IDLE) {
         // Inside a transaction the bound, where it is ours, was set when it began.
         bool ok = true;
         for (const Step &step : steps) {
-            results.emplace_back(ok ? issue(m_conn, step) : nullptr, &PQclear);
+            results.emplace_back(ok ? execBounded(
+                                          m_conn, [&step](PGconn *c) { return queue(c, step); }, m_wait)
+                                    : nullptr,
+                                 &PQclear);
             ok = ok && succeeded(results.back().get());
         }
         return results;
@@ -693,6 +698,7 @@ std::vector<PgConnection::Result> PgConnection::submit(std::initializer_list<Ste
     // one per step (none for a step skipped after an earlier one failed).
     std::vector<Result> answers;
     for (int nulls = 0; synced && nulls <= queued;) {
+        awaitAnswer(m_conn, m_wait);
         PGresult *raw = PQgetResult(m_conn);
         if (!raw) {
             if (PQstatus(m_conn) == CONNECTION_BAD) break;
@@ -706,7 +712,7 @@ std::vector<PgConnection::Result> PgConnection::submit(std::initializer_list<Ste
     }
     if (PQexitPipelineMode(m_conn) != 1) {
         // Whatever is still on its way is read, so that the session can leave the pipeline.
-        while (PGresult *rest = PQgetResult(m_conn))
+        for (awaitAnswer(m_conn, m_wait); PGresult *rest = PQgetResult(m_conn); awaitAnswer(m_conn, m_wait))
             PQclear(rest);
         PQexitPipelineMode(m_conn);
     }
@@ -726,6 +732,12 @@ std::vector<PgConnection::Result> PgConnection::submit(std::initializer_list<Ste
 
 void PgConnection::failed(const PGresult *result, const QString &sql)
 {
+    // Cancelled by the wait: by the user (a silent stop) or past the server bound.
+    if (const AnswerWait wait = std::exchange(m_wait, {}); wait.end == AnswerWait::Cancelled)
+        throw Abort();
+    else if (wait.end == AnswerWait::TimedOut)
+        raise(cancelMessage(m_conn, wait), sql, Error::Kind::Busy);
+    if (PQstatus(m_conn) == CONNECTION_BAD) recoverSession(result, sql, false);
     if (isLockTimeout(result) && PQstatus(m_conn) == CONNECTION_OK) {
         // The failure spoilt the transaction it stood in, which can only be rolled back: that happens
         // now, so that nothing of it is kept and the server can be asked who holds the lock.
@@ -829,12 +841,22 @@ void PgConnection::prepare(const EngineStatement &statement)
 {
     const QByteArray sql = statement.sql.toUtf8();
     // Unnamed: replaced by the next one, nothing to free.
-    Result result(PQprepare(m_conn, "", sql.constData(), 0, nullptr), &PQclear);
+    m_wait = {};
+    Result result(
+        execBounded(
+            m_conn, [&](PGconn *c) { return PQsendPrepare(c, "", sql.constData(), 0, nullptr); }, m_wait),
+        &PQclear);
     if (PQresultStatus(result.get()) == PGRES_COMMAND_OK) return;
     // A parameter with nothing around it to type it (SELECT :x FROM dual) takes a type when bound.
     if (QByteArray(PQresultErrorField(result.get(), PG_DIAG_SQLSTATE)) == "42P18") {
         std::vector<Oid> text(static_cast<size_t>(statement.parameters.size()), kText);
-        Result typed(PQprepare(m_conn, "", sql.constData(), int(text.size()), text.data()), &PQclear);
+        Result typed(execBounded(
+                         m_conn,
+                         [&](PGconn *c) {
+                             return PQsendPrepare(c, "", sql.constData(), int(text.size()), text.data());
+                         },
+                         m_wait),
+                     &PQclear);
         if (PQresultStatus(typed.get()) == PGRES_COMMAND_OK) return;
         failed(typed.get(), statement.sql);
     }
@@ -845,8 +867,17 @@ void PgConnection::run(const QString &sql)
 {
     QElapsedTimer timer;
     timer.start();
+    if (m_transactionLost) {
+        // What a lost session held is gone: there is nothing to roll back or release.
+        if (sql.startsWith(QLatin1String("ROLLBACK")) || sql.startsWith(QLatin1String("RELEASE"))) return;
+        if (sql.startsWith(QLatin1String("BEGIN"))) m_transactionLost = false;
+    }
     countStatement();
-    Result result(PQexec(m_conn, sql.toUtf8().constData()), &PQclear);
+    m_wait = {};
+    const QByteArray text = sql.toUtf8();
+    Result result(execBounded(
+                      m_conn, [&](PGconn *c) { return PQsendQuery(c, text.constData()); }, m_wait),
+                  &PQclear);
     if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) failed(result.get(), sql);
     logStatement(sql, {}, {}, timer.nsecsElapsed());
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/db/Connection.h"
+#include "platform/db/postgres/PgWait.h"
 
 #include <initializer_list>
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QStringList>
 #include <vector>
 
@@ -78,6 +80,17 @@ public:
 
 private:
     PgConnection(pg_conn *conn, bool owned);
+    // Reads what the session set for itself, to be set again on a session opened anew (see
+    // recoverSession). Run when the session is taken on, after its set-up.
+    void rememberSession();
+    // The session is gone: it is opened again on the same handle within the server bound and set up
+    // as it was (its settings, the scratch rows of ended sessions cleared, the presences it had
+    // announced, the owner's own set-up steps), the user watching a window that can cancel. A read
+    // outside a transaction may then run again: answers true after telling the user. Anything else
+    // throws ConnectionLost: that the session came back and the operation was not done, or, when it
+    // could not come back, that nothing more can be done in it.
+    bool recoverSession(const pg_result *result, const QString &sql, bool retry);
+    void restoreSession();
     void run(const QString &sql) override;
     // Binds and runs a statement; a failure throws.
     Result exec(const EngineStatement &statement, const QVector<QVariant> &values);
@@ -98,6 +111,13 @@ private:
     QHash<QByteArray, QByteArray>
         m_prepared;                    // text and parameter types -> name on the server (empty: run once)
     QList<QByteArray> m_preparedOrder; // keys, oldest first
+    AnswerWait m_wait;                 // of the statement being run
+    QByteArray m_settings;             // the session's own settings, a JSON object (rememberSession)
+    QString m_serverStart;             // when the server started, as the session saw it
+    QList<QPair<qint32, qint32>> m_presences; // announced and not withdrawn
+    bool m_givenUp = false;                   // lost past the bound: nothing is tried any more
+    bool m_recovering = false;
+    bool m_transactionLost = false; // a transaction went with a lost session: its ending is no-op
     QByteArray m_preparedPrefix;
     quint64 m_preparedCount = 0;
 };
