@@ -91,7 +91,9 @@ struct BenchReport
             report::TextStyle{8});
         linha.addValue(
             QStringLiteral("descricao"), QRectF(73, 0, 83.3, 4),
-            [this] { return QStringLiteral("Verificação do item %1 da ordem %2").arg(row + 1).arg(group + 1); },
+            [this] {
+                return QStringLiteral("Verificação do item %1 da ordem %2").arg(row + 1).arg(group + 1);
+            },
             report::TextStyle{8});
         report::Band &pneus = report::Region::addBand(ordem.footer, QStringLiteral("pneus"), 40);
         for (int i = 0; i < 10; ++i)
@@ -131,7 +133,8 @@ int main(int argc, char **argv)
     const double seconds = clock.elapsed() / 1000.0;
     const double peak = statusMb("VmHWM");
     QCoreApplication::processEvents();
-    std::printf("preview pages=%d seconds=%.2f pages_per_s=%.1f peak_mb=%.1f held_pages=%d after_close_mb=%.1f\n",
-                pages, seconds, seconds > 0 ? pages / seconds : 0.0, peak, held, statusMb("VmRSS"));
+    std::printf(
+        "preview pages=%d seconds=%.2f pages_per_s=%.1f peak_mb=%.1f held_pages=%d after_close_mb=%.1f\n",
+        pages, seconds, seconds > 0 ? pages / seconds : 0.0, peak, held, statusMb("VmRSS"));
     return 0;
 }

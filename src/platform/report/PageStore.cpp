@@ -20,7 +20,8 @@ enum GraphicRef : qint32 { NoGraphic = -1, InlineImage = -2 };
 
 QDataStream &operator<<(QDataStream &out, const TextStyle &s)
 {
-    const quint8 flags = quint8((s.bold ? 1 : 0) | (s.italic ? 2 : 0) | (s.wrap ? 4 : 0) | (s.justify ? 8 : 0));
+    const quint8 flags =
+        quint8((s.bold ? 1 : 0) | (s.italic ? 2 : 0) | (s.wrap ? 4 : 0) | (s.justify ? 8 : 0));
     return out << s.size << flags << s.color << quint32(s.alignment.toInt());
 }
 
@@ -101,7 +102,8 @@ Page PageStore::decode(const QByteArray &compressed) const
     for (Item &item : page.items) {
         quint8 kind = 0;
         qint32 graphic = NoGraphic;
-        in >> kind >> item.rect >> item.text >> item.style >> item.pen >> item.penWidth >> item.brush >> graphic;
+        in >> kind >> item.rect >> item.text >> item.style >> item.pen >> item.penWidth >> item.brush >>
+            graphic;
         item.kind = Item::Kind(kind);
         if (graphic == InlineImage) {
             QImage image;

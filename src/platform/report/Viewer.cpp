@@ -66,6 +66,15 @@ void Viewer::setDocument(Document *document)
 void Viewer::fetchShownPage()
 {
     m_shown = m_document ? m_document->page(m_page) : nullptr;
+    lookAhead();
+}
+
+void Viewer::lookAhead()
+{
+    // One page past the one on view: the status can then tell whether more follow.
+    if (m_document && !m_document->isComplete() && !m_document->isProducing() &&
+        m_page + 1 >= m_document->pageCount())
+        m_document->page(m_page + 1);
 }
 
 void Viewer::gotoPage(int index)
@@ -82,6 +91,7 @@ void Viewer::gotoPage(int index)
     const bool changed = index != m_page;
     m_page = index;
     m_shown = std::move(page);
+    lookAhead();
     updateScrollBars();
     updateStatus();
     viewport()->update();

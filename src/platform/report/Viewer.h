@@ -70,6 +70,7 @@ private:
     const Page *shownPage() const { return m_shown.get(); }
     // Asks the document for the page on view again (kept here while it shows).
     void fetchShownPage();
+    void lookAhead();
     double pixelsPerMm() const;
     QSize pagePixels() const;
     void updateScrollBars();
