@@ -87,6 +87,7 @@ private slots:
     void menuShortcuts();
     void cancelStopsProduction();
     void statusGivesThePageAndTheCountAsKnown();
+    void printButtonLooksEnabled();
     void longReportHoldsOnlyThePagesNearTheView();
     void printGoesThroughTheChosenPrinter_data();
     void printGoesThroughTheChosenPrinter();
@@ -298,6 +299,28 @@ void PreviewTest::statusGivesThePageAndTheCountAsKnown()
     QCOMPARE(s.window.L_Status->text(), QStringLiteral("Página 1 de 30"));
     QTest::keyClick(s.window.NumEdit1, Qt::Key_End, Qt::ControlModifier);
     QCOMPARE(s.window.L_Status->text(), QStringLiteral("Página 30 de 30"));
+    // A report of one page is counted as it opens.
+    Shown one(1);
+    QCOMPARE(one.window.L_Status->text(), QStringLiteral("Página 1 de 1"));
+}
+
+// "Imprime" works from the start and looks it: its picture is drawn in dark strokes, unlike the
+// greyed picture of a disabled button.
+void PreviewTest::printButtonLooksEnabled()
+{
+    Shown s(2);
+    QVERIFY(s.window.B_Imprime->isEnabled());
+    const QIcon icon = s.window.B_Imprime->icon();
+    const QImage normal = icon.pixmap(QSize(16, 16), QIcon::Normal).toImage();
+    QVERIFY(!normal.isNull());
+    QVERIFY(normal != icon.pixmap(QSize(16, 16), QIcon::Disabled).toImage());
+    int dark = 0;
+    for (int y = 0; y < normal.height(); ++y)
+        for (int x = 0; x < normal.width(); ++x) {
+            const QColor c = normal.pixelColor(x, y);
+            if (c.alpha() > 200 && c.lightness() < 90) ++dark;
+        }
+    QVERIFY2(dark >= 20, qPrintable(QString::number(dark)));
 }
 
 // A report of many pages: moving to its last page and back, the preview holds only a few pages whole
