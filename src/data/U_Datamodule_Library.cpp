@@ -119,12 +119,7 @@ TDataModule_Library::TDataModule_Library(QObject *parent) : QObject(parent)
     Database1->setParams(designParams(DeploymentSettings::load()));
     Database1->afterConnect = [this](db::Database &) { Database1AfterConnect(); };
     // Every wait of the workbench on another workstation's lock is on an order or what belongs to it.
-    Database1->setLockWaitMessage([](const QString &holders) {
-        return QStringLiteral(
-                   "A Ordem de Serviço está em uso por outra estação de trabalho%1. Nada foi gravado "
-                   "e o que foi digitado foi mantido. Tente novamente em alguns instantes.")
-            .arg(holders.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(holders));
-    });
+    Database1->setLockWaitMessage([](const QString &holders) { return MensagemOrdemEmUso(holders, true); });
 
     siLangDispatcher_Main = new ui::LanguageDispatcher(QStringLiteral(":/i18n/ordemservico"), this);
     siLangDispatcher_Main->setObjectName(QStringLiteral("siLangDispatcher_Main"));

@@ -275,3 +275,12 @@ QVariant Iif(const QVariant &condicao, const QVariant &seVerdadeiro, const QVari
         verdadeiro = condicao.toDouble() != 0;
     return verdadeiro ? seVerdadeiro : seFalso;
 }
+
+QString MensagemOrdemEmUso(const QString &holders, bool digitacaoMantida)
+{
+    return QStringLiteral(
+               "A Ordem de Serviço está em uso por outra estação de trabalho%1. Nada foi gravado%2. "
+               "Tente novamente em alguns instantes.")
+        .arg(holders.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(holders),
+             digitacaoMantida ? QStringLiteral(" e o que foi digitado foi mantido") : QString());
+}

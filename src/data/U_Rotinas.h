@@ -35,4 +35,8 @@ bool RegistroAlterado(const db::Query *query);
 void LimpaClausulaIn(qint32 chave);
 void InsereClausulaIn(qint32 chave, const QVariant &valor);
 QString LeParametrosSessao();
+// What the user reads when a wait on another workstation's lock on an order ends (`holders` names
+// who holds it, where the engine can tell). An editor says its typing was kept; an operation on the
+// list, where nothing was typed, does not.
+QString MensagemOrdemEmUso(const QString &holders, bool digitacaoMantida);
 QVariant Iif(const QVariant &condicao, const QVariant &seVerdadeiro, const QVariant &seFalso);

@@ -268,6 +268,8 @@ QVariant PesquisaPalavra::abre(const Opcoes &opcoes)
         m_c.operadores->setCurrentIndex(limitado(opcoes.defaultOperator - 1, m_c.operadores->count()));
     }
 
+    // Over the form that asked, where the user is looking.
+    ui::centreOver(this, QApplication::activeWindow());
     if (showModal() != ui::mrOk || !Query->isActive() || Query->isEmpty()) return {};
     if (opcoes.resultField < 1 || opcoes.resultField > Query->fieldCount())
         throw db::Error(QStringLiteral("A coluna %1 não existe na pesquisa.").arg(opcoes.resultField));

@@ -13,11 +13,10 @@
 #include "platform/ui/ToolbarButton.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
-#include <QScreen>
 
 TF_Erro::TF_Erro(QWidget *parent) : ui::Form(parent), m_ui(std::make_unique<Ui::TF_Erro>())
 {
@@ -53,15 +52,18 @@ TF_Erro::~TF_Erro() = default;
 
 void TF_Erro::showEvent(QShowEvent *event)
 {
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    ui::centreOver(this, m_janela);
     m_ui->Memo1->setFocus();
     ui::Form::showEvent(event);
 }
 
 void TF_Erro::Translate(QObject *sender, const std::exception &error)
 {
-    Q_UNUSED(sender);
+    // Shown over the window the error concerns: the sender's, else the one the user works in.
+    QWidget *janela = nullptr;
+    for (QObject *o = sender; o && !janela; o = o->parent())
+        janela = qobject_cast<QWidget *>(o);
+    m_janela = janela ? janela->window() : QApplication::activeWindow();
     const QString message = ui::Application::messageOf(error);
     if (!message.contains(QLatin1String(kMarcadorContabilizacao)))
         showUserMessage(message);

@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <memory>
+#include <QPointer>
 
 class QAction;
 class QMenu;
@@ -42,6 +43,7 @@ private:
     void showAccountingInconsistencies();
 
     std::unique_ptr<Ui::TF_Erro> m_ui;
+    QPointer<QWidget> m_janela; // the window the error shown concerns
 };
 
 inline constexpr char kMarcadorContabilizacao[] = "CTB_ONLINE";

@@ -10,6 +10,7 @@
 #include "platform/ui/Messages.h"
 
 #include <QDateTime>
+#include <QIcon>
 #include <QPrinter>
 #include <QScopeGuard>
 
@@ -31,7 +32,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     addToolSeparator(QStringLiteral("Separador1"));
     B_Imprime = addToolButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
                               QStringLiteral("Imprimir o relatório"));
-    B_Imprime->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    B_Imprime->setIcon(QIcon(QStringLiteral(":/assets/imprime.svg")));
     ui::connectHandler(B_Imprime, &QToolButton::clicked, this,
                        &TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick);
 

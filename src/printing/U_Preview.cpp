@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -55,7 +56,8 @@ TF_Preview::TF_Preview(QWidget *parent) : ui::Form(parent), m_ui(std::make_uniqu
     B_Cancelar = m_ui->B_Cancelar;
 
     B_Sair->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    B_Imprime->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    // A printer in full colour: the style's blank sheet looked like a disabled button.
+    B_Imprime->setIcon(QIcon(QStringLiteral(":/assets/imprime.svg")));
     SpeedButton3->setIcon(style()->standardIcon(QStyle::SP_MediaSkipBackward));
     SpeedButton4->setIcon(style()->standardIcon(QStyle::SP_MediaSeekBackward));
     SpeedButton5->setIcon(style()->standardIcon(QStyle::SP_MediaSeekForward));

@@ -18,8 +18,7 @@
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/RowMarks.h"
-#include "printing/U_Preview.h"
-#include "printing/U_RelatorioOrdemServico.h"
+#include "printing/U_RelatorioOrdemServico.h" // the print kept with the form
 #include "serviceorders/U_OrdemServicoEncerramento.h"
 #include "serviceorders/U_RegrasOrdemServico.h"
 
@@ -205,10 +204,12 @@ TF_OrdemServico::TF_OrdemServico(QWidget *parent)
                        [this] { B_AlteraClick(); });
     ui::connectHandler(cxGridOrdemServicoDBTV, &ui::DataGrid::aboutToPaint, this,
                        &Self::testaServicoInformado);
-    // The drop-down's current entry is Q_Empresa's current row.
-    ui::connectHandler(cbEmpresas, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (Q_Empresa->isActive() && index >= 0) Q_Empresa->setCurrentRow(index);
-    });
+    ui::connectHandler(cbEmpresas, &QComboBox::currentIndexChanged, this, &Self::cbEmpresasChange);
+    // After a command, whatever its end, the keys go on in the list, on the order it then focuses (a
+    // refresh focuses the list itself, or the date it refused).
+    for (QToolButton *botao : ToolBar1->findChildren<QToolButton *>())
+        if (botao != B_Localiza && botao != B_Sair)
+            connect(botao, &QToolButton::clicked, this, &Self::focaLista);
 
     setKeyPreview(true);
     retranslate();
@@ -388,7 +389,30 @@ void TF_OrdemServico::B_LocalizaClick()
     MainTable->param(QStringLiteral("data_inicial")).setAsDate(edtDataIni->date());
     MainTable->param(QStringLiteral("data_final")).setAsDate(edtDataFim->date());
     m_marcas->clear();
+    m_empresaDaLista = empresa;
     MainTable->open();
+    focaLista();
+}
+
+void TF_OrdemServico::focaLista()
+{
+    cxGridOrdemServicoDBTV->setFocus(Qt::OtherFocusReason);
+}
+
+// The drop-down's current entry is Q_Empresa's current row, and the list shows that company's orders:
+// a company chosen by keys or mouse reads the list again at once, the focus staying on the drop-down.
+void TF_OrdemServico::cbEmpresasChange(int index)
+{
+    if (!Q_Empresa->isActive() || index < 0) return;
+    Q_Empresa->setCurrentRow(index);
+    // The first reading of the list is the show's.
+    if (!MainTable->isActive() || empresaEscolhida() == m_empresaDaLista.toDouble()) return;
+    const bool noControle = cbEmpresas->hasFocus();
+    // A refresh refused leaves the list as it was, and the company it shows with it.
+    auto volta = qScopeGuard([this] { cbEmpresas->setCurrentIndex(cbEmpresas->findData(m_empresaDaLista)); });
+    B_LocalizaClick();
+    volta.dismiss();
+    if (noControle) cbEmpresas->setFocus(Qt::OtherFocusReason);
 }
 
 void TF_OrdemServico::chkPeriodoClick()
@@ -440,45 +464,6 @@ void TF_OrdemServico::btnVeiculoClick()
     if (codigo.isNull()) return;
     edtPlaca->setValue(codigo.toDouble());
     edtPlacaExit();
-}
-
-// ---------------------------------------------------------------- marks
-
-void TF_OrdemServico::marcarTodos(int valor)
-{
-    vSelecionandoRegistros = true;
-    const auto fim = qScopeGuard([this] { vSelecionandoRegistros = false; });
-    cxGridOrdemServicoDBTV->markShownRows(0,
-                                          valor ? ui::RowMarks::Action::Mark : ui::RowMarks::Action::Unmark);
-    focaUltimaLinhaMostrada();
-}
-
-void TF_OrdemServico::inverterSelecao()
-{
-    vSelecionandoRegistros = true;
-    const auto fim = qScopeGuard([this] { vSelecionandoRegistros = false; });
-    cxGridOrdemServicoDBTV->markShownRows(0, ui::RowMarks::Action::Invert);
-    focaUltimaLinhaMostrada();
-}
-
-// Marking goes over the shown rows in display order and leaves the focus on the last of them.
-void TF_OrdemServico::focaUltimaLinhaMostrada()
-{
-    const int mostradas = cxGridOrdemServicoDBTV->shownRowCount();
-    if (mostradas > 0) MainTable->setCurrentRow(cxGridOrdemServicoDBTV->queryRowForShownRow(mostradas - 1));
-}
-
-QVector<qint64> TF_OrdemServico::ordensMarcadas() const
-{
-    QVector<qint64> ordens;
-    if (!MainTable->isActive() || m_marcas->isEmpty()) return ordens;
-    const int numero = MainTable->fieldByName(kSequencial).index();
-    for (int linha : cxGridOrdemServicoDBTV->shownQueryRows()) {
-        const qint64 ordem = MainTable->value(linha, numero).toLongLong();
-        if (m_marcas->contains(ordem)) ordens << ordem;
-    }
-    std::sort(ordens.begin(), ordens.end());
-    return ordens;
 }
 
 // ---------------------------------------------------------------- new, edit, delete
@@ -609,7 +594,8 @@ void TF_OrdemServico::MainTableAfterScroll()
                                          : tr("Encerramento da Ordem de Serviço Selecionada"));
 
     // Right after the divider.
-    if (auto *barra = qobject_cast<QBoxLayout *>(ToolBar1->layout())) {
+    auto *barra = qobject_cast<QBoxLayout *>(ToolBar1->layout());
+    if (barra && barra->indexOf(B_PreEncerramento) != barra->indexOf(Separador_Encerramento) + 1) {
         barra->removeWidget(B_PreEncerramento);
         barra->insertWidget(barra->indexOf(Separador_Encerramento) + 1, B_PreEncerramento);
     }
@@ -630,6 +616,9 @@ void TF_OrdemServico::pintaCelula(int queryRow, ui::CellStyle &style) const
 void TF_OrdemServico::testaServicoInformado()
 {
     if (!temOrdemFocada()) return;
+    // The modes by the focused order's dates first, as a scroll gives them: an order saved while it
+    // stays focused (a new one, stored by the editor) shows its state at once, not at the next scroll.
+    MainTableAfterScroll();
     db::Query servico(nullptr, kDatabaseName);
     servico.setSql(sql("ServicoInformado"));
     servico.param(QStringLiteral("sequencial_ordem_servico"))
@@ -741,44 +730,4 @@ void TF_OrdemServico::B_EncerramentoClick()
         ui::abortSilently();
     }
     atualizaFocando(lida.numero);
-}
-
-// ---------------------------------------------------------------- printing
-
-void TF_OrdemServico::B_ImprimirOSClick()
-{
-    imprimirOrdensMarcadas();
-}
-
-void TF_OrdemServico::imprimirOrdensMarcadas()
-{
-    // What the list still holds in its cache is written first: the print reads the database.
-    if (MainTable->state() != db::Query::State::Browse) MainTable->post();
-    if (MainTable->isActive()) {
-        MainTable->applyUpdates();
-        MainTable->commitUpdates();
-    }
-    QVector<qint64> ordens;
-    const QString recusa = RegrasOrdemServico::ordensParaImprimir(ordensMarcadas(), ordens);
-    if (!recusa.isEmpty()) {
-        ui::error(recusa);
-        ui::abortSilently();
-    }
-    if (!m_relatorio) m_relatorio = std::make_unique<TRelatorioOrdemServico>();
-    m_relatorio->abreOrdens();
-    const auto fecha = qScopeGuard([this] { m_relatorio->fechaOrdens(); });
-    if (ordens.isEmpty()) {
-        ui::warning(
-            QStringLiteral("ATENÇÃO! Não Existem dados para impressão. Verifique se foram selecionados as "
-                           "Ordens de Serviço."));
-        return;
-    }
-    // An order that the report cannot print is named, with its reason, instead of missing silently.
-    const QString foraDoRelatorio =
-        TRelatorioOrdemServico::mensagemNaoImpressas(m_relatorio->ordensNaoImpressas(ordens));
-    if (!foraDoRelatorio.isEmpty()) ui::warning(foraDoRelatorio);
-
-    const auto visualizacao = std::make_unique<TF_Preview>(this);
-    visualizacao->setWindowFlag(Qt::Window);
-    visualizacao->Execute(m_relatorio->ppRelatorio);
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <QPointer>
 #include <QStringList>
+#include <QVariant>
 
 class QCheckBox;
 class QComboBox;
@@ -101,6 +102,7 @@ public:
     virtual void B_PreEncerramentoClick();
     virtual void B_EncerramentoClick();
     virtual void B_ImprimirOSClick();
+    void cbEmpresasChange(int index);
     void chkPeriodoClick();
     void edtPlacaExit();
     void btnVeiculoClick();
@@ -127,6 +129,8 @@ private:
     void executaOperacao(const std::function<QString(const RegrasOrdemServico::OrdemServico &)> &operacao);
     // Refreshes the list and focuses the order again, where the list still shows it.
     void atualizaFocando(qint64 numero);
+    // The keys go on working in the list after a refresh or an operation.
+    void focaLista();
     bool temOrdemFocada() const;
     RegrasOrdemServico::OrdemServico ordemFocada() const;
     void focaUltimaLinhaMostrada();
@@ -136,6 +140,8 @@ private:
     std::unique_ptr<Ui::TF_OrdemServico> m_conteudo;
     std::unique_ptr<TF_OrdemServicoDetalhe> m_detalhe;
     ui::RowMarks *m_marcas; // owned by the form
+    // The company whose orders the list holds; the drop-down goes back to it when a refresh fails.
+    QVariant m_empresaDaLista;
     // The order print, made at the first print and kept with the form (its logo is read once).
     std::unique_ptr<TRelatorioOrdemServico> m_relatorio;
 };

@@ -86,12 +86,17 @@ void confirmaDatasLidas(const OrdemServico &lida)
 void grava(const OrdemServico &lida, const char *instrucao, const QHash<QString, QVariant> &colunas)
 {
     db::Database &banco = db::Database::byName(kDatabaseName);
-    banco.atomically([&] {
-        confirmaDatasLidas(lida);
-        QHash<QString, QVariant> valores = colunas;
-        valores.insert(kSequencial, lida.numero);
-        executa(instrucao, valores);
-    });
+    try {
+        banco.atomically([&] {
+            confirmaDatasLidas(lida);
+            QHash<QString, QVariant> valores = colunas;
+            valores.insert(kSequencial, lida.numero);
+            executa(instrucao, valores);
+        });
+    } catch (const db::LockTimeout &e) {
+        // Nothing is typed for an operation on the list: its message speaks of no typing kept.
+        throw db::LockTimeout(MensagemOrdemEmUso(e.holders(), false), e.statement(), e.holders());
+    }
 }
 
 } // namespace

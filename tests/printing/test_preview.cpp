@@ -10,6 +10,7 @@
 #include "framework/NumEdit.h"
 #include "platform/report/Document.h"
 #include "platform/report/Output.h"
+#include "platform/report/Producer.h"
 #include "platform/report/Report.h"
 #include "platform/report/Viewer.h"
 #include "platform/ui/Messages.h"
@@ -92,6 +93,9 @@ private slots:
     void homeAndEndKeys();
     void menuShortcuts();
     void cancelStopsProduction();
+    void statusGivesThePageAndTheCountAsKnown();
+    void printButtonLooksEnabled();
+    void longReportHoldsOnlyThePagesNearTheView();
     void printGoesThroughTheChosenPrinter_data();
     void printGoesThroughTheChosenPrinter();
     void errorWhileProducingLeavesExecute_data();
@@ -292,7 +296,7 @@ void PreviewTest::cancelStopsProduction()
     Shown s(500);
     s.window.NumEdit1->setFocus(); // asks for every page, produced from the event loop
     QVERIFY(s.window.document()->isProducing());
-    QVERIFY(s.window.L_Status->text().startsWith(QStringLiteral("Gerando")));
+    QVERIFY(s.window.L_Status->text().endsWith(QStringLiteral("ou mais - contando as páginas...")));
     QVERIFY(!s.window.B_Cancelar->isHidden());
     const int before = s.window.document()->pageCount();
     QTest::mouseClick(s.window.B_Cancelar, Qt::LeftButton);
@@ -303,6 +307,98 @@ void PreviewTest::cancelStopsProduction()
     // The pages already there still show, and asking again resumes.
     s.window.ppViewer1->gotoPage(0);
     QCOMPARE(s.window.ppViewer1->pageNumber(), 1);
+}
+
+// The status line never gives a count that could be taken for the whole report's before every page
+// is counted: the page on view, the pages counted so far and whether counting goes on.
+void PreviewTest::statusGivesThePageAndTheCountAsKnown()
+{
+    Shown s(30);
+    QCOMPARE(s.window.L_Status->text(),
+             QStringLiteral("Página 1 de %1 ou mais").arg(s.window.document()->pageCount()));
+    s.window.NumEdit1->setFocus(); // the page field's first visit counts every page
+    QCOMPARE(s.window.L_Status->text(), QStringLiteral("Página 1 de %1 ou mais - contando as páginas...")
+                                            .arg(s.window.document()->pageCount()));
+    settle(*s.window.document());
+    QCOMPARE(s.window.L_Status->text(), QStringLiteral("Página 1 de 30"));
+    QTest::keyClick(s.window.NumEdit1, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(s.window.L_Status->text(), QStringLiteral("Página 30 de 30"));
+    // A report of one page is counted as it opens.
+    Shown one(1);
+    QCOMPARE(one.window.L_Status->text(), QStringLiteral("Página 1 de 1"));
+}
+
+// "Imprime" works from the start and looks it: its picture is drawn in dark strokes, unlike the
+// greyed picture of a disabled button.
+void PreviewTest::printButtonLooksEnabled()
+{
+    Shown s(2);
+    QVERIFY(s.window.B_Imprime->isEnabled());
+    const QIcon icon = s.window.B_Imprime->icon();
+    const QImage normal = icon.pixmap(QSize(16, 16), QIcon::Normal).toImage();
+    QVERIFY(!normal.isNull());
+    QVERIFY(normal != icon.pixmap(QSize(16, 16), QIcon::Disabled).toImage());
+    int dark = 0;
+    for (int y = 0; y < normal.height(); ++y)
+        for (int x = 0; x < normal.width(); ++x) {
+            const QColor c = normal.pixelColor(x, y);
+            if (c.alpha() > 200 && c.lightness() < 90) ++dark;
+        }
+    QVERIFY2(dark >= 20, qPrintable(QString::number(dark)));
+}
+
+// A report of many pages: moving to its last page and back, the preview holds only a few pages whole
+// (the others are kept compact and read back when shown), and every page shown again is the page the
+// report produced, pictures included: one drawn and one photo shared by every page, and a photo of
+// its own on each page.
+void PreviewTest::longReportHoldsOnlyThePagesNearTheView()
+{
+    constexpr int kPages = 150;
+    PagesReport data(kPages);
+    report::Band &band = *static_cast<report::Band *>(data.report.body.detail.front().get());
+    QImage shared(40, 20, QImage::Format_RGB32);
+    shared.fill(Qt::darkGreen);
+    band.addPicture(QStringLiteral("logo"), QRectF(150, 0, 40, 20), report::Graphic(shared));
+    band.addPicture(QStringLiteral("desenho"), QRectF(100, 0, 40, 20),
+                    report::Graphic::fromSvg("<svg xmlns='http://www.w3.org/2000/svg' width='40' "
+                                             "height='20'><rect width='40' height='20' fill='red'/></svg>"));
+    report::Element &photo = band.addPicture(QStringLiteral("foto"), QRectF(0, 250, 30, 20));
+    band.beforePrint = [&] {
+        QImage own(30, 20, QImage::Format_RGB32);
+        own.fill(QColor::fromHsv(data.current * 2 % 360, 200, 200));
+        photo.graphic = report::Graphic(own);
+    };
+    std::vector<report::Page> produced;
+    {
+        report::Producer producer(data.report);
+        while (std::optional<report::Page> page = producer.next())
+            produced.push_back(std::move(*page));
+    }
+    QCOMPARE(int(produced.size()), kPages);
+
+    TF_Preview window;
+    window.setReport(data.report);
+    window.resize(900, 640);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    report::Document &document = *window.document();
+    const auto shownPage = [&] { return *document.page(window.ppViewer1->currentPage()); };
+    window.NumEdit1->setFocus();
+    QTest::keyClick(window.NumEdit1, Qt::Key_End, Qt::ControlModifier);
+    settle(document);
+    QCOMPARE(window.ppViewer1->pageNumber(), kPages);
+    QVERIFY(document.isComplete());
+    QVERIFY2(document.heldPages() <= report::Document::kHeldPages,
+             qPrintable(QString::number(document.heldPages())));
+    QVERIFY(shownPage() == produced.back());
+    for (const int page : {1, 2, kPages / 2, kPages - 1}) {
+        window.NumEdit1->selectAll();
+        QTest::keyClicks(window.NumEdit1, QString::number(page));
+        QTest::keyClick(window.NumEdit1, Qt::Key_Return);
+        QCOMPARE(window.ppViewer1->pageNumber(), page);
+        QVERIFY2(shownPage() == produced[size_t(page - 1)], qPrintable(QString::number(page)));
+        QVERIFY(document.heldPages() <= report::Document::kHeldPages);
+    }
 }
 
 void PreviewTest::printGoesThroughTheChosenPrinter_data()

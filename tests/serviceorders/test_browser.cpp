@@ -38,6 +38,21 @@ class BrowserTest : public QObject
     TF_OrdemServico *form = nullptr;
 
     void refresh() { form->B_Localiza->click(); }
+    // A control of the screen, by its name.
+    template <class T = QWidget> T *controle(const char *nome) const
+    {
+        return form->findChild<T *>(QLatin1String(nome));
+    }
+    // A key typed as the user types it: to whatever control has the focus.
+    void tecla(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(form->windowHandle(), Qt::Key(key), modifiers);
+    }
+    qint64 ordemFocada() const
+    {
+        return form->MainTable->fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).asInteger();
+    }
+    QWidget *lista() const { return controle<ui::DataGrid>("cxGridOrdemServicoDBTV")->tableView(); }
 
 private slots:
     void init()
@@ -223,6 +238,125 @@ private slots:
         QCOMPARE(shownNumbers(form), (QList<int>{7, 4, 3, 2, 1}));
         QVERIFY(!form->Filtro1->isVisible() && form->Filtro1->shortcut().isEmpty());
         QVERIFY(form->B_Filtro->isHidden() && form->B_Print->isHidden());
+    }
+
+    // After a refresh, by the button, by its key or by Ctrl+L, the focus is in the list on its first
+    // order, wherever it was before, and the arrows go on moving in the list.
+    void keysGoOnInTheListAfterARefresh_data()
+    {
+        QTest::addColumn<int>("key"); // none: the button clicked
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("button") << 0 << 0;
+        QTest::newRow("Alt+L") << int(Qt::Key_L) << int(Qt::AltModifier);
+        QTest::newRow("Ctrl+L") << int(Qt::Key_L) << int(Qt::ControlModifier);
+    }
+
+    void keysGoOnInTheListAfterARefresh()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        const QList<int> listed = shownNumbers(form);
+        QVERIFY(listed.size() >= 3);
+        QTRY_COMPARE(QApplication::focusWidget(), lista()); // as the screen opens
+        tecla(Qt::Key_Down);
+        QCOMPARE(ordemFocada(), listed.at(1));
+        controle("edtPlaca")->setFocus();
+        fixture.sql(QStringLiteral("UPDATE kelvo_fro.ordem_servico SET tipo_servico = 'E' WHERE "
+                                   "sequencial_ordem_servico = :1"),
+                    {listed.at(2)});
+        if (key)
+            tecla(key, Qt::KeyboardModifiers(modifiers));
+        else
+            refresh();
+        // Read again (the button's key animates a click, which lands a moment later).
+        const int tipo = form->MainTable->fieldByName(QStringLiteral("TIPO_SERVICO")).index();
+        QTRY_COMPARE(form->MainTable->value(2, tipo).toString(), QStringLiteral("E"));
+        QCOMPARE(QApplication::focusWidget(), lista());
+        QCOMPARE(ordemFocada(), listed.at(0));
+        tecla(Qt::Key_Down);
+        tecla(Qt::Key_Down);
+        QCOMPARE(ordemFocada(), listed.at(2));
+    }
+
+    // The company drop-down, reached by Tab from the list: Down chooses the next company and the list
+    // shows that company's orders at once, never another company's than the one on view; the keys stay
+    // on the drop-down. A refresh refused brings the company the list shows back.
+    void choosingACompanyByKeysReadsTheListAgain()
+    {
+        QTRY_COMPARE(QApplication::focusWidget(), lista());
+        const QList<int> primeira = shownNumbers(form);
+        for (int i = 0; i < 30 && QApplication::focusWidget() != controle<QComboBox>("cbEmpresas"); ++i)
+            tecla(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(controle<QComboBox>("cbEmpresas")));
+        tecla(Qt::Key_Down);
+        QCOMPARE(controle<QComboBox>("cbEmpresas")->currentData().toInt(), 2);
+        QCOMPARE(shownNumbers(form), QList<int>{6});
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(controle<QComboBox>("cbEmpresas")));
+        tecla(Qt::Key_Up);
+        QCOMPARE(controle<QComboBox>("cbEmpresas")->currentData().toInt(), 1);
+        QCOMPARE(shownNumbers(form), primeira);
+
+        QLineEdit *inicio = controle<ui::DateEdit>("edtDataIni")->lineEdit();
+        inicio->setFocus();
+        QTest::keyClick(inicio, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(inicio, QStringLiteral("31022026"));
+        controle<QComboBox>("cbEmpresas")->setFocus();
+        ui::MessageResponder responder;
+        tecla(Qt::Key_Down);
+        QCOMPARE(responder.texts(),
+                 QStringList{
+                     QStringLiteral("ATENÇÃO! A Data Inicial do Período é inválida. Por favor verifique.")});
+        QCOMPARE(controle<QComboBox>("cbEmpresas")->currentData().toInt(), 1);
+        QCOMPARE(shownNumbers(form), primeira);
+        // A new order is the listed company's.
+        QString empresaNova;
+        noEditor([&](QWidget *) {
+            empresaNova = form->MainTable->fieldByName(QStringLiteral("DESCRICAO_EMPRESA")).asString();
+        });
+        ui::MessageResponder no(answerNo);
+        controle<QToolButton>("B_Novo")->click();
+        QCOMPARE(empresaNova, controle<QComboBox>("cbEmpresas")->currentText());
+    }
+
+    // Space marks and unmarks the focused row whatever cell of it is focused, and the focused cell
+    // shows: framed while the list has the focus, and the mark of the focused row tells marked from
+    // unmarked.
+    void spaceMarksTheFocusedRowFromAnyColumn()
+    {
+        ui::DataGrid *grid = controle<ui::DataGrid>("cxGridOrdemServicoDBTV");
+        QTableView *view = grid->tableView();
+        QTRY_COMPARE(QApplication::focusWidget(), lista());
+        QVERIFY(focusOrder(form, 3));
+        const int nome = grid->columnByName(QStringLiteral("NOME_MOTORISTA"));
+        grid->setFocusedColumn(nome);
+        const QModelIndex celula = view->currentIndex();
+        QCOMPARE(celula.column(), nome);
+        const auto imagem = [&](const QModelIndex &index) {
+            view->viewport()->repaint();
+            return view->viewport()->grab(view->visualRect(index)).toImage();
+        };
+        const QModelIndex marca = view->model()->index(celula.row(), 0);
+        const QImage desmarcada = imagem(marca);
+        // The dots of a frame along the cell's top, in the row's text colour over the selection.
+        const auto moldura = [&](const QImage &celulaVista) {
+            int pontos = 0;
+            for (int x = 1; x < celulaVista.width() - 1; ++x)
+                pontos += celulaVista.pixelColor(x, 1) == grid->selectionText();
+            return pontos;
+        };
+        QVERIFY(moldura(imagem(celula)) > view->visualRect(celula).width() / 4);
+        tecla(Qt::Key_Space);
+        QCOMPARE(form->marcas()->sorted(), (QList<qint64>{3}));
+        QCOMPARE(view->currentIndex(), celula);
+        QVERIFY(imagem(marca) != desmarcada);
+        tecla(Qt::Key_Left);
+        tecla(Qt::Key_Space);
+        QVERIFY(form->marcas()->isEmpty());
+        QCOMPARE(imagem(marca), desmarcada);
+        // Without the focus, no frame: the row shows in the selection colours only.
+        QVERIFY(moldura(imagem(view->currentIndex())) > 0);
+        controle("edtPlaca")->setFocus();
+        QCOMPARE(moldura(imagem(view->currentIndex())), 0);
     }
 
     void marksTouchOnlyShownRowsAndNeverTheDatabase()
@@ -659,6 +793,74 @@ private slots:
         QCOMPARE(encHint,
                  QStringLiteral("Encerramento da Ordem de Serviço Selecionada - Serviço não informado"));
         QVERIFY(!preEnabled && !encEnabled);
+    }
+
+    // The equipment search opens over the screen that asked for it, and an error over the window it
+    // concerns: neither in a corner nor at the screen's centre when the screen is elsewhere.
+    void searchAndErrorOpenOverTheirWindow()
+    {
+        // As wide as the screen lets it, and low, at the top: its centre is well above the screen's.
+        form->showNormal();
+        form->setGeometry(0, 0, form->width(), 480);
+        QTRY_COMPARE(form->geometry().height(), 480);
+        const QPoint centro = form->frameGeometry().center();
+        QVERIFY((centro - form->screen()->availableGeometry().center()).manhattanLength() > 50);
+        const auto perto = [](const QPoint &a, const QPoint &b) { return (a - b).manhattanLength() <= 6; };
+
+        QRect pesquisa;
+        whenModal([&](QWidget *janela) {
+            pesquisa = janela->frameGeometry();
+            janela->close();
+        });
+        controle<QToolButton>("btnVeiculo")->click();
+        QVERIFY2(perto(pesquisa.center(), centro), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                  .arg(pesquisa.x())
+                                                                  .arg(pesquisa.y())
+                                                                  .arg(pesquisa.width())
+                                                                  .arg(pesquisa.height())));
+
+        // The list cannot be read: the refresh fails.
+        fixture.sql(QStringLiteral("ALTER TABLE kelvo_fro__ordem_servico RENAME TO ordem_servico_fora"));
+        const auto volta = qScopeGuard([this] {
+            fixture.sql(QStringLiteral("ALTER TABLE ordem_servico_fora RENAME TO kelvo_fro__ordem_servico"));
+        });
+        QRect erro;
+        whenModal(QStringLiteral("F_Erro"), [&](QWidget *janela) {
+            erro = janela->frameGeometry();
+            janela->close();
+        });
+        refresh();
+        QVERIFY(erro.isValid());
+        QVERIFY2(perto(erro.center(), centro),
+                 qPrintable(QStringLiteral("%1,%2").arg(erro.x()).arg(erro.y())));
+    }
+
+    // A new order saved from the editor shows its closing buttons by its own state as soon as the list
+    // paints again, not "Serviço não informado" until the user moves away and back.
+    void aSavedNewOrderShowsItsClosingButtonsAtOnce()
+    {
+        QTableView *view = controle<ui::DataGrid>("cxGridOrdemServicoDBTV")->tableView();
+        QString hintWhileOpen;
+        noEditor([&](QWidget *editor) {
+            view->viewport()->repaint();
+            hintWhileOpen = controle<QToolButton>("B_PreEncerramento")->toolTip();
+            ordemValida(*form->MainTable);
+            editor->findChild<QToolButton *>(QStringLiteral("B_Grava"))->click();
+        });
+        ui::MessageResponder responder(answerNo);
+        controle<QToolButton>("B_Novo")->click();
+        QCOMPARE(responder.texts(), QStringList());
+        QCOMPARE(ordemFocada(), 7);
+        QVERIFY(hintWhileOpen.endsWith(QStringLiteral(" - Serviço não informado")));
+        view->viewport()->repaint();
+        QVERIFY(controle<QToolButton>("B_PreEncerramento")->isEnabled());
+        QCOMPARE(controle<QToolButton>("B_PreEncerramento")->text(), QStringLiteral("P&ré-Encerramento"));
+        QCOMPARE(controle<QToolButton>("B_PreEncerramento")->toolTip(),
+                 QStringLiteral("Pré Encerramento da Ordem de Serviço Selecionada"));
+        QVERIFY(!controle<QToolButton>("B_Encerramento")->isEnabled());
+        QCOMPARE(controle<QToolButton>("B_Encerramento")->toolTip(),
+                 QStringLiteral("Encerramento da Ordem de Serviço Selecionada"));
+        QCOMPARE(form->focusWidget(), lista()); // the screen's focus, as it becomes active again
     }
 
     void withNoPermittedCompanyTheListStaysEmpty()

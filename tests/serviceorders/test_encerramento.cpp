@@ -5,9 +5,11 @@
 #include "editing/U_OrdemServicoDetalhe.h"
 #include "platform/ui/DataEditors.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
+#include <sqlite3.h>
 
 namespace {
 
@@ -23,6 +25,11 @@ class EncerramentoTest : public QObject
     Q_OBJECT
     BrowserFixture fixture;
     TF_OrdemServico *form = nullptr;
+    // A control of the screen, by its name.
+    template <class T = QWidget> T *controle(const char *nome) const
+    {
+        return form->findChild<T *>(QLatin1String(nome));
+    }
 
     QVariant coluna(int order, const QString &column)
     {
@@ -416,6 +423,119 @@ private slots:
         QVERIFY(coluna(3, QStringLiteral("data_encerramento")).isNull());
         QCOMPARE(form->MainTable->fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).asInteger(), 3);
         QCOMPARE(form->MainTable->fieldByName(QStringLiteral("CODIGO_FUNCIONARIO")).asInteger(), 302);
+    }
+
+    // After an operation, whatever its end (done, refused, left), the focus is in the list on the order
+    // it concerns, wherever it was before, and the keys go on there: Down moves to the next order.
+    void keysGoOnInTheListAfterAnOperation_data()
+    {
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("answer");  // to questions
+        QTest::addColumn<int>("focused"); // the order the list focuses afterwards, 0: the deleted one's place
+        QTest::newRow("pre-closing") << 2 << "B_PreEncerramento" << int(ui::mrYes) << 2;
+        QTest::newRow("its undo") << 3 << "B_PreEncerramento" << int(ui::mrYes) << 3;
+        QTest::newRow("closing, left with Sair") << 3 << "B_Encerramento" << int(ui::mrYes) << 3;
+        QTest::newRow("reopening") << 4 << "B_Encerramento" << int(ui::mrYes) << 4;
+        QTest::newRow("save of an edit") << 2 << "B_Altera" << int(ui::mrYes) << 2;
+        QTest::newRow("delete refused") << 3 << "B_Exclui" << int(ui::mrYes) << 3;
+        QTest::newRow("delete answered No") << 2 << "B_Exclui" << int(ui::mrNo) << 2;
+        QTest::newRow("delete") << 1 << "B_Exclui" << int(ui::mrYes) << 0;
+    }
+
+    void keysGoOnInTheListAfterAnOperation()
+    {
+        QFETCH(int, order);
+        QFETCH(QString, button);
+        QFETCH(int, answer);
+        QFETCH(int, focused);
+        abre();
+        QWidget *lista = controle<ui::DataGrid>("cxGridOrdemServicoDBTV")->tableView();
+        QVERIFY(focusOrder(form, order));
+        const QList<int> before = shownNumbers(form);
+        controle("edtPlaca")->setFocus();
+        const QPointer<QTimer> janela = whenModal([](QWidget *window) {
+            // The closing dialog is left, the editor saves what it shows.
+            if (auto *grava = window->findChild<QToolButton *>(QStringLiteral("B_Grava"))) grava->click();
+            if (auto *sair = window->findChild<QToolButton *>(QStringLiteral("B_Sair"));
+                sair && window->isVisible())
+                sair->click();
+        });
+        ui::MessageResponder responder([answer](const ui::RecordedMessage &m) {
+            return m.buttonSet == ui::Buttons::Ok ? ui::mrOk : answer;
+        });
+        form->findChild<QToolButton *>(button)->click();
+        delete janela.data();                 // an operation without a window leaves it waiting
+        QCOMPARE(form->focusWidget(), lista); // the screen's focus, as it becomes active again
+        const QList<int> after = shownNumbers(form);
+        const int numero =
+            form->MainTable->fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).asInteger();
+        if (focused)
+            QCOMPARE(numero, focused);
+        else
+            QCOMPARE(numero, after.value(before.indexOf(order), after.value(after.size() - 1)));
+        const int at = after.indexOf(numero);
+        QVERIFY(at >= 0);
+        QTest::keyClick(form->windowHandle(), at + 1 < after.size() ? Qt::Key_Down : Qt::Key_Up);
+        QCOMPARE(form->MainTable->fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).asInteger(),
+                 after.value(at + 1 < after.size() ? at + 1 : at - 1));
+    }
+
+    // Another workstation writes to the file while an order is pre-closed: the wait gives up at the
+    // bound with the message of an operation, which speaks of no typing kept, and nothing is written.
+    void anOperationThatWaitsTooLongForAnotherWorkstationSaysSo()
+    {
+        abre();
+        sqlite3_busy_timeout(fixture.host->handle.get(), 300); // the host's bound, short for the test
+        sqlite3 *other = nullptr;
+        QCOMPARE(sqlite3_open(fixture.host->path.toUtf8().constData(), &other), SQLITE_OK);
+        const auto closeOther = qScopeGuard([other] { sqlite3_close(other); });
+        QVERIFY(focusOrder(form, 2));
+        const QString before = fixture.allOrders();
+        QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        const QString shown = errorShownBy(controle<QToolButton>("B_PreEncerramento"));
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        QCOMPARE(shown,
+                 QStringLiteral("A Ordem de Serviço está em uso por outra estação de trabalho. Nada foi "
+                                "gravado. Tente novamente em alguns instantes."));
+        QCOMPARE(fixture.allOrders(), before);
+        QCOMPARE(form->MainTable->fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).asInteger(), 2);
+    }
+
+    // The closing dialog's fields stand one under the other from the top, the date right under the
+    // remarks and whole, clear of the dialog's bottom edge. The picture is kept for a person to look at.
+    void closingDialogStacksItsFieldsFromTheTop()
+    {
+        abre();
+        QVERIFY(focusOrder(form, 3));
+        QRect numero, observacao, data;
+        int alturaNumero = 0, alturaData = 0, alturaJanela = 0;
+        whenModal([&](QWidget *dialogo) {
+            const auto lugar = [dialogo](const char *nome) {
+                auto *w = dialogo->findChild<QWidget *>(QLatin1String(nome));
+                return QRect(w->mapTo(dialogo, QPoint(0, 0)), w->size());
+            };
+            numero = lugar("txtNumeroOrdemServico");
+            observacao = lugar("edtObservacao");
+            data = lugar("edtDataEncerramento");
+            alturaNumero =
+                dialogo->findChild<QWidget *>(QStringLiteral("txtNumeroOrdemServico"))->sizeHint().height();
+            alturaData =
+                dialogo->findChild<QWidget *>(QStringLiteral("edtDataEncerramento"))->sizeHint().height();
+            alturaJanela = dialogo->height();
+            QDir().mkpath(QStringLiteral("output"));
+            dialogo->grab().save(QStringLiteral("output/encerramento.png"));
+            dialogo->findChild<QToolButton *>(QStringLiteral("B_Sair"))->click();
+        });
+        controle<QToolButton>("B_Encerramento")->click();
+        QVERIFY(alturaJanela > 0);
+        // No band between the rows: each as tall as its text, the next right under it.
+        QVERIFY2(numero.height() <= alturaNumero + 4, qPrintable(QString::number(numero.height())));
+        QVERIFY2(observacao.top() - numero.bottom() <= 12, qPrintable(QString::number(observacao.top())));
+        QVERIFY2(data.top() - observacao.bottom() <= 12, qPrintable(QString::number(data.top())));
+        QVERIFY(data.height() >= alturaData);
+        QVERIFY2(alturaJanela - data.bottom() >= 8,
+                 qPrintable(QStringLiteral("%1 %2").arg(data.bottom()).arg(alturaJanela)));
     }
 
     void withAnEmptyListTheClosingButtonsDoNothing()

@@ -140,26 +140,31 @@ private slots:
         QCOMPARE(s.text(2, "SELECIONADO"), QStringLiteral("0"));
         QCOMPARE(s.beforePost, 2);
 
-        // Space toggles the focused check-box cell; on another column it does nothing.
+        // Space toggles the focused row's check box, from its cell and from any other of the row.
         s.grid->setFocus();
         QTest::keyClick(s.view(), Qt::Key_Space);
         QCOMPARE(s.text(2, "SELECIONADO"), QStringLiteral("1"));
         s.grid->moveToNextColumn();
         QTest::keyClick(s.view(), Qt::Key_Space);
+        QCOMPARE(s.text(2, "SELECIONADO"), QStringLiteral("0"));
+        QCOMPARE(s.view()->currentIndex().column(), s.grid->focusedColumn());
+        QVERIFY(s.grid->focusedColumn() != Selecionado);
+        QTest::keyClick(s.view(), Qt::Key_Space);
         QCOMPARE(s.text(2, "SELECIONADO"), QStringLiteral("1"));
-        QCOMPARE(s.beforePost, 3);
+        QCOMPARE(s.beforePost, 5);
 
         // A click elsewhere on the row only selects it.
         s.click(3, Cliente);
         QCOMPARE(s.text(3, "SELECIONADO"), QStringLiteral("0"));
-        QCOMPARE(s.beforePost, 3);
+        QCOMPARE(s.beforePost, 5);
         QVERIFY(s.errors.isEmpty());
 
-        // A read-only grid leaves the mark alone.
+        // A read-only grid leaves the mark alone, by click and by Space.
         s.grid->setProperty("readOnly", true);
         s.click(3, Selecionado);
+        QTest::keyClick(s.view(), Qt::Key_Space);
         QCOMPARE(s.text(3, "SELECIONADO"), QStringLiteral("0"));
-        QCOMPARE(s.beforePost, 3);
+        QCOMPARE(s.beforePost, 5);
     }
 
     void refusedPostLeavesTheRowUnposted_data()

@@ -87,16 +87,16 @@
 <context>
     <name>report::Viewer</name>
     <message>
-        <source>Gerando o relatório: %1 página(s) prontas...</source>
-        <translation>Producing the report: %1 page(s) ready...</translation>
+        <source>Página %1 de %2 ou mais - contando as páginas...</source>
+        <translation>Page %1 of %2 or more - counting the pages...</translation>
     </message>
     <message>
         <source>Página %1 de %2</source>
         <translation>Page %1 of %2</translation>
     </message>
     <message>
-        <source>Página %1</source>
-        <translation>Page %1</translation>
+        <source>Página %1 de %2 ou mais</source>
+        <translation>Page %1 of %2 or more</translation>
     </message>
 </context>
 </TS>

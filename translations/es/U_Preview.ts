@@ -87,16 +87,16 @@
 <context>
     <name>report::Viewer</name>
     <message>
-        <source>Gerando o relatório: %1 página(s) prontas...</source>
-        <translation>Generando el informe: %1 página(s) listas...</translation>
+        <source>Página %1 de %2 ou mais - contando as páginas...</source>
+        <translation>Página %1 de %2 o más - contando las páginas...</translation>
     </message>
     <message>
         <source>Página %1 de %2</source>
         <translation>Página %1 de %2</translation>
     </message>
     <message>
-        <source>Página %1</source>
-        <translation>Página %1</translation>
+        <source>Página %1 de %2 ou mais</source>
+        <translation>Página %1 de %2 o más</translation>
     </message>
 </context>
 </TS>

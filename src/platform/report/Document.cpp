@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
+
 namespace report {
 
 Document::Document(Report &report, QObject *parent)
@@ -17,7 +19,7 @@ Document::Document(Report &report, QObject *parent)
 
 Document::~Document() = default;
 
-bool Document::produceOne()
+bool Document::produceOne(std::shared_ptr<const Page> *keep)
 {
     if (m_complete || m_failed) return false;
     std::optional<Page> page = m_producer->next();
@@ -25,20 +27,41 @@ bool Document::produceOne()
         m_complete = true;
         return false;
     }
-    m_pages.push_back(std::move(*page));
+    m_store.append(*page);
+    if (keep) *keep = std::make_shared<const Page>(std::move(*page));
+    // Known at once where the producer already knows: the count shows without one more call.
+    if (m_producer->atEnd()) m_complete = true;
     return true;
 }
 
-const Page *Document::page(int index)
+std::shared_ptr<const Page> Document::page(int index)
 {
     if (index < 0) return nullptr;
+    for (auto it = m_held.begin(); it != m_held.end(); ++it) {
+        if (it->first != index) continue;
+        std::rotate(m_held.begin(), it, it + 1);
+        return m_held.front().second;
+    }
+    std::shared_ptr<const Page> found;
     try {
-        while (index >= pageCount() && produceOne()) {
+        if (index < pageCount()) {
+            found = std::make_shared<const Page>(m_store.read(index));
+        } else {
+            while (index >= pageCount() && produceOne(index == pageCount() ? &found : nullptr)) {
+            }
         }
     } catch (...) {
         fail(std::current_exception());
+        return nullptr;
     }
-    return index < pageCount() ? &m_pages[size_t(index)] : nullptr;
+    if (found) hold(index, found);
+    return found;
+}
+
+void Document::hold(int index, std::shared_ptr<const Page> page)
+{
+    m_held.insert(m_held.begin(), {index, std::move(page)});
+    if (m_held.size() > size_t(kHeldPages)) m_held.resize(size_t(kHeldPages));
 }
 
 void Document::produceAll()
@@ -75,11 +98,10 @@ void Document::produceBatch()
         more = false;
         fail(std::current_exception());
     }
+    // Stopped before the news goes out: whoever hears it sees production over.
+    if (!more) m_timer.stop();
     emit progress(pageCount());
-    if (!more) {
-        m_timer.stop();
-        emit finished();
-    }
+    if (!more) emit finished();
 }
 
 void Document::fail(std::exception_ptr error)

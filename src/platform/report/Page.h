@@ -36,6 +36,10 @@ public:
     QSizeF naturalSize() const; // pixels of the bitmap, or the drawing's own size
     const QImage &image() const { return m_image; }
     bool isSvg() const { return bool(m_svg); }
+    // The drawing that copies of one SVG graphic share (null for a bitmap).
+    const void *sharedDrawing() const { return m_svg.get(); }
+    // The same picture: one drawing, or bitmaps of the same pixels.
+    bool operator==(const Graphic &other) const { return m_svg == other.m_svg && m_image == other.m_image; }
     // Draws into `target` as it stands (callers fit it first).
     void draw(QPainter &painter, const QRectF &target) const;
 
@@ -69,6 +73,7 @@ struct TextStyle
     bool justify = false; // wrapped lines filled to the width (the last line of a paragraph not)
 
     QFont font() const { return reportFont(size, bold, italic); }
+    bool operator==(const TextStyle &) const = default;
 };
 
 // Height in millimetres that `text` needs at `width` millimetres in `style` (wrapped when the style
@@ -99,6 +104,8 @@ struct Item
     double penWidth = 0.2; // millimetres
     QColor brush;          // Box; invalid: no fill
     Graphic graphic;       // Picture, already fitted into rect
+
+    bool operator==(const Item &) const = default;
 };
 
 // A produced page: what to draw, and where it stands in its report.
@@ -113,6 +120,7 @@ struct Page
     bool isLandscape() const { return size.width() > size.height(); }
     // Items whose text contains `text`, for checks and look-ups.
     std::vector<const Item *> findText(const QString &text) const;
+    bool operator==(const Page &) const = default;
 };
 
 // Paints `page` with the painter's coordinates in millimetres from the paper's top-left corner.

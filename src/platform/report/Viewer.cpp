@@ -54,6 +54,7 @@ void Viewer::setDocument(Document *document)
     m_document = document;
     m_page = 0;
     m_lastPending = false;
+    fetchShownPage();
     if (document) {
         connect(document, &Document::started, this, &Viewer::onProgress);
         connect(document, &Document::progress, this, &Viewer::onProgress);
@@ -65,9 +66,18 @@ void Viewer::setDocument(Document *document)
     emit pageChanged(pageNumber());
 }
 
-const Page *Viewer::shownPage() const
+void Viewer::fetchShownPage()
 {
-    return m_document ? m_document->page(m_page) : nullptr;
+    m_shown = m_document ? m_document->page(m_page) : nullptr;
+    lookAhead();
+}
+
+void Viewer::lookAhead()
+{
+    // One page past the one on view: the status can then tell whether more follow.
+    if (m_document && !m_document->isComplete() && !m_document->isProducing() &&
+        m_page + 1 >= m_document->pageCount())
+        m_document->page(m_page + 1);
 }
 
 void Viewer::gotoPage(int index)
@@ -75,10 +85,16 @@ void Viewer::gotoPage(int index)
     if (!m_document) return;
     index = std::max(0, index);
     // Asking for a page past the end produces the report up to its end; show the last there is.
-    if (!m_document->page(index)) index = std::max(0, m_document->pageCount() - 1);
+    std::shared_ptr<const Page> page = m_document->page(index);
+    if (!page) {
+        index = std::max(0, m_document->pageCount() - 1);
+        page = m_document->page(index);
+    }
     m_lastPending = false;
     const bool changed = index != m_page;
     m_page = index;
+    m_shown = std::move(page);
+    lookAhead();
     updateScrollBars();
     updateStatus();
     viewport()->update();
@@ -118,7 +134,7 @@ void Viewer::setZoomPercent(int percent)
 double Viewer::pixelsPerMm() const
 {
     const double natural = logicalDpiX() / 25.4;
-    const QSizeF paper = m_document && shownPage() ? shownPage()->size : QSizeF(210, 297);
+    const QSizeF paper = shownPage() ? shownPage()->size : QSizeF(210, 297);
     const QSize area = viewport()->size() - QSize(2 * kGap, 2 * kGap);
     switch (m_zoom) {
     case Zoom::PageWidth:
@@ -185,12 +201,16 @@ void Viewer::updateStatus()
     QString text;
     if (!m_document) {
         text.clear();
-    } else if (m_document->isProducing()) {
-        text = tr("Gerando o relatório: %1 página(s) prontas...").arg(m_document->pageCount());
     } else if (m_document->isComplete()) {
         text = tr("Página %1 de %2").arg(pageNumber()).arg(m_document->pageCount());
+    } else if (m_document->isProducing()) {
+        // The page on view, and the pages counted so far while the rest are counted.
+        text = tr("Página %1 de %2 ou mais - contando as páginas...")
+                   .arg(pageNumber())
+                   .arg(m_document->pageCount());
     } else {
-        text = tr("Página %1").arg(pageNumber());
+        // Not counted to the end yet: never a count that could be taken for the whole report.
+        text = tr("Página %1 de %2 ou mais").arg(pageNumber()).arg(m_document->pageCount());
     }
     if (text == m_status) return;
     m_status = text;
@@ -212,7 +232,8 @@ void Viewer::onFinished()
 void Viewer::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
-    const Page *page = shownPage();
+    // The page on view is kept while it shows; the document holds only a few pages whole.
+    const std::shared_ptr<const Page> page = m_shown;
     if (!page) return;
     const QSize size = pagePixels();
     const int x = std::max(kGap, (viewport()->width() - size.width()) / 2) - horizontalScrollBar()->value();

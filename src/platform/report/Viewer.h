@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class QPrinter;
 
@@ -66,7 +67,10 @@ protected:
 private:
     static constexpr int kGap = 30; // empty space around the page, pixels
 
-    const Page *shownPage() const;
+    const Page *shownPage() const { return m_shown.get(); }
+    // Asks the document for the page on view again (kept here while it shows).
+    void fetchShownPage();
+    void lookAhead();
     double pixelsPerMm() const;
     QSize pagePixels() const;
     void updateScrollBars();
@@ -75,6 +79,7 @@ private:
     void onFinished();
 
     QPointer<Document> m_document;
+    std::shared_ptr<const Page> m_shown;
     int m_page = 0;
     Zoom m_zoom = Zoom::PageWidth;
     int m_percent = 100;

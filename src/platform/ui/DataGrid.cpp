@@ -368,6 +368,9 @@ bool DataGrid::eventFilter(QObject *watched, QEvent *event)
         showMemoPopup(focusedColumn());
         return true;
     }
+    if (watched == m_view && event->type() == QEvent::KeyPress &&
+        togglesRowCheck(static_cast<QKeyEvent *>(event)))
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 
@@ -761,6 +764,40 @@ void DataGrid::ensureCurrentShown()
     if (shownRowForQueryRow(m_query->currentRow()) < 0 && shownRowCount() > 0)
         moveQueryTo(queryRowForShownRow(0));
     syncToQuery();
+}
+
+// Space toggles the focused row's check box from whatever cell of the row is focused: the check
+// box of the focused cell, or else the row's first check box.
+bool DataGrid::togglesRowCheck(const QKeyEvent *event)
+{
+    if ((event->key() != Qt::Key_Space && event->key() != Qt::Key_Select) ||
+        (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    const QModelIndex current = m_view->currentIndex();
+    if (!current.isValid()) return false;
+    int column = -1;
+    if (current.flags() & Qt::ItemIsUserCheckable) {
+        column = current.column();
+    } else {
+        for (int logical : visualOrder())
+            if (m_proxy->index(current.row(), logical).flags() & Qt::ItemIsUserCheckable) {
+                column = logical;
+                break;
+            }
+    }
+    if (column < 0) return false;
+    toggleCheck(m_proxy->index(current.row(), column));
+    return true;
+}
+
+QList<int> DataGrid::visualOrder() const
+{
+    QList<int> order;
+    for (int visual = 0; visual < m_header->count(); ++visual) {
+        const int logical = m_header->logicalIndex(visual);
+        if (!m_header->isSectionHidden(logical)) order << logical;
+    }
+    return order;
 }
 
 void DataGrid::toggleCheck(const QModelIndex &proxyIndex)

@@ -164,6 +164,8 @@ private:
     int viewportOffset() const; // where the cells' viewport starts, in footer coordinates
     bool isFilterable(int column) const;
     void toggleCheck(const QModelIndex &proxyIndex);
+    bool togglesRowCheck(const QKeyEvent *event);
+    QList<int> visualOrder() const; // the shown columns, left to right
     bool opensMemo(const QKeyEvent *event) const;
 
     QueryModel *m_model;

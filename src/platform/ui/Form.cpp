@@ -6,6 +6,9 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -138,6 +141,23 @@ bool Form::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void centreOver(QWidget *window, const QWidget *over)
+{
+    const QWidget *anchor = over ? over->window() : nullptr;
+    if (anchor == window || (anchor && !anchor->isVisible())) anchor = nullptr;
+    QScreen *screen = anchor ? anchor->screen() : window->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(anchor ? anchor->frameGeometry().center() : area.center());
+    frame.moveLeft(
+        std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() - frame.width() + 1)));
+    frame.moveTop(
+        std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() - frame.height() + 1)));
+    window->move(frame.topLeft());
 }
 
 } // namespace ui

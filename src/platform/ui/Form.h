@@ -59,4 +59,8 @@ private:
     bool m_hidePending = false;
 };
 
+// Places the top-level `window` centred over the window of `over` (the window it concerns), whole on
+// that window's screen; without one (null, hidden, or `window` itself), centred on the screen.
+void centreOver(QWidget *window, const QWidget *over);
+
 } // namespace ui

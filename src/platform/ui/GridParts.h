@@ -66,6 +66,7 @@ protected:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::paint(painter, option, index);
+        paintCurrentCell(painter, option, index);
         if (!isMemo(index) || !(option.state & QStyle::State_Selected)) return;
         // The focused row's memo cells carry the button that opens the whole text.
         QStyleOptionButton button;
@@ -121,6 +122,23 @@ protected:
     }
 
     bool isMemo(const QModelIndex &index) const { return m_grid->m_model->isPopupMemo(index.column()); }
+
+    // The focused cell of a grid that has the focus is framed, whatever the style draws for focus
+    // (some draw nothing until the keyboard moved the focus): the user sees where Space and Enter act.
+    void paintCurrentCell(QPainter *painter, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const
+    {
+        const QTableView *view = m_grid->tableView();
+        if (!view->hasFocus() || index != view->currentIndex()) return;
+        painter->save();
+        QPen pen(option.state & QStyle::State_Selected ? m_grid->selectionText()
+                                                       : m_grid->selectionBackground());
+        pen.setStyle(Qt::DotLine);
+        painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option.rect.adjusted(1, 1, -2, -2));
+        painter->restore();
+    }
 
     // A click on the button of the focused row's cell opens the popup; the press selects the row
     // first, so a click on another row's cell button opens it too.
