@@ -2,10 +2,10 @@
 
 #include "ui_U_OrdemServicoDetalhe.h"
 
-#include "data/U_Rotinas.h"
 #include "editing/U_OrdemServicoDetalheServicosSolicitados.h"
 #include "framework/C_PesquisaGlobal5.h"
 #include "framework/Globais.h"
+#include "orders/U_RegrasOrdemServico.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
@@ -16,7 +16,7 @@
 #include "platform/ui/GridColumns.h"
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Messages.h"
-#include "serviceorders/U_RegrasOrdemServico.h"
+#include "routines/U_Rotinas.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "checklists/CheckListPneus.h"
 #include "platform/report/Report.h"
-#include "printing/CheckListPneus.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -2,11 +2,11 @@
 
 #include "ui_U_OrdemServico.h"
 
-#include "data/U_Rotinas.h"
 #include "editing/U_OrdemServicoDetalhe.h"
 #include "framework/C_PesquisaGlobal5.h"
 #include "framework/Globais.h"
 #include "framework/NumEdit.h"
+#include "orders/U_RegrasOrdemServico.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
 #include "platform/db/Statements.h"
@@ -20,8 +20,8 @@
 #include "platform/ui/RowMarks.h"
 #include "printing/U_Preview.h"
 #include "printing/U_RelatorioOrdemServico.h"
+#include "routines/U_Rotinas.h"
 #include "serviceorders/U_OrdemServicoEncerramento.h"
-#include "serviceorders/U_RegrasOrdemServico.h"
 
 #include <algorithm>
 #include <QAction>

@@ -6,10 +6,10 @@
 #include "../report/PdfText.h"
 #include "../serviceorders/BrowserFixture.h"
 
+#include "checklists/EixosTipoFrota.h"
 #include "platform/db/Connection.h"
 #include "platform/report/Document.h"
 #include "platform/report/Output.h"
-#include "printing/EixosTipoFrota.h"
 #include "printing/U_Preview.h"
 #include "printing/U_RelatorioOrdemServico.h"
 

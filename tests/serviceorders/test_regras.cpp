@@ -5,9 +5,9 @@
 #include "BrowserFixture.h"
 #include "pg_suite.h"
 
+#include "orders/U_RegrasOrdemServico.h"
 #include "platform/db/Error.h"
 #include "platform/db/postgres/PgConnection.h"
-#include "serviceorders/U_RegrasOrdemServico.h"
 
 using namespace RegrasOrdemServico;
 
