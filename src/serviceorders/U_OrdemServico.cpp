@@ -203,8 +203,6 @@ TF_OrdemServico::TF_OrdemServico(QWidget *parent)
     ui::connectHandler(btnInverterTodos, &QToolButton::clicked, this, &Self::inverterSelecao);
     ui::connectHandler(cxGridOrdemServicoDBTV, &ui::DataGrid::cellDoubleClicked, this,
                        [this] { B_AlteraClick(); });
-    ui::connectHandler(cxGridOrdemServicoDBTV, &ui::DataGrid::aboutToPaint, this,
-                       &Self::testaServicoInformado);
     // The drop-down's current entry is Q_Empresa's current row.
     ui::connectHandler(cbEmpresas, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (Q_Empresa->isActive() && index >= 0) Q_Empresa->setCurrentRow(index);
@@ -293,7 +291,7 @@ void TF_OrdemServico::retranslate()
         B_Encerramento->setText(tr("Desfaz Encerrament&o"));
         B_Encerramento->setMinimumWidth(133);
     } else {
-        MainTableAfterScroll();
+        mostraModosDosBotoes();
     }
 }
 
@@ -588,6 +586,14 @@ void TF_OrdemServico::MainTableAfterOpen()
 
 void TF_OrdemServico::MainTableAfterScroll()
 {
+    // The answer changes only with the focused order and the data: it is asked here, where the focus
+    // moves and where the list is read again, never while the list paints.
+    m_semServico = temOrdemFocada() && !servicoInformado();
+    mostraModosDosBotoes();
+}
+
+void TF_OrdemServico::mostraModosDosBotoes()
+{
     const RegrasOrdemServico::DatasOrdem datas = ordemFocada().datas;
     const RegrasOrdemServico::EstadoBotoes estado = RegrasOrdemServico::estadoBotoes(datas);
     // The captions show what the buttons will do for this order.
@@ -613,6 +619,11 @@ void TF_OrdemServico::MainTableAfterScroll()
         barra->removeWidget(B_PreEncerramento);
         barra->insertWidget(barra->indexOf(Separador_Encerramento) + 1, B_PreEncerramento);
     }
+    if (!m_semServico) return;
+    for (QToolButton *botao : {B_PreEncerramento, B_Encerramento}) {
+        botao->setEnabled(false);
+        botao->setToolTip(botao->toolTip() + QStringLiteral(" - ") + kSemServico);
+    }
 }
 
 void TF_OrdemServico::pintaCelula(int queryRow, ui::CellStyle &style) const
@@ -627,20 +638,14 @@ void TF_OrdemServico::pintaCelula(int queryRow, ui::CellStyle &style) const
     style.textColor = legenda->palette().color(QPalette::WindowText);
 }
 
-void TF_OrdemServico::testaServicoInformado()
+bool TF_OrdemServico::servicoInformado() const
 {
-    if (!temOrdemFocada()) return;
     db::Query servico(nullptr, kDatabaseName);
     servico.setSql(sql("ServicoInformado"));
     servico.param(QStringLiteral("sequencial_ordem_servico"))
         .setValue(MainTable->fieldByName(kSequencial).value());
     servico.open();
-    if (!servico.isEmpty()) return;
-    for (QToolButton *botao : {B_PreEncerramento, B_Encerramento}) {
-        botao->setEnabled(false);
-        if (!botao->toolTip().contains(kSemServico))
-            botao->setToolTip(botao->toolTip() + QStringLiteral(" - ") + kSemServico);
-    }
+    return !servico.isEmpty();
 }
 
 // ---------------------------------------------------------------- pre-closing and closing
