@@ -2,11 +2,11 @@
 
 #include "WorkstationAudit.h"
 
-#include "data/U_Rotinas.h"
 #include "editing/U_OrdemServicoDetalhe.h"
 #include "editing/U_OrdemServicoDetalheServicosSolicitados.h"
 #include "framework/NumEdit.h"
 #include "library/Library.h"
+#include "orders/U_RegrasOrdemServico.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
@@ -24,8 +24,8 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/RowMarks.h"
 #include "printing/U_RelatorioOrdemServico.h"
+#include "routines/U_Rotinas.h"
 #include "serviceorders/U_OrdemServico.h"
-#include "serviceorders/U_RegrasOrdemServico.h"
 #include "suitedb/Routines.h"
 #include "suitedb/SuiteDb.h"
 

@@ -8,9 +8,22 @@
 # are included as "DIR/Header.h" (DIR is the folder under src/, or the top folder), and only a target
 # that links it sees them: an include of a layer above fails to compile.
 
-# Gives `target` an include root of its own in which DIR is the calling folder, nothing else.
+# Gives `target` an include root of its own in which DIR is the calling folder, nothing else. A link
+# left by an earlier layout (a folder moved or renamed) is removed, so an old build folder keeps the
+# walls a fresh one has.
 function(project_include_root target dir)
     set(root ${CMAKE_BINARY_DIR}/include/${target})
+    if(IS_DIRECTORY ${root})
+        file(GLOB_RECURSE entries LIST_DIRECTORIES true ${root}/*)
+        foreach(entry ${entries})
+            if(IS_SYMLINK ${entry})
+                file(READ_SYMLINK ${entry} destination)
+                if(NOT entry STREQUAL "${root}/${dir}" OR NOT destination STREQUAL CMAKE_CURRENT_SOURCE_DIR)
+                    file(REMOVE ${entry})
+                endif()
+            endif()
+        endforeach()
+    endif()
     get_filename_component(parent ${root}/${dir} DIRECTORY)
     file(MAKE_DIRECTORY ${parent})
     if(NOT EXISTS ${root}/${dir})

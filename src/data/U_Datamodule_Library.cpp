@@ -1,6 +1,5 @@
 #include "data/U_Datamodule_Library.h"
 
-#include "data/U_Rotinas.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
 #include "platform/db/Format.h"
@@ -9,6 +8,7 @@
 #include "platform/ui/BuiltInTexts.h"
 #include "platform/ui/LanguageDispatcher.h"
 #include "platform/ui/SettingsFile.h"
+#include "routines/U_Rotinas.h"
 
 #include <QFile>
 #include <QFileInfo>

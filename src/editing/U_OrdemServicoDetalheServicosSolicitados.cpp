@@ -2,7 +2,6 @@
 
 #include "ui_U_OrdemServicoDetalheServicosSolicitados.h"
 
-#include "data/U_Rotinas.h"
 #include "framework/C_PesquisaGlobal5.h"
 #include "framework/Globais.h"
 #include "platform/db/Params.h"
@@ -11,6 +10,7 @@
 #include "platform/ui/DataEditors.h"
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Messages.h"
+#include "routines/U_Rotinas.h"
 
 #include <QKeyEvent>
 #include <QLayout>

@@ -2,7 +2,6 @@
 
 #include "ui_C_DetailGrid5.h"
 
-#include "data/U_Rotinas.h"
 #include "framework/StatementClauses.h"
 #include "framework/UserRights.h"
 #include "platform/db/Database.h"
@@ -16,6 +15,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/ToolbarButton.h"
 #include "platform/ui/WaitCursor.h"
+#include "routines/U_Rotinas.h"
 
 #include <QAction>
 #include <QApplication>

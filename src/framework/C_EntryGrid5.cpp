@@ -4,7 +4,6 @@
 #include "framework/C_FiltroGlobal2.h"
 #include "ui_C_EntryGrid5.h"
 
-#include "data/U_Rotinas.h"
 #include "framework/StatementClauses.h"
 #include "framework/UserRights.h"
 #include "platform/db/Query.h"
@@ -14,6 +13,7 @@
 #include "platform/ui/KeyHandling.h"
 #include "platform/ui/ToolbarButton.h"
 #include "platform/ui/WaitCursor.h"
+#include "routines/U_Rotinas.h"
 
 #include <QApplication>
 #include <QGuiApplication>

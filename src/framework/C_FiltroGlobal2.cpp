@@ -2,7 +2,6 @@
 
 #include "ui_C_FiltroGlobal2.h"
 
-#include "data/U_Rotinas.h"
 #include "framework/CriteriosFiltro.h"
 #include "framework/StatementClauses.h"
 #include "platform/db/Error.h"
@@ -12,6 +11,7 @@
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/ToolbarButton.h"
+#include "routines/U_Rotinas.h"
 
 #include <QScopeGuard>
 #include <QStyle>

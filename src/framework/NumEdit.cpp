@@ -1,4 +1,4 @@
-#include "NumEdit.h"
+#include "framework/NumEdit.h"
 
 #include <QApplication>
 #include <QFocusEvent>

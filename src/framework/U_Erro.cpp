@@ -2,7 +2,6 @@
 
 #include "ui_U_Erro.h"
 
-#include "data/U_Rotinas.h"
 #include "framework/U_ProcessarContabilizacaoInconsistencia.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
@@ -11,6 +10,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Handlers.h"
 #include "platform/ui/ToolbarButton.h"
+#include "routines/U_Rotinas.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,5 @@
 #include "framework/U_ProcessarContabilizacaoInconsistencia.h"
 
-#include "data/U_Rotinas.h"
 #include "platform/db/Format.h"
 #include "platform/db/Query.h"
 #include "platform/db/Statements.h"
@@ -8,6 +7,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Messages.h"
+#include "routines/U_Rotinas.h"
 
 #include <QDateTime>
 #include <QIcon>

@@ -1,7 +1,7 @@
 #include "framework/U_Relatorio_Default5.h"
 
-#include "data/U_Rotinas.h"
 #include "platform/report/Output.h"
+#include "routines/U_Rotinas.h"
 
 #include <QDateTime>
 

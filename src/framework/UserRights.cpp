@@ -1,8 +1,8 @@
 #include "framework/UserRights.h"
 
-#include "data/U_Rotinas.h"
 #include "platform/db/Query.h"
 #include "platform/db/Statements.h"
+#include "routines/U_Rotinas.h"
 
 UserRights readUserRights()
 {

@@ -1,7 +1,6 @@
 #include "library/Library.h"
 
 #include "data/U_Datamodule_Library.h"
-#include "data/U_Rotinas.h"
 #include "framework/C_PesquisaGlobal.h"
 #include "framework/C_PesquisaGlobal2.h"
 #include "framework/C_PesquisaGlobal5.h"
@@ -17,6 +16,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/ServerWaitWindow.h"
 #include "printing/U_Preview.h"
+#include "routines/U_Rotinas.h"
 #include "serviceorders/U_OrdemServico.h"
 
 #include <memory>

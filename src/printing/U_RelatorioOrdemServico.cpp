@@ -1,11 +1,12 @@
 #include "printing/U_RelatorioOrdemServico.h"
+#include "orders/U_RegrasOrdemServico.h"
 
 #include "data/U_Datamodule_Library.h"
-#include "data/U_Rotinas.h"
 #include "platform/db/Format.h"
 #include "platform/db/Query.h"
 #include "platform/db/Statements.h"
 #include "platform/report/Output.h"
+#include "routines/U_Rotinas.h"
 
 #include <QFontMetricsF>
 #include <QHash>

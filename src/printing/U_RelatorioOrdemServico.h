@@ -1,8 +1,8 @@
 #pragma once
 
+#include "checklists/CheckListPneus.h"
 #include "platform/report/PrintQueue.h"
 #include "platform/report/Report.h"
-#include "printing/CheckListPneus.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -2,11 +2,11 @@
 
 #include "ui_U_OrdemServico.h"
 
-#include "data/U_Rotinas.h"
 #include "editing/U_OrdemServicoDetalhe.h"
 #include "framework/C_PesquisaGlobal5.h"
 #include "framework/Globais.h"
 #include "framework/NumEdit.h"
+#include "orders/U_RegrasOrdemServico.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
 #include "platform/db/Statements.h"
@@ -19,8 +19,8 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/RowMarks.h"
 #include "printing/U_RelatorioOrdemServico.h" // the print kept with the form
+#include "routines/U_Rotinas.h"
 #include "serviceorders/U_OrdemServicoEncerramento.h"
-#include "serviceorders/U_RegrasOrdemServico.h"
 
 #include <algorithm>
 #include <QAction>
@@ -202,14 +202,13 @@ TF_OrdemServico::TF_OrdemServico(QWidget *parent)
     ui::connectHandler(btnInverterTodos, &QToolButton::clicked, this, &Self::inverterSelecao);
     ui::connectHandler(cxGridOrdemServicoDBTV, &ui::DataGrid::cellDoubleClicked, this,
                        [this] { B_AlteraClick(); });
-    ui::connectHandler(cxGridOrdemServicoDBTV, &ui::DataGrid::aboutToPaint, this,
-                       &Self::testaServicoInformado);
     ui::connectHandler(cbEmpresas, &QComboBox::currentIndexChanged, this, &Self::cbEmpresasChange);
     // After a command, whatever its end, the keys go on in the list, on the order it then focuses (a
-    // refresh focuses the list itself, or the date it refused).
+    // refresh focuses the list itself, or the date it refused); the closing buttons show that order as
+    // the command left it (a new order saved while it stays focused, its services added).
     for (QToolButton *botao : ToolBar1->findChildren<QToolButton *>())
         if (botao != B_Localiza && botao != B_Sair)
-            connect(botao, &QToolButton::clicked, this, &Self::focaLista);
+            ui::connectHandler(botao, &QToolButton::clicked, this, &Self::depoisDoComando);
 
     setKeyPreview(true);
     retranslate();
@@ -294,7 +293,7 @@ void TF_OrdemServico::retranslate()
         B_Encerramento->setText(tr("Desfaz Encerrament&o"));
         B_Encerramento->setMinimumWidth(133);
     } else {
-        MainTableAfterScroll();
+        mostraModosDosBotoes();
     }
 }
 
@@ -397,6 +396,12 @@ void TF_OrdemServico::B_LocalizaClick()
 void TF_OrdemServico::focaLista()
 {
     cxGridOrdemServicoDBTV->setFocus(Qt::OtherFocusReason);
+}
+
+void TF_OrdemServico::depoisDoComando()
+{
+    if (MainTable->isActive()) MainTableAfterScroll();
+    focaLista();
 }
 
 // The drop-down's current entry is Q_Empresa's current row, and the list shows that company's orders:
@@ -573,6 +578,14 @@ void TF_OrdemServico::MainTableAfterOpen()
 
 void TF_OrdemServico::MainTableAfterScroll()
 {
+    // The answer changes only with the focused order and the data: it is asked here, where the focus
+    // moves and where the list is read again, never while the list paints.
+    m_semServico = temOrdemFocada() && !servicoInformado();
+    mostraModosDosBotoes();
+}
+
+void TF_OrdemServico::mostraModosDosBotoes()
+{
     const RegrasOrdemServico::DatasOrdem datas = ordemFocada().datas;
     const RegrasOrdemServico::EstadoBotoes estado = RegrasOrdemServico::estadoBotoes(datas);
     // The captions show what the buttons will do for this order.
@@ -599,6 +612,11 @@ void TF_OrdemServico::MainTableAfterScroll()
         barra->removeWidget(B_PreEncerramento);
         barra->insertWidget(barra->indexOf(Separador_Encerramento) + 1, B_PreEncerramento);
     }
+    if (!m_semServico) return;
+    for (QToolButton *botao : {B_PreEncerramento, B_Encerramento}) {
+        botao->setEnabled(false);
+        botao->setToolTip(botao->toolTip() + QStringLiteral(" - ") + kSemServico);
+    }
 }
 
 void TF_OrdemServico::pintaCelula(int queryRow, ui::CellStyle &style) const
@@ -613,23 +631,14 @@ void TF_OrdemServico::pintaCelula(int queryRow, ui::CellStyle &style) const
     style.textColor = legenda->palette().color(QPalette::WindowText);
 }
 
-void TF_OrdemServico::testaServicoInformado()
+bool TF_OrdemServico::servicoInformado() const
 {
-    if (!temOrdemFocada()) return;
-    // The modes by the focused order's dates first, as a scroll gives them: an order saved while it
-    // stays focused (a new one, stored by the editor) shows its state at once, not at the next scroll.
-    MainTableAfterScroll();
     db::Query servico(nullptr, kDatabaseName);
     servico.setSql(sql("ServicoInformado"));
     servico.param(QStringLiteral("sequencial_ordem_servico"))
         .setValue(MainTable->fieldByName(kSequencial).value());
     servico.open();
-    if (!servico.isEmpty()) return;
-    for (QToolButton *botao : {B_PreEncerramento, B_Encerramento}) {
-        botao->setEnabled(false);
-        if (!botao->toolTip().contains(kSemServico))
-            botao->setToolTip(botao->toolTip() + QStringLiteral(" - ") + kSemServico);
-    }
+    return !servico.isEmpty();
 }
 
 // ---------------------------------------------------------------- pre-closing and closing

@@ -119,8 +119,11 @@ private:
     void retranslate();
     // The status colour of the painted cell; the focused row keeps the selection colours.
     void pintaCelula(int queryRow, ui::CellStyle &style) const;
-    // The service test of the focused order, once per repaint of the list.
-    void testaServicoInformado();
+    // The closing buttons' captions, hints and states for the focused order, with the answer of its
+    // service test as last asked.
+    void mostraModosDosBotoes();
+    // Whether the focused order is stored with a requested or performed service (one statement).
+    bool servicoInformado() const;
     // Another workstation that has the order open in its editor is named first; "Cancelar" stops
     // the operation there, with nothing written.
     void confirmaOrdemLivre(qint64 numero);
@@ -131,6 +134,7 @@ private:
     void atualizaFocando(qint64 numero);
     // The keys go on working in the list after a refresh or an operation.
     void focaLista();
+    void depoisDoComando();
     bool temOrdemFocada() const;
     RegrasOrdemServico::OrdemServico ordemFocada() const;
     void focaUltimaLinhaMostrada();
@@ -139,7 +143,8 @@ private:
 
     std::unique_ptr<Ui::TF_OrdemServico> m_conteudo;
     std::unique_ptr<TF_OrdemServicoDetalhe> m_detalhe;
-    ui::RowMarks *m_marcas; // owned by the form
+    ui::RowMarks *m_marcas;    // owned by the form
+    bool m_semServico = false; // the focused order's service test, asked when the focus moved
     // The company whose orders the list holds; the drop-down goes back to it when a refresh fails.
     QVariant m_empresaDaLista;
     // The order print, made at the first print and kept with the form (its logo is read once).

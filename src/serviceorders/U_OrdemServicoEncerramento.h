@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/C_Form5.h"
-#include "serviceorders/U_RegrasOrdemServico.h"
+#include "orders/U_RegrasOrdemServico.h"
 
 #include <memory>
 #include <QDateTime>

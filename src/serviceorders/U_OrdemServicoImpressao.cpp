@@ -9,7 +9,7 @@
 #include "platform/ui/RowMarks.h"
 #include "printing/U_Preview.h"
 #include "printing/U_RelatorioOrdemServico.h"
-#include "serviceorders/U_RegrasOrdemServico.h"
+#include "orders/U_RegrasOrdemServico.h"
 
 #include <algorithm>
 #include <QScopeGuard>

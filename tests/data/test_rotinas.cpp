@@ -1,5 +1,5 @@
-#include "data/U_Rotinas.h"
 #include "pg_suite.h"
+#include "routines/U_Rotinas.h"
 
 #include "platform/db/Database.h"
 #include "platform/db/DayCount.h"

@@ -101,8 +101,7 @@ TEST(Redaction, MasksOnlyThePassword)
         {"SET ROLE R IDENTIFIED BY 'aberto", "SET ROLE R IDENTIFIED ***"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(db::redactSecrets(QString::fromUtf8(c.statement)), QString::fromUtf8(c.shown))
-            << c.statement;
+        EXPECT_EQ(db::maskSecrets(QString::fromUtf8(c.statement)), QString::fromUtf8(c.shown)) << c.statement;
 }
 
 // A connection's password in every shape a connection string or URI gives it, and in the texts that

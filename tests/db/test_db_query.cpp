@@ -5,6 +5,7 @@
 #include "platform/db/Error.h"
 #include "platform/db/HostSession.h"
 #include "platform/db/Transaction.h"
+#include "platform/db/Value.h"
 
 #include <functional>
 #include <QLocale>
@@ -564,4 +565,43 @@ TEST_F(DbFixture, WriteLockHeldElsewhereEndsTheWaitWithTheMessage)
     q->applyUpdates();
     q->commitUpdates();
     EXPECT_EQ(count(QStringLiteral("cliente = 'Zé'")), 1);
+}
+
+// One rule for a null and for the same value, which the cached updates' stale check, locate and the
+// grid's check boxes and filters all take: an empty text is null, as Oracle stores it; numbers
+// compare by value whatever their type.
+TEST(Values, NullAndSameValueFollowOracle)
+{
+    const QDateTime dia(QDate(2026, 12, 10), QTime(8, 0));
+    struct Case
+    {
+        const char *name;
+        QVariant a, b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"nothing and a null text", QVariant(), QVariant(QMetaType(QMetaType::QString)), true},
+        {"an empty text and nothing", QString(""), QVariant(), true},
+        {"an empty text and a text", QString(""), QString(" "), false},
+        {"a blank is no null", QString(" "), QVariant(), false},
+        {"an integer and a real", qint64(3), 3.0, true},
+        {"a number and its text", 1, QString("1.0"), true},
+        {"a truth value and one", true, 1, true},
+        {"different numbers", 2.5, 2, false},
+        {"zero is no null", 0, QVariant(), false},
+        {"the same date", dia, dia, true},
+        {"another second", dia, dia.addSecs(1), false},
+        {"bytes and their text", QByteArray("abc"), QString("abc"), true},
+        {"texts by case", QString("abc"), QString("ABC"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(db::sameValue(c.a, c.b), c.same);
+        EXPECT_EQ(db::sameValue(c.b, c.a), c.same);
+    }
+    EXPECT_TRUE(db::isNullValue(QString()));
+    EXPECT_TRUE(db::isNullValue(QString("")));
+    EXPECT_FALSE(db::isNullValue(QString(" ")));
+    EXPECT_FALSE(db::isNullValue(0));
+    EXPECT_FALSE(db::isNullValue(QByteArray("x")));
 }

@@ -1,7 +1,6 @@
 #include "host_fixture.h"
 
 #include "data/U_Datamodule_Library.h"
-#include "data/U_Rotinas.h"
 #include "framework/Globais.h"
 #include "framework/U_Erro.h"
 #include "framework/U_ProcessarContabilizacaoInconsistencia.h"
@@ -10,6 +9,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Handlers.h"
+#include "routines/U_Rotinas.h"
 #include "suitedb/Routines.h"
 #include "suitedb/Schema.h"
 

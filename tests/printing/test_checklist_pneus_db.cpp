@@ -1,4 +1,4 @@
-#include "printing/CheckListPneus.h"
+#include "checklists/CheckListPneus.h"
 
 #include "platform/db/Database.h"
 #include "suite_database.h"

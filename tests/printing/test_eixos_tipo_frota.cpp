@@ -1,5 +1,5 @@
-#include "printing/CheckListPneus.h"
-#include "printing/EixosTipoFrota.h"
+#include "checklists/CheckListPneus.h"
+#include "checklists/EixosTipoFrota.h"
 
 #include <gtest/gtest.h>
 

@@ -8,10 +8,10 @@
 #include "CupsTestServer.h"
 #include "PrintDialogAnswer.h"
 
+#include "checklists/EixosTipoFrota.h"
 #include "platform/db/Connection.h"
 #include "platform/report/Document.h"
 #include "platform/report/Output.h"
-#include "printing/EixosTipoFrota.h"
 #include "printing/U_Preview.h"
 #include "printing/U_RelatorioOrdemServico.h"
 

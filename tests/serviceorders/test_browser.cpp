@@ -766,14 +766,20 @@ private slots:
                  encCaption.startsWith(QLatin1String("Desfaz")) ? 133 : 90);
     }
 
-    // The service test asks the database once per repaint of the list, whatever the number of cells.
-    void serviceTestRunsOncePerRepaintAndFailsForAnUnsavedOrder()
+    // The service test asks the database when the focus moves onto an order or the list is read again,
+    // never while the list paints: its answer changes with nothing a repaint sees.
+    void serviceTestRunsWhenTheFocusMovesNotWhilePainting()
     {
         QTableView *view = form->cxGridOrdemServicoDBTV->tableView();
+        QVERIFY(focusOrder(form, 1));
+        quint64 before = db::statementCount();
         QVERIFY(focusOrder(form, 2));
-        const quint64 before = db::statementCount();
-        view->viewport()->repaint();
         QCOMPARE(db::statementCount() - before, quint64(1));
+        before = db::statementCount();
+        view->viewport()->repaint();
+        view->viewport()->repaint();
+        QCOMPARE(db::statementCount() - before, quint64(0));
+        QVERIFY(form->B_PreEncerramento->isEnabled());
 
         // An order only in the editor is not stored: both buttons go off and their hints say why, once.
         QString preHint, encHint;

@@ -1,7 +1,5 @@
 // The order editor's last gate passage lookup, on a new order of the workbench's list.
-#include "BrowserFixture.h"
-
-#include "editing/U_OrdemServicoDetalhe.h"
+#include "EditorFixture.h"
 
 class PortariaTest : public QObject
 {
@@ -103,23 +101,37 @@ private slots:
         }
     }
 
-    // An edited order whose equipment and service type did not change needs no lookup.
-    void editedOrderWithoutChangesAnswersAtOnce()
+    // An edited order whose equipment and service type did not change needs no lookup; a change of
+    // the service type, made as the user makes it, does. Equipment 101 has no passage left, so a
+    // lookup says so.
+    void editedOrderLooksThePassageUpOnlyForAChange()
     {
         fixture.sql(QStringLiteral("DELETE kelvo_fro.portaria WHERE id_portaria >= 9003"));
         fixture.sql(QStringLiteral("UPDATE kelvo_fro.ordem_servico SET id_portaria = NULL"));
         fixture.sql(QStringLiteral("DELETE kelvo_fro.portaria WHERE codigo_equipamento_principal = 101"));
         QVERIFY(focusOrder(form, 1));
-        form->MainTable->edit();
-        ui::MessageResponder responder;
-        TF_OrdemServicoDetalhe *editor = form->F_OrdemServicoDetalhe();
-        QVERIFY(editor->buscarUltimaEntradaPortaria(101, QStringLiteral("I")));
-        QCOMPARE(responder.texts(), QStringList());
-        editor->old_tipo_servico = QStringLiteral("I");
-        editor->new_tipo_servico = QStringLiteral("E");
-        QVERIFY(!editor->buscarUltimaEntradaPortaria(101, QStringLiteral("E")));
-        QCOMPARE(responder.texts().size(), 1);
-        QVERIFY(editor->alteraTipoServico);
+        ui::MessageResponder responder(answerNo);
+        QStringList semAlteracao, comAlteracao;
+        bool ran = false;
+        noEditor([&](QWidget *w) {
+            auto *editor = static_cast<TF_OrdemServicoDetalhe *>(w);
+            // Through the service type and out of it, as it was.
+            editor->rgTipoServico->button(0)->setFocus();
+            editor->edtSolicitante->setFocus();
+            semAlteracao = responder.texts();
+            editor->rgTipoServico->button(0)->setFocus();
+            clicaOpcao(editor->rgTipoServico->button(1));
+            editor->edtSolicitante->setFocus();
+            comAlteracao = responder.texts();
+            QVERIFY(editor->alteraTipoServico);
+            ran = true;
+        });
+        form->B_Altera->click();
+        QVERIFY(ran);
+        QCOMPARE(semAlteracao, QStringList());
+        QCOMPARE(comAlteracao,
+                 QStringList{QStringLiteral(
+                     "Não foi encontrado passagem na portaria deste equipamento, por favor verifique!")});
     }
 };
 

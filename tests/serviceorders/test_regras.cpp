@@ -5,9 +5,9 @@
 #include "BrowserFixture.h"
 #include "pg_suite.h"
 
+#include "orders/U_RegrasOrdemServico.h"
 #include "platform/db/Error.h"
 #include "platform/db/postgres/PgConnection.h"
-#include "serviceorders/U_RegrasOrdemServico.h"
 
 using namespace RegrasOrdemServico;
 
@@ -164,18 +164,41 @@ private slots:
         QCOMPARE(validaGravacao(ordem, {}, {}), QString());
     }
 
+    // Users listed for some companies only: a permission answered without the company would pass
+    // one of these rows. The demo lists ENCERRADOR for closing in companies 1 to 3, SUPERVISOR for
+    // pre-closing in all four, CONSULTA nowhere; PARCIAL is listed here for pre-closing in company 2.
+    void permissionsByCompanyAndUser_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<int>("company");
+        QTest::addColumn<bool>("preClose");
+        QTest::addColumn<bool>("close");
+        QTest::newRow("listed for both") << "DEMO" << 1 << true << true;
+        QTest::newRow("listed nowhere") << "CONSULTA" << 1 << false << false;
+        QTest::newRow("closing, a listed company") << "ENCERRADOR" << 3 << false << true;
+        QTest::newRow("closing, another company") << "ENCERRADOR" << 4 << false << false;
+        QTest::newRow("pre-closing, the listed company") << "PARCIAL" << 2 << true << false;
+        QTest::newRow("pre-closing, another company") << "PARCIAL" << 1 << false << false;
+        QTest::newRow("pre-closing, every company") << "SUPERVISOR" << 4 << true << false;
+    }
+
     void permissionsByCompanyAndUser()
     {
+        QFETCH(QString, user);
+        QFETCH(int, company);
+        QFETCH(bool, preClose);
+        QFETCH(bool, close);
         abre(false);
-        // The demo lists: DEMO may pre-close and close company 1's orders; CONSULTA neither.
-        QVERIFY(usuarioPodePreEncerrar(1));
-        QVERIFY(usuarioPodeEncerrar(1));
-        fixture.setUser(QStringLiteral("CONSULTA"));
-        QVERIFY(!usuarioPodePreEncerrar(1));
-        QVERIFY(!usuarioPodeEncerrar(1));
-        QCOMPARE(mensagemSemPermissao(QStringLiteral("Encerramento")),
-                 QStringLiteral("ATENÇÃO! O usuário \"CONSULTA\" não possui permissão para Encerramento. Por "
-                                "favor verifique."));
+        fixture.sql(QStringLiteral("INSERT INTO kelvo_fro.parametro_usuario_pre_encer (id_parametro_empresa, "
+                                   "usuario) VALUES (102, 'PARCIAL')"));
+        fixture.setUser(user);
+        QCOMPARE(usuarioPodePreEncerrar(company), preClose);
+        QCOMPARE(usuarioPodeEncerrar(company), close);
+        if (!close)
+            QCOMPARE(mensagemSemPermissao(QStringLiteral("Encerramento")),
+                     QStringLiteral("ATENÇÃO! O usuário \"%1\" não possui permissão para Encerramento. Por "
+                                    "favor verifique.")
+                         .arg(user));
     }
 
     // Each operation on each state, with the stored order as read or changed by another connection

@@ -5,10 +5,10 @@
 #include "BrowserFixture.h"
 #include "pg_suite.h"
 
+#include "orders/U_RegrasOrdemServico.h"
 #include "platform/db/postgres/PgConnection.h"
 #include "platform/report/Document.h"
 #include "printing/U_Preview.h"
-#include "serviceorders/U_RegrasOrdemServico.h"
 
 #include <libpq-fe.h>
 #include <QPlainTextEdit>

@@ -6,7 +6,7 @@
 namespace db {
 
 // An error of the database layer: the engine's message and the statement that caused it.
-// Secrets (role passwords) never reach either text: see redactSecrets().
+// Secrets (role and connection passwords) never reach either text: see maskSecrets().
 //
 // Callers that handle one kind of failure catch its class (a number taken by another user is a
 // ConstraintViolation, a table another session holds is Busy); everything else is an Error.
@@ -76,8 +76,5 @@ class Abort : public std::exception
 public:
     const char *what() const noexcept override { return "Operation aborted"; }
 };
-
-// Masks secrets that may stand in a statement text ("IDENTIFIED BY <password>").
-QString redactSecrets(const QString &statement);
 
 } // namespace db

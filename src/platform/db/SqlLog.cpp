@@ -79,7 +79,7 @@ void logStatement(const QString &sql, const QStringList &names, const QVector<QV
     static std::mutex mutex;
     std::lock_guard lock(mutex);
     QString line =
-        QStringLiteral("[%1 ms] %2").arg(elapsedNs / 1e6, 0, 'f', 3).arg(redactSecrets(sql).simplified());
+        QStringLiteral("[%1 ms] %2").arg(elapsedNs / 1e6, 0, 'f', 3).arg(maskSecrets(sql).simplified());
     if (!names.isEmpty()) {
         QStringList shownValues;
         for (int i = 0; i < names.size(); ++i) {

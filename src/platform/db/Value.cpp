@@ -56,14 +56,31 @@ BindValue bindValueOf(const QVariant &value)
 
 bool isNullValue(const QVariant &v)
 {
-    return !v.isValid() || v.isNull();
+    if (!v.isValid() || v.isNull()) return true;
+    return v.typeId() == QMetaType::QString && v.toString().isEmpty();
+}
+
+bool isNumber(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool sameValue(const QVariant &a, const QVariant &b)
 {
     const bool an = isNullValue(a), bn = isNullValue(b);
     if (an || bn) return an == bn;
-    if (a.typeId() == QMetaType::Double || b.typeId() == QMetaType::Double) {
+    if (isNumber(a) || isNumber(b)) {
         bool okA = false, okB = false;
         const double x = a.toDouble(&okA), y = b.toDouble(&okB);
         if (okA && okB) return x == y;

@@ -22,11 +22,16 @@ struct BindValue
 };
 BindValue bindValueOf(const QVariant &value);
 
-// A field value is null when it holds nothing or a null of any type.
+// A value is null when it holds nothing, a null of any type or an empty text: Oracle stores an empty
+// text as null (and bindValueOf binds it so), so every layer, the grid included, reads it so.
 bool isNullValue(const QVariant &value);
 
+// A number of any C++ type, a truth value included.
+bool isNumber(const QVariant &value);
+
 // Equal as the database would compare them: nulls equal only nulls, numbers by value whatever their
-// type, dates as dates, large objects byte by byte, anything else as text.
+// type (also against a text that reads as the number), dates as dates, large objects byte by byte,
+// anything else as text.
 bool sameValue(const QVariant &a, const QVariant &b);
 
 } // namespace db

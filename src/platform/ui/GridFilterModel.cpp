@@ -1,5 +1,6 @@
 #include "platform/ui/GridFilterModel.h"
 
+#include "platform/db/Value.h"
 #include "platform/ui/QueryModel.h"
 
 #include <algorithm>
@@ -110,7 +111,7 @@ GridFilterModel::SortKey GridFilterModel::makeKey(int sourceRow, int column) con
 {
     SortKey key;
     const QVariant v = m_source->rawValue(sourceRow, column);
-    if (isNullValue(v)) return key;
+    if (db::isNullValue(v)) return key;
     switch (v.typeId()) {
     case QMetaType::QDateTime:
         key.kind = SortKey::Number;

@@ -5,6 +5,7 @@
 #include "platform/db/Error.h"
 #include "platform/db/Format.h"
 #include "platform/db/Query.h"
+#include "platform/db/Value.h"
 #include "platform/ui/Application.h"
 
 #include <algorithm>
@@ -14,38 +15,6 @@
 #include <QtDebug>
 
 namespace ui {
-
-namespace {
-
-bool isNull(const QVariant &v)
-{
-    return isNullValue(v);
-}
-
-bool isNumber(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
-// Null as the database sees it.
-bool isNullValue(const QVariant &v)
-{
-    if (!v.isValid() || v.isNull()) return true;
-    return v.typeId() == QMetaType::QString && v.toString().isEmpty();
-}
 
 const QCollator &textCollator()
 {
@@ -70,9 +39,9 @@ Qt::Alignment defaultAlignment(const db::Field *field)
 
 int compareValues(const QVariant &a, const QVariant &b)
 {
-    const bool an = isNull(a), bn = isNull(b);
+    const bool an = db::isNullValue(a), bn = db::isNullValue(b);
     if (an || bn) return an == bn ? 0 : (an ? -1 : 1);
-    if (isNumber(a) && isNumber(b)) {
+    if (db::isNumber(a) && db::isNumber(b)) {
         const double x = a.toDouble(), y = b.toDouble();
         return x < y ? -1 : (y < x ? 1 : 0);
     }
@@ -80,27 +49,13 @@ int compareValues(const QVariant &a, const QVariant &b)
         const QDateTime x = a.toDateTime(), y = b.toDateTime();
         return x < y ? -1 : (y < x ? 1 : 0);
     }
-    if (isNumber(a) != isNumber(b)) {
+    if (db::isNumber(a) != db::isNumber(b)) {
         // A number against a text that reads as one ('1' and 1.0) compares by value.
         bool okA = false, okB = false;
         const double x = a.toDouble(&okA), y = b.toDouble(&okB);
         if (okA && okB) return x < y ? -1 : (y < x ? 1 : 0);
     }
     return textCollator().compare(a.toString(), b.toString());
-}
-
-bool sameValue(const QVariant &a, const QVariant &b)
-{
-    const bool an = isNull(a), bn = isNull(b);
-    if (an || bn) return an == bn;
-    if (isNumber(a) || isNumber(b)) {
-        bool okA = false, okB = false;
-        const double x = a.toDouble(&okA), y = b.toDouble(&okB);
-        if (okA && okB) return x == y;
-    }
-    if (a.typeId() == QMetaType::QDateTime && b.typeId() == QMetaType::QDateTime)
-        return a.toDateTime() == b.toDateTime();
-    return a.toString() == b.toString();
 }
 
 QueryModel::QueryModel(QObject *parent) : QAbstractTableModel(parent) {}
@@ -180,7 +135,7 @@ void QueryModel::resolveFields()
         // A number column's cells meet its checked value as a number: read the value once here,
         // not for every cell painted.
         QVariant checked = c.checkedValue;
-        if (c.checkBox && f && f->isNumeric() && !isNull(checked) && !isNumber(checked)) {
+        if (c.checkBox && f && f->isNumeric() && !db::isNullValue(checked) && !db::isNumber(checked)) {
             bool ok = false;
             const double number = checked.toDouble(&ok);
             if (ok) checked = number;
@@ -301,7 +256,7 @@ QString QueryModel::fullText(int queryRow, int column) const
                                 : f->displayFormat();
     if (!format.isEmpty()) {
         const QVariant v = m_query->value(queryRow, f->index());
-        if (isNull(v)) return {};
+        if (db::isNullValue(v)) return {};
         if (f->type() == db::ColumnType::Float && v.typeId() == QMetaType::Double)
             return db::formatFloat(v.toDouble(), format);
         if (f->type() == db::ColumnType::DateTime && v.typeId() == QMetaType::QDateTime)
@@ -316,7 +271,7 @@ bool QueryModel::isChecked(int queryRow, int column) const
         const int key = m_markKeyIndexes.value(column, -1);
         return key >= 0 && m_columns[column].marks->contains(m_query->value(queryRow, key).toLongLong());
     }
-    return sameValue(rawValue(queryRow, column), m_checkedValues.value(column));
+    return db::sameValue(rawValue(queryRow, column), m_checkedValues.value(column));
 }
 
 bool QueryModel::isCheckable(int column) const

@@ -149,11 +149,10 @@ private:
     QList<QMetaObject::Connection> m_connections;
 };
 
-// Values compared as the grid compares them for sorting and check boxes: nulls first, numbers
-// by value, dates by time, texts by the locale's collation.
+// Values compared as the grid compares them for sorting: nulls first (db::isNullValue), numbers
+// by value, dates by time, texts by the locale's collation. Check boxes and filters take
+// db::sameValue and db::isNullValue, the database layer's one rule.
 int compareValues(const QVariant &a, const QVariant &b);
-bool sameValue(const QVariant &a, const QVariant &b);
-bool isNullValue(const QVariant &v); // an empty text is null, as on Oracle
 // The collation of compareValues, for sort keys.
 const QCollator &textCollator();
 

@@ -3,6 +3,7 @@
 #include "platform/db/DayCount.h"
 #include "platform/db/Error.h"
 #include "platform/db/HostSession.h"
+#include "platform/db/Secrets.h"
 #include "platform/db/sqlite/SqliteSession.h"
 #include "platform/db/SqlLog.h"
 #include "platform/db/Value.h"
@@ -97,7 +98,7 @@ QString columnName(const char *raw, const QString &sql)
         sql.contains(QLatin1Char('"') + name + QLatin1Char('"')))
         return name;
     // An unnamed expression is named by its text, which may hold a role's password.
-    return redactSecrets(name.toUpper());
+    return maskSecrets(name.toUpper());
 }
 
 void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)

@@ -1,4 +1,4 @@
-#include "printing/CheckListPneus.h"
+#include "checklists/CheckListPneus.h"
 
 #include "platform/db/Query.h"
 #include "platform/db/Statements.h"

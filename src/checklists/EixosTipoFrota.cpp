@@ -1,4 +1,4 @@
-#include "printing/EixosTipoFrota.h"
+#include "checklists/EixosTipoFrota.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "data/U_Rotinas.h"
+#include "routines/U_Rotinas.h"
 
 #include "platform/db/Error.h"
 #include "platform/db/Format.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "printing/EixosTipoFrota.h"
+#include "checklists/EixosTipoFrota.h"
 
 #include <QString>
 #include <QVector>

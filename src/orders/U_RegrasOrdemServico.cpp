@@ -1,10 +1,10 @@
-#include "serviceorders/U_RegrasOrdemServico.h"
+#include "orders/U_RegrasOrdemServico.h"
 
-#include "data/U_Rotinas.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
 #include "platform/db/Statements.h"
+#include "routines/U_Rotinas.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,0 +1,35 @@
+# Compiles a file that includes one header with a target's flags (FLAGS, one flag a line):
+# OWN, the target's own header, must compile, so that the failures below are the walls and not a
+# broken header or flag file; every header of ABOVE must fail, and fail on that very include.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+file(STRINGS ${FLAGS} flags)
+list(FILTER flags EXCLUDE REGEX "^$")
+
+function(compile header result output)
+    string(MAKE_C_IDENTIFIER ${header} name)
+    file(WRITE ${WORK}/${name}.cpp "#include \"${header}\"\n")
+    execute_process(COMMAND ${COMPILER} -std=c++20 -fPIC -fsyntax-only ${flags} ${WORK}/${name}.cpp
+        RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    set(${result} ${status} PARENT_SCOPE)
+    set(${output} "${out}" PARENT_SCOPE)
+endfunction()
+
+compile(${OWN} status out)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "The target's own header ${OWN} does not compile with its flags:\n${out}")
+endif()
+set(breaches)
+foreach(header ${ABOVE})
+    compile(${header} status out)
+    string(FIND "${out}" "${header}: No such file or directory" wall)
+    if(status EQUAL 0 OR wall EQUAL -1)
+        list(APPEND breaches ${header})
+        message("${header} is within reach (status ${status}):\n${out}")
+    endif()
+endforeach()
+if(breaches)
+    message(FATAL_ERROR "Headers of a layer above within reach: ${breaches}")
+endif()
+list(LENGTH ABOVE count)
+message("${OWN} compiles; ${count} headers above are out of reach")
