@@ -143,6 +143,13 @@ double ProximaSequence(const QString &nomeSequence)
         return q.fieldByName(QStringLiteral("SEQUENCIAL")).asFloat();
     } catch (const db::Abort &) {
         throw;
+    } catch (const db::SyntaxError &) {
+        throw db::Error(QStringLiteral("Sequence ") + nome + QStringLiteral(" não existe!"));
+    } catch (const db::Error &e) {
+        // The sequence exists and its number could not be drawn (a full disk, a lock, a lost
+        // connection): that reason is what the user reads.
+        if (!e.message().contains(QLatin1String("ORA-02289"))) throw;
+        throw db::Error(QStringLiteral("Sequence ") + nome + QStringLiteral(" não existe!"));
     } catch (...) {
         throw db::Error(QStringLiteral("Sequence ") + nome + QStringLiteral(" não existe!"));
     }
