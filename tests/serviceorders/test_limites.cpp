@@ -20,8 +20,9 @@ const QString kEmoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // one character, 
 
 QString tooLong(const QString &campo, int limite, int tamanho)
 {
-    return QStringLiteral("O campo \"%1\" aceita no máximo %2 caracteres e o texto digitado ou colado tem %3: "
-                          "nada foi alterado.")
+    return QStringLiteral(
+               "O campo \"%1\" aceita no máximo %2 caracteres e o texto digitado ou colado tem %3: "
+               "nada foi alterado.")
         .arg(campo)
         .arg(limite)
         .arg(tamanho);
@@ -100,16 +101,14 @@ class LimitesTest : public QObject, EditorFixture
         return true;
     }
 
-    static void engines()
-    {
-        QTest::addColumn<bool>("servidor");
-    }
+    static void engines() { QTest::addColumn<bool>("servidor"); }
 
     QString servicoGravado(int ordem)
     {
-        return fixture.value(QStringLiteral("SELECT servico FROM kelvo_fro.item_ordem_servico WHERE "
-                                            "sequencial_ordem_servico = :1"),
-                             {ordem})
+        return fixture
+            .value(QStringLiteral("SELECT servico FROM kelvo_fro.item_ordem_servico WHERE "
+                                  "sequencial_ordem_servico = :1"),
+                   {ordem})
             .toString();
     }
 
@@ -135,18 +134,24 @@ private slots:
         const QString x511(511, QLatin1Char('X'));
         for (const bool servidor : {false, true}) {
             const char *motor = servidor ? "server: " : "file: ";
-            auto linha = [&](const char *nome) { return QTest::newRow(qPrintable(motor + QString::fromLatin1(nome))) << servidor; };
+            auto linha = [&](const char *nome) {
+                return QTest::newRow(qPrintable(motor + QString::fromLatin1(nome))) << servidor;
+            };
             linha("at the limit, pasted") << Entrada{x512, {}, {}} << QString() << x512;
-            linha("one key over") << Entrada{x512, QStringLiteral("Y"), {}} << tooLong(campo, 512, 513) << x512;
+            linha("one key over") << Entrada{x512, QStringLiteral("Y"), {}} << tooLong(campo, 512, 513)
+                                  << x512;
             linha("a paste over") << Entrada{{}, QStringLiteral("Trocar"), QString(600, QLatin1Char('Z'))}
                                   << tooLong(campo, 512, 606) << QStringLiteral("Trocar");
-            linha("4-byte character as the last one") << Entrada{x511 + kEmoji, {}, {}} << QString() << x511 + kEmoji;
+            linha("4-byte character as the last one")
+                << Entrada{x511 + kEmoji, {}, {}} << QString() << x511 + kEmoji;
             linha("4-byte character across the limit")
                 << Entrada{x512, {}, kEmoji} << tooLong(campo, 512, 513) << x512;
             linha("emoji after an X, beyond 255 halves")
                 << Entrada{QStringLiteral("X") + kEmoji.repeated(300), {}, {}} << QString()
                 << QStringLiteral("X") + kEmoji.repeated(300);
-            linha("a NUL pasted") << Entrada{{}, QStringLiteral("ab"), QStringLiteral("c") + QChar(0) + QStringLiteral("d")}
+            linha("a NUL pasted") << Entrada{{},
+                                             QStringLiteral("ab"),
+                                             QStringLiteral("c") + QChar(0) + QStringLiteral("d")}
                                   << nul(campo) << QStringLiteral("ab");
             linha("a line break") << Entrada{{}, QStringLiteral("Trocar\noleo"), {}} << QString()
                                   << QStringLiteral("Trocar\noleo");
@@ -165,14 +170,17 @@ private slots:
         QString mantido;
         bool fechou = false;
         abre(1, [&] {
-            dialogo(editor->B_AdicionaServico, [&](TF_OrdemServicoDetalheServicosSolicitados *d) {
-                clicaOpcao(d->rgTipoServicoSolicitado->button(1));
-                auto *texto = d->findChild<QPlainTextEdit *>(QStringLiteral("edtServicoSolicitado"));
-                entra(texto, entrada);
-                mantido = texto->toPlainText();
-                QTest::mouseClick(d->findChild<QToolButton *>(QStringLiteral("B_Grava")), Qt::LeftButton);
-                fechou = !d->isVisible();
-            });
+            dialogo(editor->findChild<QToolButton *>(QStringLiteral("B_AdicionaServico")),
+                    [&](TF_OrdemServicoDetalheServicosSolicitados *d) {
+                        clicaOpcao(d->findChild<ui::DBRadioGroup *>(QStringLiteral("rgTipoServicoSolicitado"))
+                                       ->button(1));
+                        auto *texto = d->findChild<QPlainTextEdit *>(QStringLiteral("edtServicoSolicitado"));
+                        entra(texto, entrada);
+                        mantido = texto->toPlainText();
+                        QTest::mouseClick(d->findChild<QToolButton *>(QStringLiteral("B_Grava")),
+                                          Qt::LeftButton);
+                        fechou = !d->isVisible();
+                    });
         });
         QCOMPARE(erros.texts, recusa.isEmpty() ? QStringList() : QStringList{recusa});
         QCOMPARE(mantido, gravado);
@@ -190,7 +198,8 @@ private slots:
         QTest::addColumn<QString>("mantido");
         for (const bool servidor : {false, true}) {
             const QString motor = QLatin1String(servidor ? "server: " : "file: ");
-            QTest::newRow(qPrintable(motor + "largest")) << servidor << "99999999999,9" << 0 << "99999999999,9";
+            QTest::newRow(qPrintable(motor + "largest"))
+                << servidor << "99999999999,9" << 0 << "99999999999,9";
             QTest::newRow(qPrintable(motor + "twenty digits"))
                 << servidor << "99999999999999999999" << 9 << "99999999999";
             QTest::newRow(qPrintable(motor + "two decimals")) << servidor << "1,25" << 1 << "1,2";
@@ -206,7 +215,7 @@ private slots:
         QVERIFY(abreEm(servidor));
         fixture.sql(QStringLiteral("UPDATE kelvo_fro.ordem_servico SET tipo_servico = 'E' WHERE "
                                    "sequencial_ordem_servico = 1"));
-        form->B_Localiza->click();
+        form->findChild<QToolButton *>(QStringLiteral("B_Localiza"))->click();
         ui::MessageResponder responder;
         ErrorWindows erros;
         QString digitado;
@@ -219,9 +228,9 @@ private slots:
             QTest::keyClicks(leitura, teclas);
             digitado = leitura->text();
         });
-        const QString mensagem =
-            QStringLiteral("O campo \"Odômetro\" aceita números de até 11 dígitos antes da vírgula e 1 depois, e "
-                           "nada foi alterado.");
+        const QString mensagem = QStringLiteral(
+            "O campo \"Odômetro\" aceita números de até 11 dígitos antes da vírgula e 1 depois, e "
+            "nada foi alterado.");
         QCOMPARE(erros.texts, QStringList(recusas, mensagem));
         QCOMPARE(digitado, mantido);
     }
@@ -242,6 +251,12 @@ private slots:
         testsupport::FullDisk disco; // before the file opens: every connection writes through it
         QVERIFY(abreEm(servidor));
         const QString antes = fixture.orderRow(3);
+        const QDateTime preEncerramento =
+            fixture
+                .value(QStringLiteral("SELECT data_pre_encerramento FROM kelvo_fro.ordem_servico WHERE "
+                                      "sequencial_ordem_servico = 3"))
+                .toDateTime();
+        QVERIFY(preEncerramento.isValid());
         const QString x4000(4000, QLatin1Char('X'));
         ErrorWindows erros;
         ui::MessageResponder responder;
@@ -256,11 +271,12 @@ private slots:
             auto *data = dialogo->findChild<QLineEdit *>(QStringLiteral("edtDataEncerramento"));
             data->setFocus();
             data->setCursorPosition(0);
-            QTest::keyClicks(data, QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyHHmmss")));
+            QTest::keyClicks(data, preEncerramento.addSecs(60).toString(QStringLiteral("ddMMyyyyHHmmss")));
             // The write fails: the disk is full, or the server's rule refuses it.
             if (servidor)
-                fixture.sql(QStringLiteral("ALTER TABLE kelvo_fro.ordem_servico ADD CONSTRAINT ck_teste_limites "
-                                           "CHECK (length(observacao_encerramento) < 10)"));
+                fixture.sql(
+                    QStringLiteral("ALTER TABLE kelvo_fro.ordem_servico ADD CONSTRAINT ck_teste_limites "
+                                   "CHECK (length(observacao_encerramento) < 10)"));
             else
                 disco.setFull(true);
             dialogo->findChild<QToolButton *>(QStringLiteral("B_Encerrar"))->click();
@@ -275,18 +291,20 @@ private slots:
             if (dialogo->isVisible()) dialogo->findChild<QToolButton *>(QStringLiteral("B_Sair"))->click();
         });
         QVERIFY(focusOrder(form, 3));
-        form->B_Encerramento->click();
+        form->findChild<QToolButton *>(QStringLiteral("B_Encerramento"))->click();
         QCOMPARE(recusas, QStringList{tooLong(QStringLiteral("Observações"), 4000, 4001)});
         QCOMPARE(erros.texts.mid(0, 1),
-                 QStringList{servidor ? QStringLiteral("Nada foi gravado: um valor não atende a uma regra do banco "
-                                                       "de dados.")
-                                      : QStringLiteral("Nada foi gravado: não há espaço livre no disco do banco "
-                                                       "de dados.")});
+                 QStringList{
+                     servidor ? QStringLiteral("Nada foi gravado: um valor não atende a uma regra do banco "
+                                               "de dados.")
+                              : QStringLiteral("Nada foi gravado: não há espaço livre no disco do banco "
+                                               "de dados.")});
         QVERIFY(ficouAberto);
         QCOMPARE(mantido, x4000);
         QVERIFY(antes != fixture.orderRow(3));
-        QCOMPARE(fixture.value(QStringLiteral("SELECT observacao_encerramento FROM kelvo_fro.ordem_servico "
-                                              "WHERE sequencial_ordem_servico = 3"))
+        QCOMPARE(fixture
+                     .value(QStringLiteral("SELECT observacao_encerramento FROM kelvo_fro.ordem_servico "
+                                           "WHERE sequencial_ordem_servico = 3"))
                      .toString(),
                  x4000);
     }
@@ -306,15 +324,16 @@ private slots:
         };
         const Caso casos[] = {
             {"value too long",
-             "UPDATE kelvo_fro.item_ordem_servico SET servico = RPAD('X', 513, 'X') WHERE id_item_ordem_servico = 11",
+             "UPDATE kelvo_fro.item_ordem_servico SET servico = RPAD('X', 513, 'X') WHERE "
+             "id_item_ordem_servico = 11",
              "Nada foi gravado: um texto passa de 512 caracteres, o máximo que o seu campo comporta."},
             {"numeric overflow",
              "UPDATE kelvo_fro.ordem_servico SET ultimo_odometro_horimetro = 123456789012 WHERE "
              "sequencial_ordem_servico = 1",
              "Nada foi gravado: um número tem mais dígitos do que o seu campo comporta."},
-            {"not null",
-             "INSERT INTO kelvo_fro.ordem_servico (sequencial_ordem_servico) VALUES (77)",
-             "Nada foi gravado: um campo obrigatório (KELVO_FRO.ORDEM_SERVICO.CODIGO_EMPRESA) ficou sem valor."},
+            {"not null", "INSERT INTO kelvo_fro.ordem_servico (sequencial_ordem_servico) VALUES (77)",
+             "Nada foi gravado: um campo obrigatório (KELVO_FRO.ORDEM_SERVICO.CODIGO_EMPRESA) ficou sem "
+             "valor."},
             {"unique",
              "INSERT INTO kelvo_fro.ordem_servico (sequencial_ordem_servico, codigo_empresa) VALUES (1, 1)",
              "Nada foi gravado: já existe um registro com o mesmo valor "
@@ -324,13 +343,13 @@ private slots:
              "numero_item, tipo, servico) VALUES (78, 999, 1, 'S', 'x')",
              "Nada foi gravado: um código informado não existe no seu cadastro, ou o registro ainda é usado "
              "por outro."},
-            {"check",
-             "UPDATE kelvo_fro.item_ordem_servico SET tipo = 'X' WHERE id_item_ordem_servico = 11",
+            {"check", "UPDATE kelvo_fro.item_ordem_servico SET tipo = 'X' WHERE id_item_ordem_servico = 11",
              "Nada foi gravado: um valor não atende a uma regra do banco de dados."},
         };
         for (const bool servidor : {false, true})
             for (const Caso &c : casos)
-                QTest::newRow(qPrintable(QLatin1String(servidor ? "server: " : "file: ") + QLatin1String(c.nome)))
+                QTest::newRow(
+                    qPrintable(QLatin1String(servidor ? "server: " : "file: ") + QLatin1String(c.nome)))
                     << servidor << QString::fromUtf8(c.comando) << QString::fromUtf8(c.mensagem);
     }
 
@@ -361,7 +380,8 @@ private slots:
         biblioteca.execute(QStringLiteral("SET default_transaction_read_only = on"));
         QString lida;
         try {
-            biblioteca.execute(QStringLiteral("DELETE FROM kelvo_fro.ordem_servico WHERE sequencial_ordem_servico = 1"));
+            biblioteca.execute(
+                QStringLiteral("DELETE FROM kelvo_fro.ordem_servico WHERE sequencial_ordem_servico = 1"));
         } catch (const db::Error &e) {
             lida = e.message();
         }
@@ -387,8 +407,9 @@ private slots:
         const QString cheio = falha(QStringLiteral("KELVO_FRO.SQ_ITEM_ORDEM_SERVICO"));
         const QString ausente = falha(QStringLiteral("KELVO_FRO.SQ_NAO_EXISTE"));
         disco.setFull(false);
-        QCOMPARE(cheio, QStringLiteral("O número da sequência KELVO_FRO.SQ_ITEM_ORDEM_SERVICO não pôde ser gerado. "
-                                       "Nada foi gravado: não há espaço livre no disco do banco de dados."));
+        QCOMPARE(cheio,
+                 QStringLiteral("O número da sequência KELVO_FRO.SQ_ITEM_ORDEM_SERVICO não pôde ser gerado. "
+                                "Nada foi gravado: não há espaço livre no disco do banco de dados."));
         QCOMPARE(ausente, QStringLiteral("Sequence KELVO_FRO.SQ_NAO_EXISTE não existe!"));
     }
 };

@@ -28,15 +28,17 @@ QString textRefusal(const QString &label, const QString &text, int maxCharacters
             return QStringLiteral("O campo \"%1\" não aceita o caractere nulo (NUL) e nada foi alterado.")
                 .arg(label);
         if (code == '\n' || code == '\r')
-            return QStringLiteral("O campo \"%1\" não aceita quebras de linha e nada foi alterado.").arg(label);
+            return QStringLiteral("O campo \"%1\" não aceita quebras de linha e nada foi alterado.")
+                .arg(label);
         return QStringLiteral("O campo \"%1\" não aceita o caractere de controle U+%2 e nada foi alterado.")
             .arg(label, QString::number(code, 16).toUpper().rightJustified(4, QLatin1Char('0')));
     }
     if (maxCharacters > 0) {
         const int count = characterCount(text);
         if (count > maxCharacters)
-            return QStringLiteral("O campo \"%1\" aceita no máximo %2 caracteres e o texto digitado ou colado "
-                                  "tem %3: nada foi alterado.")
+            return QStringLiteral(
+                       "O campo \"%1\" aceita no máximo %2 caracteres e o texto digitado ou colado "
+                       "tem %3: nada foi alterado.")
                 .arg(label)
                 .arg(maxCharacters)
                 .arg(count);

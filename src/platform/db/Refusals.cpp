@@ -23,8 +23,9 @@ QString refusalMessage(Refusal refusal, const QString &object, int limit)
     switch (refusal) {
     case Refusal::ValueTooLong:
         if (limit > 0)
-            return QStringLiteral("Nada foi gravado: um texto passa de %1 caracteres, o máximo que o seu campo%2 "
-                                  "comporta.")
+            return QStringLiteral(
+                       "Nada foi gravado: um texto passa de %1 caracteres, o máximo que o seu campo%2 "
+                       "comporta.")
                 .arg(limit)
                 .arg(named(object));
         return QStringLiteral("Nada foi gravado: um texto é mais longo do que o seu campo%1 comporta.")
@@ -35,10 +36,12 @@ QString refusalMessage(Refusal refusal, const QString &object, int limit)
     case Refusal::NotNull:
         return QStringLiteral("Nada foi gravado: um campo obrigatório%1 ficou sem valor.").arg(named(object));
     case Refusal::Unique:
-        return QStringLiteral("Nada foi gravado: já existe um registro com o mesmo valor%1.").arg(named(object));
+        return QStringLiteral("Nada foi gravado: já existe um registro com o mesmo valor%1.")
+            .arg(named(object));
     case Refusal::ForeignKey:
-        return QStringLiteral("Nada foi gravado: um código informado não existe no seu cadastro, ou o registro "
-                              "ainda é usado por outro%1.")
+        return QStringLiteral(
+                   "Nada foi gravado: um código informado não existe no seu cadastro, ou o registro "
+                   "ainda é usado por outro%1.")
             .arg(named(object));
     case Refusal::Check:
         return QStringLiteral("Nada foi gravado: um valor não atende a uma regra do banco de dados%1.")
@@ -62,7 +65,8 @@ QString oracleObjectName(const QString &engineName)
 
 void logEngineRefusal(const QString &engineText, const QString &statement)
 {
-    qCWarning(lcRefusal).noquote() << maskSecrets(engineText) << "--" << redactSecrets(statement).simplified();
+    qCWarning(lcRefusal).noquote() << maskSecrets(engineText) << "--"
+                                   << redactSecrets(statement).simplified();
 }
 
 } // namespace db

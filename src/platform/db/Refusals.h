@@ -6,7 +6,17 @@ namespace db {
 
 // Why an engine refused a write, whatever the engine: the user reads one Portuguese sentence for
 // each, the same on every engine; the engine's own text goes to the log only.
-enum class Refusal { None, ValueTooLong, NumericOverflow, NotNull, Unique, ForeignKey, Check, DiskFull, ReadOnly };
+enum class Refusal {
+    None,
+    ValueTooLong,
+    NumericOverflow,
+    NotNull,
+    Unique,
+    ForeignKey,
+    Check,
+    DiskFull,
+    ReadOnly
+};
 
 // The sentence the user reads. `object` names the column or the rule where the engine tells it
 // (KELVO_FRO.ORDEM_SERVICO.CODIGO_EMPRESA); `limit` is a text column's length, where known.

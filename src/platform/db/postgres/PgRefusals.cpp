@@ -19,7 +19,8 @@ std::pair<Refusal, QString> refusalOf(const PGresult *result)
     // SCHEMA.TABLE.COLUMN, as the embedded engine names a column (its constraints have no names).
     auto qualified = [&](const QString &columns) {
         QStringList names;
-        const QString table = (field(PG_DIAG_SCHEMA_NAME) + QLatin1Char('.') + field(PG_DIAG_TABLE_NAME)).toUpper();
+        const QString table =
+            (field(PG_DIAG_SCHEMA_NAME) + QLatin1Char('.') + field(PG_DIAG_TABLE_NAME)).toUpper();
         for (const QString &column : columns.split(QLatin1Char(','), Qt::SkipEmptyParts))
             names << table + QLatin1Char('.') + column.trimmed().toUpper();
         return names.join(QStringLiteral(", "));
@@ -47,9 +48,10 @@ QString refusalText(const PGresult *result)
     if (refusal == Refusal::None) return {};
     // The server names a too long text's limit only in its message: "character varying(4000)".
     static const QRegularExpression declared(QStringLiteral(R"(\((\d+)\))"));
-    const int limit = refusal == Refusal::ValueTooLong
-                          ? declared.match(QString::fromUtf8(PQresultErrorMessage(result))).captured(1).toInt()
-                          : 0;
+    const int limit =
+        refusal == Refusal::ValueTooLong
+            ? declared.match(QString::fromUtf8(PQresultErrorMessage(result))).captured(1).toInt()
+            : 0;
     return refusalMessage(refusal, object, limit);
 }
 

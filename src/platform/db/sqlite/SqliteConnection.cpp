@@ -107,12 +107,12 @@ struct Refused
 // number columns carry checks of their declared size, length(COL) <= N and abs(COL) < 1eN.
 Refused refusalOf(int code, const QString &message)
 {
-    if ((code & 0xff) == SQLITE_FULL) return {Refusal::DiskFull};
+    if ((code & 0xff) == SQLITE_FULL) return {Refusal::DiskFull, {}, 0};
     if ((code & 0xff) != SQLITE_CONSTRAINT) return {};
     const QString detail = message.section(QLatin1Char(':'), 1).trimmed();
-    if (message.startsWith(QLatin1String("NOT NULL"))) return {Refusal::NotNull, oracleObjectName(detail)};
-    if (message.startsWith(QLatin1String("UNIQUE"))) return {Refusal::Unique, oracleObjectName(detail)};
-    if (message.startsWith(QLatin1String("FOREIGN KEY"))) return {Refusal::ForeignKey};
+    if (message.startsWith(QLatin1String("NOT NULL"))) return {Refusal::NotNull, oracleObjectName(detail), 0};
+    if (message.startsWith(QLatin1String("UNIQUE"))) return {Refusal::Unique, oracleObjectName(detail), 0};
+    if (message.startsWith(QLatin1String("FOREIGN KEY"))) return {Refusal::ForeignKey, {}, 0};
     if (!message.startsWith(QLatin1String("CHECK"))) return {};
     // The server names neither the column of a too long value nor a check's table: the same
     // sentence on both engines, the limit where it is known.
@@ -122,8 +122,8 @@ Refused refusalOf(int code, const QString &message)
                                               QRegularExpression::CaseInsensitiveOption);
     if (const QRegularExpressionMatch m = length.match(detail); m.hasMatch())
         return {Refusal::ValueTooLong, {}, m.captured(2).toInt()};
-    if (magnitude.match(detail).hasMatch()) return {Refusal::NumericOverflow};
-    return {Refusal::Check};
+    if (magnitude.match(detail).hasMatch()) return {Refusal::NumericOverflow, {}, 0};
+    return {Refusal::Check, {}, 0};
 }
 
 // Oracle reports unquoted names in upper case; a name that the statement writes in double quotes
