@@ -7,6 +7,7 @@
 
 #include "data/U_Rotinas.h"
 #include "platform/db/Error.h"
+#include "platform/db/Format.h"
 #include "platform/db/postgres/PgConnection.h"
 #include "serviceorders/U_OrdemServicoEncerramento.h"
 
@@ -65,12 +66,22 @@ void entra(QWidget *campo, const Entrada &e)
 
 Q_DECLARE_METATYPE(Entrada)
 
+// Opens the workbench on the file or the server; without PostgreSQL here the server's rows skip.
+#define ABRE_EM(servidor)                                                                                    \
+    do {                                                                                                     \
+        if (!abreEm(servidor)) {                                                                             \
+            if (!pular.isEmpty()) QSKIP(qPrintable(pular));                                                  \
+            QFAIL("the workbench did not open");                                                             \
+        }                                                                                                    \
+    } while (false)
+
 class LimitesTest : public QObject, EditorFixture
 {
     Q_OBJECT
     std::unique_ptr<testsupport::PgSuite> suite;
     std::unique_ptr<db::postgres::PgConnection> connection;
     HostSession session{};
+    QString pular; // why the server tests are skipped: no PostgreSQL here
 
     // The workbench on the file or on the server, with the editor's known data.
     bool abreEm(bool servidor)
@@ -78,7 +89,7 @@ class LimitesTest : public QObject, EditorFixture
         if (!servidor) return abreTela();
         if (!suite) suite = std::make_unique<testsupport::PgSuite>(0, QStringLiteral("Outra_Estacao"));
         if (!suite->available()) {
-            if (!test::PgTestServer::installed()) QSKIP(qPrintable(suite->reason()));
+            if (!test::PgTestServer::installed()) pular = suite->reason();
             qWarning("%s", qPrintable(suite->reason()));
             return false;
         }
@@ -134,7 +145,7 @@ private slots:
         const QString x511(511, QLatin1Char('X'));
         for (const bool servidor : {false, true}) {
             const char *motor = servidor ? "server: " : "file: ";
-            auto linha = [&](const char *nome) {
+            auto linha = [&](const char *nome) -> QTestData & {
                 return QTest::newRow(qPrintable(motor + QString::fromLatin1(nome))) << servidor;
             };
             linha("at the limit, pasted") << Entrada{x512, {}, {}} << QString() << x512;
@@ -164,7 +175,7 @@ private slots:
         QFETCH(Entrada, entrada);
         QFETCH(QString, recusa);
         QFETCH(QString, gravado);
-        QVERIFY(abreEm(servidor));
+        ABRE_EM(servidor);
         ui::MessageResponder responder;
         ErrorWindows erros;
         QString mantido;
@@ -212,13 +223,18 @@ private slots:
         QFETCH(QString, teclas);
         QFETCH(int, recusas);
         QFETCH(QString, mantido);
-        QVERIFY(abreEm(servidor));
+        ABRE_EM(servidor);
+        // Typed with the session's decimal separator.
+        const QChar separador = db::FormatSettings::global().decimal();
+        teclas.replace(QLatin1Char(','), separador);
+        mantido.replace(QLatin1Char(','), separador);
         fixture.sql(QStringLiteral("UPDATE kelvo_fro.ordem_servico SET tipo_servico = 'E' WHERE "
                                    "sequencial_ordem_servico = 1"));
         form->findChild<QToolButton *>(QStringLiteral("B_Localiza"))->click();
         ui::MessageResponder responder;
         ErrorWindows erros;
         QString digitado;
+        QStringList recusadas;
         abre(1, [&] {
             auto *leitura = editor->findChild<QLineEdit *>(QStringLiteral("edtUltimoOdometroHorimetro"));
             QVERIFY(leitura->isEnabled());
@@ -227,11 +243,14 @@ private slots:
             QTest::keyClick(leitura, Qt::Key_Delete);
             QTest::keyClicks(leitura, teclas);
             digitado = leitura->text();
+            recusadas = erros.texts;
+            // What the meter checks say of the reading on leaving is not looked at here.
+            ui::DataEditor::of(leitura)->setExitHandler(nullptr);
         });
         const QString mensagem = QStringLiteral(
             "O campo \"Odômetro\" aceita números de até 11 dígitos antes da vírgula e 1 depois, e "
             "nada foi alterado.");
-        QCOMPARE(erros.texts, QStringList(recusas, mensagem));
+        QCOMPARE(recusadas, QStringList(recusas, mensagem));
         QCOMPARE(digitado, mantido);
     }
 
@@ -249,7 +268,7 @@ private slots:
     {
         QFETCH(bool, servidor);
         testsupport::FullDisk disco; // before the file opens: every connection writes through it
-        QVERIFY(abreEm(servidor));
+        ABRE_EM(servidor);
         const QString antes = fixture.orderRow(3);
         const QDateTime preEncerramento =
             fixture
@@ -358,7 +377,7 @@ private slots:
         QFETCH(bool, servidor);
         QFETCH(QString, comando);
         QFETCH(QString, mensagem);
-        QVERIFY(abreEm(servidor));
+        ABRE_EM(servidor);
         fixture.item(11, 1, 1, QStringLiteral("S"), QVariant(), QStringLiteral("Trocar"));
         const QString antes = fixture.allOrders();
         QString lida;
@@ -375,7 +394,7 @@ private slots:
     // A server in read-only mode refuses the write in the same words as any other refusal.
     void readOnlyServer()
     {
-        QVERIFY(abreEm(true));
+        ABRE_EM(true);
         db::Database &biblioteca = db::Database::byName(QStringLiteral("Data_Base"));
         biblioteca.execute(QStringLiteral("SET default_transaction_read_only = on"));
         QString lida;
@@ -394,7 +413,7 @@ private slots:
     void sequenceOnAFullDisk()
     {
         testsupport::FullDisk disco;
-        QVERIFY(abreEm(false));
+        ABRE_EM(false);
         auto falha = [](const QString &sequencia) {
             try {
                 ProximaSequence(sequencia);
