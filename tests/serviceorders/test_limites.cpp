@@ -431,6 +431,23 @@ private slots:
                                 "Nada foi gravado: não há espaço livre no disco do banco de dados."));
         QCOMPARE(ausente, QStringLiteral("Sequence KELVO_FRO.SQ_NAO_EXISTE não existe!"));
     }
+
+    // On the server, a sequence that reached its last number says so.
+    void sequenceAtItsLastNumber()
+    {
+        ABRE_EM(true);
+        fixture.sql(QStringLiteral("CREATE SEQUENCE kelvo_fro.sq_teste_limites MAXVALUE 1"));
+        const auto cleanup = qScopeGuard([this] { fixture.sql(QStringLiteral("DROP SEQUENCE kelvo_fro.sq_teste_limites")); });
+        QCOMPARE(ProximaSequence(QStringLiteral("KELVO_FRO.SQ_TESTE_LIMITES")), 1.0);
+        QString lida;
+        try {
+            ProximaSequence(QStringLiteral("KELVO_FRO.SQ_TESTE_LIMITES"));
+        } catch (const db::Error &e) {
+            lida = e.message();
+        }
+        QCOMPARE(lida, QStringLiteral("O número da sequência KELVO_FRO.SQ_TESTE_LIMITES não pôde ser gerado. Nada foi "
+                                      "gravado: a sequência de números chegou ao seu valor máximo."));
+    }
 };
 
 QTEST_MAIN(LimitesTest)

@@ -50,6 +50,8 @@ QString refusalMessage(Refusal refusal, const QString &object, int limit)
         return QStringLiteral("Nada foi gravado: não há espaço livre no disco do banco de dados.");
     case Refusal::ReadOnly:
         return QStringLiteral("Nada foi gravado: o banco de dados está somente para leitura.");
+    case Refusal::SequenceExhausted:
+        return QStringLiteral("Nada foi gravado: a sequência de números chegou ao seu valor máximo.");
     case Refusal::None:
         break;
     }

@@ -15,7 +15,8 @@ enum class Refusal {
     ForeignKey,
     Check,
     DiskFull,
-    ReadOnly
+    ReadOnly,
+    SequenceExhausted
 };
 
 // The sentence the user reads. `object` names the column or the rule where the engine tells it

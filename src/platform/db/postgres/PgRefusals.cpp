@@ -36,6 +36,7 @@ std::pair<Refusal, QString> refusalOf(const PGresult *result)
     if (state == "23514") return {Refusal::Check, {}};
     if (state == "53100") return {Refusal::DiskFull, {}};
     if (state == "25006") return {Refusal::ReadOnly, {}};
+    if (state == "2200H") return {Refusal::SequenceExhausted, {}};
     return {Refusal::None, {}};
 }
 
