@@ -194,6 +194,7 @@ private slots:
                     });
         });
         QCOMPARE(erros.texts, recusa.isEmpty() ? QStringList() : QStringList{recusa});
+        QCOMPARE(erros.scrolled, QStringList()); // the sentence fits the error window's box
         QCOMPARE(mantido, gravado);
         QVERIFY(fechou);
         QCOMPARE(servicoGravado(1), gravado);
@@ -437,7 +438,8 @@ private slots:
     {
         ABRE_EM(true);
         fixture.sql(QStringLiteral("CREATE SEQUENCE kelvo_fro.sq_teste_limites MAXVALUE 1"));
-        const auto cleanup = qScopeGuard([this] { fixture.sql(QStringLiteral("DROP SEQUENCE kelvo_fro.sq_teste_limites")); });
+        const auto cleanup =
+            qScopeGuard([this] { fixture.sql(QStringLiteral("DROP SEQUENCE kelvo_fro.sq_teste_limites")); });
         QCOMPARE(ProximaSequence(QStringLiteral("KELVO_FRO.SQ_TESTE_LIMITES")), 1.0);
         QString lida;
         try {
@@ -445,8 +447,9 @@ private slots:
         } catch (const db::Error &e) {
             lida = e.message();
         }
-        QCOMPARE(lida, QStringLiteral("O número da sequência KELVO_FRO.SQ_TESTE_LIMITES não pôde ser gerado. Nada foi "
-                                      "gravado: a sequência de números chegou ao seu valor máximo."));
+        QCOMPARE(lida, QStringLiteral(
+                           "O número da sequência KELVO_FRO.SQ_TESTE_LIMITES não pôde ser gerado. Nada foi "
+                           "gravado: a sequência de números chegou ao seu valor máximo."));
     }
 };
 
