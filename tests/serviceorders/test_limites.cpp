@@ -437,7 +437,8 @@ private slots:
     void sequenceAtItsLastNumber()
     {
         ABRE_EM(true);
-        fixture.sql(QStringLiteral("CREATE SEQUENCE kelvo_fro.sq_teste_limites MAXVALUE 1"));
+        fixture.sql(
+            QStringLiteral("CREATE SEQUENCE kelvo_fro.sq_teste_limites MINVALUE 0 MAXVALUE 1 START WITH 1"));
         const auto cleanup =
             qScopeGuard([this] { fixture.sql(QStringLiteral("DROP SEQUENCE kelvo_fro.sq_teste_limites")); });
         QCOMPARE(ProximaSequence(QStringLiteral("KELVO_FRO.SQ_TESTE_LIMITES")), 1.0);
