@@ -103,7 +103,7 @@ TEST(Workstations, OnAServer)
     environment.insert(QStringLiteral("BENCH_WORKSTATIONS_PG"),
                        suite.conninfo() + QStringLiteral(" password=") + QString::fromLatin1(secret));
     QStringList shown;
-    const Run run = runBench({QStringLiteral("--pg-env")}, environment, secret, &shown);
+    const auto run = runBench({QStringLiteral("--pg-env")}, environment, secret, &shown);
     expectClean(run);
     EXPECT_EQ(shown, QStringList());
     EXPECT_FALSE((run.out + run.err).contains(QString::fromLatin1(secret)));
