@@ -13,6 +13,7 @@
 #include "platform/db/HostSession.h"
 #include "platform/db/postgres/PgConnection.h"
 #include "platform/db/Query.h"
+#include "platform/db/Secrets.h"
 #include "platform/db/sqlite/SqliteSession.h"
 #include "platform/db/Statements.h"
 #include "platform/report/Output.h"
@@ -138,7 +139,8 @@ void leaveSessionParameters(db::Database &database, const WorkerOptions &o)
 {
     const QList<QPair<QString, QString>> parameters = {
         {QStringLiteral("SERVER NAME"),
-         db::isPostgresServer(o.server) ? db::postgresServerName(o.server)
+         // Only the masked form is stored: the session table is read by others.
+         db::isPostgresServer(o.server) ? db::maskSecrets(db::postgresServerName(o.server))
                                         : QStringLiteral("sqlite:") + QFileInfo(o.server).absoluteFilePath()},
         {QStringLiteral("USER NAME"), o.user},
         {QStringLiteral("NET PROTOCOL"), QStringLiteral("TNS")},

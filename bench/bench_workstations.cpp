@@ -10,6 +10,7 @@
 // and, on the error output, every fault found and the machine's load average before and after.
 //
 //   bench_workstations --pg CONNINFO --sessions N --seconds S [--seed K] [--pause MIN-MAX]
+//   BENCH_WORKSTATIONS_PG=CONNINFO bench_workstations --pg-env --sessions N --seconds S ...
 //   bench_workstations --path FILE --sessions N --seconds S [--seed K] [--orders M] [--pause MIN-MAX]
 //
 // --logs DIR keeps each workstation's records there (worker_N.jsonl, one JSON object per action).
@@ -90,6 +91,10 @@ QString joined(const QVector<qint64> &list)
     return texts.join(QLatin1Char(','));
 }
 
+// Where a workstation finds the server's connection: its environment, which the parent sets for it
+// alone, never its command line (any user of the machine reads those).
+constexpr char kServerVariable[] = "BENCH_WORKSTATIONS_PG";
+
 std::optional<Options> parse(const QStringList &args)
 {
     Options o;
@@ -101,6 +106,11 @@ std::optional<Options> parse(const QStringList &args)
         if (a == QLatin1String("--pg") && more) {
             o.server = db::postgresServerName(v);
             o.pg = true;
+        } else if (a == QLatin1String("--pg-env")) {
+            // The connection from the environment: a password in it stays out of every process list.
+            o.server = db::postgresServerName(qEnvironmentVariable(kServerVariable));
+            o.pg = true;
+            --i; // no value follows
         } else if (a == QLatin1String("--path") && more) {
             o.server = v;
         } else if (a == QLatin1String("--sessions") && more) {
@@ -300,9 +310,7 @@ int runParent(const Options &o)
     for (int i = 0; i < o.sessions; ++i) {
         auto p = std::make_unique<QProcess>();
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QStringList a = {o.pg ? QStringLiteral("--pg") : QStringLiteral("--path"),
-                         o.pg ? db::postgresConninfo(o.server) : o.server,
-                         QStringLiteral("--seconds"),
+        QStringList a = {QStringLiteral("--seconds"),
                          QString::number(o.seconds),
                          QStringLiteral("--seed"),
                          QString::number(o.seed * 1000 + quint64(i)),
@@ -324,6 +332,14 @@ int runParent(const Options &o)
                          joined(people),
                          QStringLiteral("--types"),
                          joined(types)};
+        if (o.pg) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QString::fromLatin1(kServerVariable), o.server);
+            p->setProcessEnvironment(environment);
+            a.prepend(QStringLiteral("--pg-env"));
+        } else {
+            a = QStringList{QStringLiteral("--path"), o.server} + a;
+        }
         p->start(QCoreApplication::applicationFilePath(), a);
         workers.push_back(std::move(p));
     }
@@ -438,8 +454,12 @@ int main(int argc, char **argv)
         args << QString::fromLocal8Bit(argv[i]);
     const std::optional<Options> options = parse(args);
     if (!options) {
-        say(QStringLiteral("usage: bench_workstations --pg CONNINFO | --path FILE --sessions N --seconds S "
-                           "[--seed K] [--orders M] [--pause MIN-MAX] [--skip KIND,...] [--logs DIR]"));
+        say(QStringLiteral(
+            "usage: bench_workstations --pg CONNINFO | --pg-env | --path FILE --sessions N "
+            "--seconds S [--seed K] [--orders M] [--pause MIN-MAX] [--skip KIND,...] [--logs DIR]\n"
+            "  --pg-env takes the connection from BENCH_WORKSTATIONS_PG; a password is best given "
+            "through PGPASSWORD, ~/.pgpass (PGPASSFILE) or a service file: one written in --pg "
+            "shows in the process list"));
         return 2;
     }
     if (options->worker < 0) {

@@ -18,7 +18,11 @@ std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QStrin
     const QCommandLineOption db(
         QStringLiteral("db"),
         QStringLiteral("Arquivo do banco de dados (criado com dados de demonstração quando não existe), ou "
-                       "um servidor PostgreSQL: postgresql://... ou uma conexão \"host=... dbname=...\"."),
+                       "um servidor PostgreSQL: postgresql://... ou uma conexão \"host=... dbname=...\" "
+                       "(ou \"service=NOME\" de um arquivo de serviços, PGSERVICEFILE). A senha do servidor "
+                       "vem da variável PGPASSWORD, do arquivo de senhas (~/.pgpass, ou o de PGPASSFILE) ou "
+                       "do arquivo de serviços; uma senha escrita em --db aparece na lista de processos "
+                       "(ps) para qualquer usuário da máquina."),
         QStringLiteral("FILE"), QStringLiteral("demo.db"));
     const QCommandLineOption language(QStringLiteral("language"),
                                       QStringLiteral("Idioma: 1 português, 2 espanhol, 3 inglês."),

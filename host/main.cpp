@@ -13,6 +13,7 @@
 #include "platform/db/Secrets.h"
 #include "platform/db/ServerWait.h"
 #include "platform/db/sqlite/SqliteSession.h"
+#include "platform/db/Statements.h"
 #include "platform/report/FileOutput.h"
 #include "platform/report/Output.h"
 #include "platform/report/PrintQueue.h"
@@ -85,6 +86,22 @@ void leaveSessionParameters(db::Database &database, const HostOptions &options)
                              return order;
                          });
     }
+}
+
+// Why the workbench may not open on the chosen company: it does not exist, or the user may not
+// work with it. Empty when it may.
+QString refusedCompany(db::Database &database, const HostOptions &options)
+{
+    const db::ResultSet found =
+        database.execute(db::statement(QStringLiteral("Host/EmpresaDoUsuario")),
+                         [&](const QString &) -> QVariant { return options.company; });
+    const QVector<QVariant> row = found.rows.value(0);
+    if (row.value(0).toInt() == 0) return QStringLiteral("A empresa %1 não existe.").arg(options.company);
+    if (row.value(1).toInt() != 1)
+        return QStringLiteral("O usuário %1 não tem permissão para a empresa %2.")
+            .arg(options.user.toUpper())
+            .arg(options.company);
+    return {};
 }
 
 // What a message window says: its labels and read-only texts.
@@ -334,6 +351,11 @@ int main(int argc, char **argv)
         {
             db::Database hostDatabase(QStringLiteral("Host"));
             hostDatabase.attach(session);
+            if (const QString refusal = refusedCompany(hostDatabase, *options); !refusal.isEmpty()) {
+                hostDatabase.detach();
+                say(refusal);
+                return 1;
+            }
             leaveSessionParameters(hostDatabase, *options);
             hostDatabase.detach();
         }

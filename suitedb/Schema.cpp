@@ -31,6 +31,36 @@ QStringList indexNames()
     return names;
 }
 
+// The embedded engine keeps any length in any column: each text and number column declared with a
+// size gets a check of it, so that a file holds what the server would (a file loaded into the
+// server never breaks) and the engine refuses the same writes. Texts count characters, as the
+// server's varchar does; a number's whole digits are checked, its decimals the server rounds.
+QByteArray withDeclaredLimits(const QByteArray &schema)
+{
+    static const QRegularExpression column(
+        QStringLiteral(
+            R"(^(\s+)(\w+)(\s+)(VARCHAR2\((\d+)\)|NUMBER\((\d+)(?:,\s*(\d+))?\))(.*?)(,?)[ \t]*$)"),
+        QRegularExpression::MultilineOption);
+    QString text = QString::fromUtf8(schema);
+    QString result;
+    qsizetype last = 0;
+    for (auto it = column.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString name = m.captured(2);
+        QString check;
+        if (!m.captured(5).isEmpty()) {
+            check = QStringLiteral(" CHECK (length(%1) <= %2)").arg(name, m.captured(5));
+        } else {
+            const int whole = m.captured(6).toInt() - m.captured(7).toInt();
+            check = QStringLiteral(" CHECK (abs(%1) < 1e%2)").arg(name).arg(whole);
+        }
+        result += text.mid(last, m.capturedStart(8) - last) + m.captured(8) + check + m.captured(9);
+        last = m.capturedEnd(9);
+    }
+    result += text.mid(last);
+    return result.toUtf8();
+}
+
 } // namespace
 
 void exec(sqlite3 *db, const char *sql)
@@ -50,7 +80,7 @@ void createSchema(sqlite3 *db)
     if (ownTransaction) exec(db, "BEGIN");
     try {
         exec(db, db::sqlite::kSequenceTableDdl);
-        exec(db, resource("schema.sql").constData());
+        exec(db, withDeclaredLimits(resource("schema.sql")).constData());
         createIndexes(db);
         if (ownTransaction) exec(db, "COMMIT");
     } catch (...) {

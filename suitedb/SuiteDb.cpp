@@ -14,6 +14,7 @@
 #include <QTemporaryFile>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 
 namespace suitedb {
 
@@ -106,6 +107,23 @@ void refuseWhileInUse(const QString &path)
             {}, db::Error::Kind::Busy);
 }
 
+// What stands at `path` when it is no regular file (a link is not followed: replacing it would
+// replace the link, and reading through it might reach a device); empty for a regular file or none.
+QString nonRegularKind(const QString &path)
+{
+    struct stat status
+    {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0) return {};
+    if (S_ISREG(status.st_mode)) return {};
+    if (S_ISLNK(status.st_mode)) return QStringLiteral("um link simbólico");
+    if (S_ISDIR(status.st_mode)) return QStringLiteral("uma pasta");
+    if (S_ISFIFO(status.st_mode)) return QStringLiteral("um FIFO (pipe com nome)");
+    if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) return QStringLiteral("um dispositivo");
+    if (S_ISSOCK(status.st_mode)) return QStringLiteral("um socket");
+    return QStringLiteral("um arquivo especial");
+}
+
 } // namespace
 
 DemoSummary create(const QString &path, const DemoOptions &options, bool overwrite,
@@ -114,8 +132,10 @@ DemoSummary create(const QString &path, const DemoOptions &options, bool overwri
     if (path.trimmed().isEmpty())
         throw fileError(QStringLiteral("Informe o caminho do arquivo do banco de dados."));
     const QFileInfo target(path);
-    if (target.exists() && target.isDir())
-        throw fileError(QStringLiteral("O caminho %1 é uma pasta, não um arquivo.").arg(path));
+    // Only a regular file is ever replaced, with --force too: anything else is named and left alone.
+    if (const QString kind = nonRegularKind(path); !kind.isEmpty())
+        throw fileError(QStringLiteral("O caminho %1 é %2, não um arquivo comum, e foi deixado como está.")
+                            .arg(path, kind));
     if (target.exists() && !overwrite)
         throw fileError(QStringLiteral("O arquivo %1 já existe e não foi alterado.").arg(path));
     const QDir folder = target.absoluteDir();

@@ -22,7 +22,6 @@ namespace {
 
 const QString kTipo = QStringLiteral("TIPO");
 const QString kPlano = QStringLiteral("CODIGO_PREVENTIVA");
-constexpr int kTamanhoServico = 512;
 // KM_ATUAL is NUMBER(12,1): eleven digits before the decimal and one after.
 constexpr double kMaiorLeitura = 99999999999.9;
 
@@ -90,14 +89,6 @@ TF_OrdemServicoDetalheServicosSolicitados::TF_OrdemServicoDetalheServicosSolicit
         if (campo && campo->name().compare(kTipo, Qt::CaseInsensitive) == 0)
             ui::runHandler(rgTipoServicoSolicitado,
                            [this] { rgTipoServicoSolicitadoPropertiesEditValueChanged(); });
-    });
-    // The service text holds 512 characters.
-    connect(edtServicoSolicitado, &QPlainTextEdit::textChanged, this, [this] {
-        const QString texto = edtServicoSolicitado->toPlainText();
-        if (texto.size() > kTamanhoServico) {
-            edtServicoSolicitado->setPlainText(texto.left(kTamanhoServico));
-            edtServicoSolicitado->moveCursor(QTextCursor::End);
-        }
     });
     exibeKmHorimetroAtual(QStringLiteral("P"), 0);
 }

@@ -1,5 +1,6 @@
 #include "orders/U_RegrasOrdemServico.h"
 
+#include "platform/db/ColumnLimits.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
@@ -268,6 +269,8 @@ QString encerrar(const OrdemServico &lida, const QDateTime &data, const QString 
             "Operação não permitida! A Ordem de Serviço deverá estar Pré-Encerrada para ser "
             "Encerrada. Por favor verifique.");
     if (QString recusa = validaDataEncerramento(lida, data); !recusa.isEmpty()) return recusa;
+    if (QString recusa = recusaObservacao(QStringLiteral("Observações"), observacao); !recusa.isEmpty())
+        return recusa;
     OrdemServico o = lida;
     if (QString recusa = validaGravacao(o, {}, {}); !recusa.isEmpty()) return recusa;
     // No remarks typed is an empty text, which the database keeps as null.
@@ -276,6 +279,17 @@ QString encerrar(const OrdemServico &lida, const QDateTime &data, const QString 
            {QStringLiteral("OBSERVACAO_ENCERRAMENTO"),
             observacao.isEmpty() ? QVariant() : QVariant(observacao)}});
     return {};
+}
+
+QString recusaObservacao(const QString &rotulo, const QString &observacao)
+{
+    // The same on every engine and every connection of the process: the suite's declaration.
+    static int tamanho = -1;
+    if (tamanho < 0) {
+        const db::ResultSet colunas = executa("TamanhoObservacao", {});
+        tamanho = colunas.columns.isEmpty() ? 0 : std::max(0, colunas.columns.front().size);
+    }
+    return db::textRefusal(rotulo, observacao, tamanho, true);
 }
 
 std::optional<qint64> ordemAbertaComPlano(qint64 plano, qint64 equipamento,

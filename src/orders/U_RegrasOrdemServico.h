@@ -110,6 +110,9 @@ QString desfazerPreEncerramento(const OrdemServico &lida);
 // one day after it.
 QString validaDataEncerramento(const OrdemServico &lida, const QDateTime &data);
 QString encerrar(const OrdemServico &lida, const QDateTime &data, const QString &observacao);
+// Why the closing remark cannot be stored as typed (its column's length, a control character),
+// naming the field by `rotulo`; empty when it can. The limit is the column's, read once.
+QString recusaObservacao(const QString &rotulo, const QString &observacao);
 QString reabrir(const OrdemServico &lida);
 
 // The first order of the equipment, not closed, holding the plan in a requested service other

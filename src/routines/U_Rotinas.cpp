@@ -143,6 +143,18 @@ double ProximaSequence(const QString &nomeSequence)
         return q.fieldByName(QStringLiteral("SEQUENCIAL")).asFloat();
     } catch (const db::Abort &) {
         throw;
+    } catch (const db::SyntaxError &) {
+        throw db::Error(QStringLiteral("Sequence ") + nome + QStringLiteral(" não existe!"));
+    } catch (const db::Error &e) {
+        if (e.message().contains(QLatin1String("ORA-02289")))
+            throw db::Error(QStringLiteral("Sequence ") + nome + QStringLiteral(" não existe!"));
+        // The sequence exists and its number could not be drawn (a full disk, a lock, a lost
+        // connection, its last number reached): that reason is what the user reads.
+        const QString prefixo = QStringLiteral("O número da sequência %1 não pôde ser gerado.").arg(nome);
+        if (e.kind() == db::Error::Kind::Busy || e.kind() == db::Error::Kind::Connection ||
+            e.message().startsWith(prefixo))
+            throw;
+        db::raise(prefixo + QLatin1Char(' ') + e.message(), e.statement(), e.kind());
     } catch (...) {
         throw db::Error(QStringLiteral("Sequence ") + nome + QStringLiteral(" não existe!"));
     }

@@ -718,8 +718,15 @@ void TF_OrdemServico::B_EncerramentoClick()
         executaOperacao([this](const RegrasOrdemServico::OrdemServico &ordem) {
             auto dialogo = std::make_unique<TF_OrdemServicoEncerramento>(ordem, this);
             dialogo->setWindowFlag(Qt::Window);
-            if (dialogo->showModal() != ui::mrOk) return QString();
-            return RegrasOrdemServico::encerrar(ordem, dialogo->dataEncerramento(), dialogo->observacao());
+            dialogo->setGravacao([&ordem](const QDateTime &data, const QString &observacao) {
+                try {
+                    return RegrasOrdemServico::encerrar(ordem, data, observacao);
+                } catch (const db::StaleRow &e) {
+                    return e.message(); // nothing was written
+                }
+            });
+            dialogo->showModal();
+            return QString();
         });
         return;
     }

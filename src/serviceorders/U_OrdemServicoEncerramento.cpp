@@ -3,6 +3,7 @@
 #include "ui_U_OrdemServicoEncerramento.h"
 
 #include "platform/db/Query.h"
+#include "platform/ui/DataEditors.h"
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/ToolbarButton.h"
@@ -33,6 +34,10 @@ TF_OrdemServicoEncerramento::TF_OrdemServicoEncerramento(const RegrasOrdemServic
         barra->insertWidget(barra->indexOf(B_Sair), B_Encerrar);
     }
     retranslate();
+    // The remark's column holds so many characters: more is refused while typing, never cut.
+    ui::limitTyping(edtObservacao, [this](const QString &texto) {
+        return RegrasOrdemServico::recusaObservacao(rotuloObservacao(), texto);
+    });
     ui::connectHandler(B_Encerrar, &QToolButton::clicked, this,
                        &TF_OrdemServicoEncerramento::B_EncerrarClick);
 }
@@ -80,6 +85,11 @@ QString TF_OrdemServicoEncerramento::observacao() const
     return edtObservacao->toPlainText();
 }
 
+QString TF_OrdemServicoEncerramento::rotuloObservacao() const
+{
+    return m_conteudo->lblObservacao->text().remove(QLatin1Char('&')).trimmed();
+}
+
 void TF_OrdemServicoEncerramento::FormShow()
 {
     TF_Single_Form5::FormShow();
@@ -104,6 +114,14 @@ void TF_OrdemServicoEncerramento::B_EncerrarClick()
         // Before the pre-closing the date is kept in view, not selected again.
         if (!data.isValid() || data > m_ordem.datas.preEncerramento) edtDataEncerramento->setFocus();
         ui::abortSilently();
+    }
+    if (m_gravar) {
+        // Written while the dialog is open: a refusal, of the rules or of the database, leaves it
+        // open with what was typed.
+        if (const QString motivo = m_gravar(data, observacao()); !motivo.isEmpty()) {
+            ui::error(motivo);
+            ui::abortSilently();
+        }
     }
     setModalResult(ui::mrOk);
 }

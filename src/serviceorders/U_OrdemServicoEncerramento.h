@@ -3,6 +3,7 @@
 #include "framework/C_Form5.h"
 #include "orders/U_RegrasOrdemServico.h"
 
+#include <functional>
 #include <memory>
 #include <QDateTime>
 
@@ -35,6 +36,12 @@ public:
     // Whether anything was typed into the date field.
     bool dataDigitada() const;
     QString observacao() const;
+    // What "&Encerrar" writes once the date is accepted: the refusal text, or empty when written.
+    // What it throws is shown and keeps the dialog open.
+    void setGravacao(std::function<QString(const QDateTime &, const QString &)> gravar)
+    {
+        m_gravar = std::move(gravar);
+    }
 
 protected:
     void FormShow() override;
@@ -43,7 +50,9 @@ protected:
 
 private:
     void retranslate();
+    QString rotuloObservacao() const;
 
     std::unique_ptr<Ui::TF_OrdemServicoEncerramento> m_conteudo;
     RegrasOrdemServico::OrdemServico m_ordem;
+    std::function<QString(const QDateTime &, const QString &)> m_gravar;
 };

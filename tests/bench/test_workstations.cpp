@@ -4,6 +4,8 @@
 #include "pg_suite.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
@@ -19,16 +21,38 @@ struct Run
     QHash<QString, qint64> summary; // the fields of the "workstations" line
 };
 
-Run runBench(const QStringList &arguments)
+// The command lines of every process of the machine that hold `secret`.
+QStringList commandLinesHolding(const QByteArray &secret)
+{
+    QStringList found;
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const QByteArray line = file.readAll();
+        if (line.contains(secret)) found << QString::fromLocal8Bit(QByteArray(line).replace('\0', ' '));
+    }
+    return found;
+}
+
+// `secret`: a text that no process of the run may show on its command line while it runs.
+Run runBench(const QStringList &arguments, const QProcessEnvironment &environment = {},
+             const QByteArray &secret = {}, QStringList *shown = nullptr)
 {
     Run run;
     QProcess bench;
+    if (!environment.isEmpty()) bench.setProcessEnvironment(environment);
     bench.start(QStringLiteral(BENCH_PROGRAM),
                 arguments + QStringList{QStringLiteral("--sessions"), QStringLiteral("4"),
                                         QStringLiteral("--seconds"), QStringLiteral("20"),
                                         QStringLiteral("--seed"), QStringLiteral("7")});
     // Bounded: the bench ends hung workstations itself well before this.
-    bench.waitForFinished(600000);
+    if (secret.isEmpty()) {
+        bench.waitForFinished(600000);
+    } else {
+        // Looked at all along the run: the workstations start and work meanwhile.
+        for (int i = 0; i < 3000 && !bench.waitForFinished(200); ++i)
+            if (shown) *shown += commandLinesHolding(secret);
+    }
     run.status = bench.exitStatus() == QProcess::NormalExit ? bench.exitCode() : -1;
     run.out = QString::fromLocal8Bit(bench.readAllStandardOutput());
     run.err = QString::fromLocal8Bit(bench.readAllStandardError());
@@ -72,5 +96,15 @@ TEST(Workstations, OnAServer)
         if (!test::PgTestServer::installed()) GTEST_SKIP() << suite.reason().toStdString();
         FAIL() << suite.reason().toStdString();
     }
-    expectClean(runBench({QStringLiteral("--pg"), suite.conninfo()}));
+    // The connection with a password, from the environment: neither the bench nor its workstations
+    // show it on a command line (the test server takes the password and does not ask for it).
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QByteArray secret = "Segredo4711xq";
+    environment.insert(QStringLiteral("BENCH_WORKSTATIONS_PG"),
+                       suite.conninfo() + QStringLiteral(" password=") + QString::fromLatin1(secret));
+    QStringList shown;
+    const auto run = runBench({QStringLiteral("--pg-env")}, environment, secret, &shown);
+    expectClean(run);
+    EXPECT_EQ(shown, QStringList());
+    EXPECT_FALSE((run.out + run.err).contains(QString::fromLatin1(secret)));
 }

@@ -563,3 +563,51 @@ TEST(Host, AModelessWorkbenchEndsTheHostWhenItCloses)
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_FALSE(QImage(png).isNull()) << r.err.toStdString();
 }
+
+// The workbench opens only on a company that exists and that the user may work with; otherwise the
+// host says so and ends with status 1, nothing shown.
+TEST(Host, RefusesACompanyThatDoesNotExistOrThatTheUserMayNotSee)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("demo.db"));
+    suitedb::create(db, suitedb::DemoOptions{0, 1}, false);
+    struct Case
+    {
+        QStringList arguments;
+        const char *message;
+    };
+    const Case cases[] = {
+        {{"--company", "99"}, "A empresa 99 não existe."},
+        {{"--company", "0"}, "A empresa 0 não existe."},
+        {{"--user", "CONSULTA", "--company", "3"}, "O usuário CONSULTA não tem permissão para a empresa 3."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const QString png = dir.filePath(QStringLiteral("tela.png"));
+        const Outcome r = runHost(
+            QStringList{QStringLiteral("--db"), db, QStringLiteral("--screenshot"), png} + c.arguments,
+            offscreen());
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(png));
+    }
+    const Outcome allowed =
+        runHost({QStringLiteral("--db"), db, QStringLiteral("--user"), QStringLiteral("CONSULTA"),
+                 QStringLiteral("--company"), QStringLiteral("2"), QStringLiteral("--screenshot"),
+                 dir.filePath(QStringLiteral("ok.png"))},
+                offscreen());
+    EXPECT_EQ(allowed.exitCode, 0) << allowed.err.toStdString();
+}
+
+// The help names libpq's own ways of giving the server's password and warns about --db.
+TEST(Host, HelpDocumentsThePasswordWays)
+{
+    QProcess host;
+    host.setProcessEnvironment(offscreen());
+    host.start(QStringLiteral(HOST_PROGRAM), {QStringLiteral("--help")});
+    ASSERT_TRUE(host.waitForFinished(60000));
+    const QString help =
+        QString::fromLocal8Bit(host.readAllStandardOutput() + host.readAllStandardError()).simplified();
+    for (const char *word : {"PGPASSWORD", "PGPASSFILE", "service=NOME", "aparece na lista de processos"})
+        EXPECT_TRUE(help.contains(QString::fromUtf8(word))) << word << "\n" << help.toStdString();
+}

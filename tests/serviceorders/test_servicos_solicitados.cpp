@@ -60,8 +60,9 @@ private slots:
     void init() { QVERIFY(abreTela()); }
     void cleanup() { fechaTela(); }
 
-    // A free-text item needs its text; a reading must fit the column that keeps it. A refused item
-    // stays in the dialog with the focus on what to correct, and nothing is written.
+    // A free-text item needs its text; a reading must not be negative (one beyond the column is
+    // refused as it is typed: test_limites). A refused item stays in the dialog with the focus on what
+    // to correct, and nothing is written.
     void whatAnItemMustHold_data()
     {
         QTest::addColumn<bool>("textoLivre");  // else plan 902, which asks for a reading
@@ -75,7 +76,6 @@ private slots:
         QTest::newRow("free text, none typed") << true << QString() << semTexto << QString();
         QTest::newRow("free text, blanks and line breaks") << true << "  \n \n" << semTexto << QString();
         QTest::newRow("free text") << true << "Trocar lampada" << QString() << "S||Trocar lampada|";
-        QTest::newRow("reading beyond the column") << false << "9999999999999999999999" << faixa << QString();
         QTest::newRow("negative reading") << false << "-5" << faixa << QString();
         QTest::newRow("largest reading") << false << "99999999999" << QString() << "P|902||99999999999";
     }

@@ -9,6 +9,9 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 using namespace suitedb;
 using namespace suitedb::test;
@@ -297,6 +300,63 @@ TEST_F(Program, AWrongCommandLineEndsWithTheUsageAndStatusTwo)
         EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();
     }
     EXPECT_FALSE(QFile::exists(target));
+}
+
+// --force replaces a regular file only: a device, a FIFO, a folder or a symbolic link is named and left
+// as it is (as root on a device, a replacement would take the system's device).
+TEST_F(Program, ForceReplacesOnlyARegularFile)
+{
+    const QString target = path("alvo.db");
+    writeFile(target, "conteudo");
+    const QString fifo = path("fila");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const QString link = path("link.db");
+    ASSERT_TRUE(QFile::link(target, link));
+    const QString dangling = path("solto.db");
+    ASSERT_TRUE(QFile::link(path("ninguem.db"), dangling));
+    const QString folderPath = path("pasta.db");
+    ASSERT_TRUE(QDir().mkdir(folderPath));
+    struct Case
+    {
+        QString path;
+        const char *kind;
+    };
+    std::vector<Case> cases = {{fifo, "um FIFO (pipe com nome)"},
+                               {link, "um link simbólico"},
+                               {dangling, "um link simbólico"},
+                               {folderPath, "uma pasta"}};
+    // A device node of its own (the null device's numbers), where the user may make one.
+    const QString device = path("dispositivo");
+    if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0644, makedev(1, 3)) == 0)
+        cases.push_back({device, "um dispositivo"});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        struct stat before
+        {
+        };
+        ASSERT_EQ(::lstat(QFile::encodeName(c.path).constData(), &before), 0);
+        const Result result =
+            run({QStringLiteral("create"), QStringLiteral("--path"), c.path, QStringLiteral("--orders"),
+                 QStringLiteral("0"), QStringLiteral("--force")});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(
+            result.err.contains(QStringLiteral("O caminho %1 é %2, não um arquivo comum, e foi deixado como "
+                                               "está.")
+                                    .arg(c.path, QString::fromUtf8(c.kind))))
+            << result.err.toStdString();
+        struct stat after
+        {
+        };
+        ASSERT_EQ(::lstat(QFile::encodeName(c.path).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+    }
+    EXPECT_EQ(readFile(target), QByteArray("conteudo"));
+    EXPECT_FALSE(QFile::exists(path("ninguem.db")));
+    // A regular file is still replaced.
+    const Result replaced = run({QStringLiteral("create"), QStringLiteral("--path"), target,
+                                 QStringLiteral("--orders"), QStringLiteral("0"), QStringLiteral("--force")});
+    EXPECT_EQ(replaced.exitCode, 0) << replaced.err.toStdString();
 }
 
 TEST_F(Program, CreateRemovesWhatKilledRunsLeftAndSaysSo)

@@ -11,6 +11,7 @@
 #include "platform/ui/KeyHandling.h"
 #include "platform/ui/Messages.h"
 
+#include <QClipboard>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -97,6 +98,8 @@ private slots:
     void pendingExitRunsOnceBeforeASave();
     void exitThatOpensTheNextFieldReceivesTheMove_data();
     void exitThatOpensTheNextFieldReceivesTheMove();
+    void whatTheColumnCannotHoldIsUndoneWithAMessage_data();
+    void whatTheColumnCannotHoldIsUndoneWithAMessage();
 
 private:
     ExitProbe *probe(DataEditor *editor, const QString &field);
@@ -198,7 +201,10 @@ void EditorsTest::showsTheCurrentRowAndFollowsTheQuery()
     PessoaForm &f = *form;
     QCOMPARE(f.lblCodigo->text(), QStringLiteral("1"));
     QCOMPARE(f.edtNome->text(), QStringLiteral("Ana"));
-    QCOMPARE(f.edtNome->maxLength(), 10);
+    // The column's limit counts characters, which the line edit's own would not: it is the data
+    // editor's (whatTheColumnCannotHoldIsUndoneWithAMessage).
+    QCOMPARE(f.edtNome->maxLength(), 32767);
+    QCOMPARE(query->fieldByName(QStringLiteral("NOME")).size(), 10);
     QCOMPARE(f.edtPeso->text(), QStringLiteral("61,5"));
     QCOMPARE(f.edtPeso->maxLength(), 32767);
     QCOMPARE(f.rgTipo->itemIndex(), 0);
@@ -638,6 +644,82 @@ void EditorsTest::exitThatOpensTheNextFieldReceivesTheMove()
     leaveWithTab();
     QCOMPARE(peso->runs, 1);
     QCOMPARE(query->fieldByName(QStringLiteral("PESO")).asString(), QStringLiteral("72"));
+}
+
+// NOME holds 10 characters, PESO a number without declared digits (what a double keeps, 15), OBS
+// any text with line breaks. A key or a paste the column cannot hold is undone whole, with the
+// message naming the field and the limit; a character outside the basic plane counts once.
+void EditorsTest::whatTheColumnCannotHoldIsUndoneWithAMessage_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("antes");  // typed first, as keys
+    QTest::addColumn<QString>("colado"); // then pasted
+    QTest::addColumn<QString>("mensagem");
+    QTest::addColumn<QString>("gravado");
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString longo = QStringLiteral("O campo \"NOME\" aceita no máximo 10 caracteres e o texto digitado "
+                                         "ou colado tem %1: nada foi alterado.");
+    QTest::newRow("at the limit") << "edtNome"
+                                  << "abcde"
+                                  << "fghij" << QString() << "abcdefghij";
+    QTest::newRow("a paste over") << "edtNome"
+                                  << "abcde"
+                                  << "fghijk" << longo.arg(11) << "abcde";
+    QTest::newRow("4-byte character as the tenth")
+        << "edtNome"
+        << "abcdefghi" << emoji << QString() << QStringLiteral("abcdefghi") + emoji;
+    QTest::newRow("4-byte character as the eleventh")
+        << "edtNome"
+        << "abcdefghij" << emoji << longo.arg(11) << "abcdefghij";
+    QTest::newRow("a NUL") << "edtNome"
+                           << "ab" << QStringLiteral("c") + QChar(0)
+                           << QStringLiteral(
+                                  "O campo \"NOME\" não aceita o caractere nulo (NUL) e nada foi alterado.")
+                           << "ab";
+    QTest::newRow("a line break in one line")
+        << "edtNome"
+        << "ab"
+        << "c\nd" << QStringLiteral("O campo \"NOME\" não aceita quebras de linha e nada foi alterado.")
+        << "ab";
+    QTest::newRow("a line break in a memo") << "memoObs"
+                                            << "ab"
+                                            << "c\nd\te" << QString() << "abc\nd\te";
+    QTest::newRow("a control character in a memo")
+        << "memoObs"
+        << "ab" << QStringLiteral("c") + QChar(0x1b)
+        << QStringLiteral("O campo \"OBS\" não aceita o caractere de controle U+001B e nada foi alterado.")
+        << "ab";
+    QTest::newRow("sixteen digits")
+        << "edtPeso"
+        << "123456789012345"
+        << "6" << QStringLiteral("O campo \"PESO\" aceita números de até 15 dígitos e nada foi alterado.")
+        << "123456789012345";
+}
+
+void EditorsTest::whatTheColumnCannotHoldIsUndoneWithAMessage()
+{
+    QFETCH(QString, editor);
+    QFETCH(QString, antes);
+    QFETCH(QString, colado);
+    QFETCH(QString, mensagem);
+    QFETCH(QString, gravado);
+    auto *campo = form->findChild<QWidget *>(editor);
+    ui::MessageResponder responder;
+    focus(campo);
+    QTest::keyClick(campo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(campo, Qt::Key_Delete);
+    QTest::keyClicks(campo, antes);
+    QGuiApplication::clipboard()->setText(colado);
+    QTest::keyClick(campo, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(responder.texts(), mensagem.isEmpty() ? QStringList() : QStringList{mensagem});
+    QCOMPARE(campo->property(qobject_cast<QLineEdit *>(campo) ? "text" : "plainText").toString(), gravado);
+    focus(form->edtOutro);
+    QCOMPARE(query
+                 ->fieldByName(editor == QLatin1String("edtNome")   ? QStringLiteral("NOME")
+                               : editor == QLatin1String("edtPeso") ? QStringLiteral("PESO")
+                                                                    : QStringLiteral("OBS"))
+                 .asString(),
+             gravado);
 }
 
 QTEST_MAIN(EditorsTest)

@@ -19,6 +19,9 @@ struct ResultColumn
     QString name;
     ColumnType type = ColumnType::Unknown;
     int size = 0;
+    // A number's declared digits and decimals (NUMBER(12,1)); 0 where the column declares none.
+    int precision = 0;
+    int scale = 0;
 };
 
 struct ResultSet

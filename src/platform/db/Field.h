@@ -20,6 +20,9 @@ public:
     const QString &name() const { return m_name; } // also its object name
     ColumnType type() const { return m_type; }
     int size() const { return m_size; }
+    // A number column's declared digits and decimals; 0 where it declares none.
+    int precision() const { return m_precision; }
+    int scale() const { return m_scale; }
     int index() const { return m_index; }
     Query *query() const { return m_query; }
     bool isBlob() const { return m_type == ColumnType::Blob || m_type == ColumnType::Memo; }
@@ -57,6 +60,8 @@ private:
     Query *m_query; // Not owned: the query owns its fields.
     ColumnType m_type = ColumnType::Unknown;
     int m_size = 0;
+    int m_precision = 0;
+    int m_scale = 0;
     int m_index = -1;
     QString m_displayLabel;
     QString m_name;

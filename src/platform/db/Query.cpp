@@ -98,6 +98,8 @@ void Query::buildFields(const QVector<ResultColumn> &columns)
         if (!f) f = new Field(this, columns[i].name);
         f->m_type = columns[i].type;
         f->m_size = columns[i].size;
+        f->m_precision = columns[i].precision;
+        f->m_scale = columns[i].scale;
         f->m_index = i;
         f->m_modified = false;
         fields.push_back(f);

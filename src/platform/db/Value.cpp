@@ -1,5 +1,7 @@
 #include "platform/db/Value.h"
 
+#include "platform/db/Error.h"
+
 #include <cmath>
 
 namespace db {
@@ -48,6 +50,11 @@ BindValue bindValueOf(const QVariant &value)
         break;
     default:
         b.bytes = value.toString().toUtf8();
+        // The server cannot keep it and the embedded engine's readers stop at it: refused on both.
+        if (b.bytes.contains('\0'))
+            throw ConversionError(QStringLiteral(
+                "Nada foi gravado: um texto contém o caractere nulo (NUL), que o banco de dados "
+                "não guarda."));
         if (!b.bytes.isEmpty()) b.kind = BindValue::Text;
         break;
     }

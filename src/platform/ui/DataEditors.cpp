@@ -1,5 +1,6 @@
 #include "platform/ui/DataEditors.h"
 
+#include "platform/db/ColumnLimits.h"
 #include "platform/db/DayCount.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QVBoxLayout>
@@ -118,6 +120,33 @@ void DataEditor::reload()
     ++m_loading;
     showValue(field());
     --m_loading;
+    m_accepted = typedText();
+    m_acceptedCursor = typingCursor();
+}
+
+QString DataEditor::caption() const
+{
+    if (QWidget *window = m_widget->window()) {
+        const auto labels = window->findChildren<QLabel *>();
+        for (const QLabel *label : labels) {
+            if (label->buddy() != m_widget || label->text().trimmed().isEmpty()) continue;
+            QString text = label->text().trimmed();
+            text.replace(QLatin1String("&&"), QLatin1String("\x01")).remove(QLatin1Char('&'));
+            text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+            while (text.endsWith(QLatin1Char(':')))
+                text.chop(1);
+            return text.trimmed();
+        }
+    }
+    if (!m_widget->accessibleName().isEmpty()) return m_widget->accessibleName();
+    const db::Field *f = field();
+    return f ? f->displayLabel() : m_fieldName;
+}
+
+QString DataEditor::typingRefusal(const QString &text) const
+{
+    const db::Field *f = field();
+    return f ? db::typedRefusal(*f, caption(), text, allowsLineBreaks()) : QString();
 }
 
 void DataEditor::userChanged()
@@ -126,6 +155,21 @@ void DataEditor::userChanged()
     if (!canModify()) {
         reload();
         return;
+    }
+    if (holdsTyping()) {
+        // A change that takes a text the column holds beyond it is undone, whole, while the user is
+        // still here; a stored text already beyond it (older data) may still be shortened.
+        const QString typed = typedText();
+        const QString refusal = typingRefusal(typed);
+        if (!refusal.isEmpty() && typingRefusal(m_accepted).isEmpty()) {
+            ++m_loading;
+            restoreTyped(m_accepted, m_acceptedCursor);
+            --m_loading;
+            runHandler(m_widget, [refusal] { throw db::ConversionError(refusal); });
+            return;
+        }
+        m_accepted = typed;
+        m_acceptedCursor = typingCursor();
     }
     m_pending = true;
     db::Query *q = m_query;
@@ -148,6 +192,10 @@ void DataEditor::commitPending()
         reload();
         return;
     }
+    // Nothing the column cannot hold reaches the field: the typing stays for the user to mend.
+    if (holdsTyping())
+        if (const QString refusal = typingRefusal(typedText()); !refusal.isEmpty())
+            throw db::ConversionError(refusal);
     writeValue(*f);
     m_pending = false;
     // Show what the field made of it (formatting, a value it refused to keep as typed).
@@ -257,10 +305,9 @@ void DBEdit::focusOutEvent(QFocusEvent *event)
 
 void DBEdit::showValue(const db::Field *field)
 {
-    if (field && field->type() == db::ColumnType::String && field->size() > 0)
-        setMaxLength(field->size());
-    else
-        setMaxLength(32767);
+    // The column's limit counts characters, which the line edit's own limit does not (it counts
+    // halves of a character and cuts a paste in silence): the data editor checks it instead.
+    setMaxLength(32767);
     const QString shown = !field ? QString() : hasFocus() ? field->asString() : field->displayText();
     if (shown != text()) setText(shown);
 }
@@ -268,6 +315,12 @@ void DBEdit::showValue(const db::Field *field)
 void DBEdit::writeValue(db::Field &field)
 {
     field.setAsString(text());
+}
+
+void DBEdit::restoreTyped(const QString &typed, int cursor)
+{
+    setText(typed);
+    setCursorPosition(cursor);
 }
 
 // ---------------------------------------------------------------- DBMemo
@@ -287,6 +340,45 @@ void DBMemo::showValue(const db::Field *field)
 void DBMemo::writeValue(db::Field &field)
 {
     field.setAsString(toPlainText());
+}
+
+namespace {
+
+void restorePlainText(QPlainTextEdit *edit, const QString &typed, int cursor)
+{
+    const QSignalBlocker blocker(edit);
+    edit->setPlainText(typed);
+    QTextCursor position = edit->textCursor();
+    position.setPosition(std::clamp(cursor, 0, int(typed.size())));
+    edit->setTextCursor(position);
+}
+
+} // namespace
+
+void DBMemo::restoreTyped(const QString &typed, int cursor)
+{
+    restorePlainText(this, typed, cursor);
+}
+
+void limitTyping(QPlainTextEdit *edit, std::function<QString(const QString &)> refusal)
+{
+    struct Accepted
+    {
+        QString text;
+        int cursor = 0;
+    };
+    auto accepted = std::make_shared<Accepted>(Accepted{edit->toPlainText(), 0});
+    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, refusal, accepted] {
+        const QString typed = edit->toPlainText();
+        const QString refused = refusal(typed);
+        if (!refused.isEmpty() && refusal(accepted->text).isEmpty()) {
+            restorePlainText(edit, accepted->text, accepted->cursor);
+            runHandler(edit, [refused] { throw db::ConversionError(refused); });
+            return;
+        }
+        accepted->text = typed;
+        accepted->cursor = edit->textCursor().position();
+    });
 }
 
 // ---------------------------------------------------------------- DBRadioGroup

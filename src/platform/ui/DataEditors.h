@@ -49,6 +49,9 @@ public:
     bool readOnlyLook() const { return m_locked; }
 
     QWidget *editorWidget() const { return m_widget; }
+    // The field's name as the user reads it: the label that names this editor (its buddy), else
+    // the editor's accessible name, else the field's display label.
+    QString caption() const;
     // The data editor that `w` is or belongs to (a radio button of a radio group), or null.
     static DataEditor *of(QWidget *w);
 
@@ -61,6 +64,13 @@ protected:
     // By default sets the widget's readOnly property, where it has one.
     virtual void applyReadOnly(bool readOnly);
     virtual void selectContent() {}
+    // What the user typed, as a text input holds it; editors without one have no typing to check.
+    virtual bool holdsTyping() const { return false; }
+    virtual QString typedText() const { return {}; }
+    // Puts back a text the column can hold, the cursor at `cursor`.
+    virtual void restoreTyped(const QString &, int) {}
+    virtual int typingCursor() const { return 0; }
+    virtual bool allowsLineBreaks() const { return false; }
 
     // Called by the editor when the user changed its content.
     void userChanged();
@@ -75,6 +85,8 @@ private:
     void connectQuery();
     void onRowChanged(int row);
     void onStateChanged();
+    // Why the field's column cannot hold `text`; empty when it can.
+    QString typingRefusal(const QString &text) const;
 
     QWidget *m_widget; // Not owned: this is the widget.
     QPointer<db::Query> m_query;
@@ -87,6 +99,10 @@ private:
     bool m_entered = false;
     bool m_startingEdit = false;
     int m_loading = 0;
+    // The last typing the column can hold, and where the cursor stood: a change that goes beyond
+    // the column (a key, a paste) is undone to it, never cut.
+    QString m_accepted;
+    int m_acceptedCursor = 0;
 };
 
 // Writes the pending change of every data editor inside `root` (the templates call it before saving).
@@ -128,6 +144,10 @@ protected:
     void showValue(const db::Field *field) override;
     void writeValue(db::Field &field) override;
     void selectContent() override { selectAll(); }
+    bool holdsTyping() const override { return true; }
+    QString typedText() const override { return text(); }
+    void restoreTyped(const QString &typed, int cursor) override;
+    int typingCursor() const override { return cursorPosition(); }
 };
 
 class DBMemo : public FocusFollowingEditor<QPlainTextEdit>
@@ -139,7 +159,16 @@ public:
 protected:
     void showValue(const db::Field *field) override;
     void writeValue(db::Field &field) override;
+    bool holdsTyping() const override { return true; }
+    QString typedText() const override { return toPlainText(); }
+    void restoreTyped(const QString &typed, int cursor) override;
+    int typingCursor() const override { return textCursor().position(); }
+    bool allowsLineBreaks() const override { return true; }
 };
+
+// Keeps a plain text input that is bound to no field to what `refusal` accepts: a change it
+// refuses (a key, a paste) is undone, never cut, and its sentence goes the error route.
+void limitTyping(QPlainTextEdit *edit, std::function<QString(const QString &)> refusal);
 
 // A group of exclusive radio buttons; the checked button's value is the field's value. A choice has no
 // half-typed state, so a click writes the field at once; the exit handler runs when the focus leaves

@@ -1,4 +1,6 @@
 #include "platform/db/postgres/PgConnection.h"
+#include "platform/db/postgres/PgRefusals.h"
+#include "platform/db/Refusals.h"
 
 #include "platform/db/Error.h"
 #include "platform/db/postgres/PgTypes.h"
@@ -144,6 +146,10 @@ QString lockHolders(PGconn *conn, const PGresult *failed)
         kind = Error::Kind::Busy; // serialization failure, deadlock, lock not available: may succeed again
     else if (state.startsWith("22"))
         kind = Error::Kind::Conversion;
+    if (const QString refused = refusalText(result); !refused.isEmpty()) {
+        logEngineRefusal(serverMessage(conn, result), sql);
+        raise(refused, sql, kind);
+    }
     raise(serverMessage(conn, result), sql, kind);
 }
 
@@ -304,6 +310,11 @@ QVector<ResultColumn> describeColumns(const PGresult *result, const QString &sql
         column.name = columnName(PQfname(result, c), sql);
         (*types)[size_t(c)] = PQftype(result, c);
         column.type = typeOf((*types)[size_t(c)], PQfmod(result, c), &column.size);
+        if ((*types)[size_t(c)] == kNumeric && PQfmod(result, c) >= 4) {
+            // numeric(p,s) as the server packs it: ((p << 16) | s) + 4.
+            column.precision = ((PQfmod(result, c) - 4) >> 16) & 0xffff;
+            column.scale = (PQfmod(result, c) - 4) & 0xffff;
+        }
         if (column.size >= 0) continue;
         int longest = 0;
         for (int r = 0; r < rows; ++r) {

@@ -3,6 +3,7 @@
 #include "platform/db/DayCount.h"
 #include "platform/db/Error.h"
 #include "platform/db/HostSession.h"
+#include "platform/db/Refusals.h"
 #include "platform/db/Secrets.h"
 #include "platform/db/sqlite/SqliteSession.h"
 #include "platform/db/SqlLog.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <sqlite3.h>
 
 namespace db::sqlite {
@@ -36,6 +38,16 @@ ColumnType typeFromDeclaration(const char *declared, int *size)
     }
     if (decl.contains(QLatin1String("BLOB")) || decl.contains(QLatin1String("RAW"))) return ColumnType::Blob;
     return ColumnType::Float;
+}
+
+// NUMBER(p) or NUMBER(p,s): the digits and decimals the column declares.
+void numberDeclaration(const char *declared, int *precision, int *scale)
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(\(\s*(\d+)\s*(?:,\s*(\d+)\s*)?\))"));
+    const QRegularExpressionMatch match = pattern.match(QString::fromUtf8(declared ? declared : ""));
+    if (!match.hasMatch()) return;
+    *precision = match.captured(1).toInt();
+    *scale = match.captured(2).toInt();
 }
 
 Error::Kind kindOf(int code)
@@ -83,6 +95,36 @@ QString engineMessage(sqlite3 *db, int code, const QString &message)
 QString engineMessage(sqlite3 *db, int code)
 {
     return engineMessage(db, code, QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+struct Refused
+{
+    Refusal refusal = Refusal::None;
+    QString object;
+    int limit = 0;
+};
+
+// What the engine refused, from its code and the message its constraints give. The suite's text and
+// number columns carry checks of their declared size, length(COL) <= N and abs(COL) < 1eN.
+Refused refusalOf(int code, const QString &message)
+{
+    if ((code & 0xff) == SQLITE_FULL) return {Refusal::DiskFull, {}, 0};
+    if ((code & 0xff) != SQLITE_CONSTRAINT) return {};
+    const QString detail = message.section(QLatin1Char(':'), 1).trimmed();
+    if (message.startsWith(QLatin1String("NOT NULL"))) return {Refusal::NotNull, oracleObjectName(detail), 0};
+    if (message.startsWith(QLatin1String("UNIQUE"))) return {Refusal::Unique, oracleObjectName(detail), 0};
+    if (message.startsWith(QLatin1String("FOREIGN KEY"))) return {Refusal::ForeignKey, {}, 0};
+    if (!message.startsWith(QLatin1String("CHECK"))) return {};
+    // The server names neither the column of a too long value nor a check's table: the same
+    // sentence on both engines, the limit where it is known.
+    static const QRegularExpression length(QStringLiteral(R"(^length\((\w+)\)\s*<=\s*(\d+)$)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression magnitude(QStringLiteral(R"(^abs\((\w+)\)\s*<)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch m = length.match(detail); m.hasMatch())
+        return {Refusal::ValueTooLong, {}, m.captured(2).toInt()};
+    if (magnitude.match(detail).hasMatch()) return {Refusal::NumericOverflow, {}, 0};
+    return {Refusal::Check, {}, 0};
 }
 
 // Oracle reports unquoted names in upper case; a name that the statement writes in double quotes
@@ -172,6 +214,8 @@ QVector<ResultColumn> declaredColumns(sqlite3_stmt *stmt, const QString &sql)
         ResultColumn &column = columns[c];
         column.name = columnName(sqlite3_column_name(stmt, c), sql);
         column.type = typeFromDeclaration(sqlite3_column_decltype(stmt, c), &column.size);
+        if (column.type == ColumnType::Float)
+            numberDeclaration(sqlite3_column_decltype(stmt, c), &column.precision, &column.scale);
     }
     return columns;
 }
@@ -364,6 +408,10 @@ void SqliteConnection::fail(const QString &sql, int code, const QString &message
     // "database is locked": another connection kept the file locked for all of the busy timeout.
     // The engine cannot tell which one.
     if ((code & 0xff) == SQLITE_BUSY) raiseLockTimeout(sql, {});
+    if (const Refused refused = refusalOf(code, message); refused.refusal != Refusal::None) {
+        logEngineRefusal(message, sql);
+        raise(refusalMessage(refused.refusal, refused.object, refused.limit), sql, kindOf(code));
+    }
     raise(message, sql, kindOf(code));
 }
 

@@ -3,6 +3,7 @@
 // into text with the session's decimal separator.
 
 #include "platform/db/DayCount.h"
+#include "platform/db/Refusals.h"
 #include "platform/db/sqlite/OracleFormat.h"
 #include "platform/db/sqlite/SqliteSession.h"
 
@@ -453,6 +454,13 @@ void nextval(sqlite3_context *context, int, sqlite3_value **argv)
             fail(QStringLiteral("O banco de dados está ocupado por outra estação e o número da sequência %1 "
                                 "não pôde ser gerado. Tente novamente.")
                      .arg(name.toUpper()));
+        // The number exists but could not be drawn: the real reason, not the engine's English.
+        if ((error & 0xff) == SQLITE_FULL || (error & 0xff) == SQLITE_READONLY) {
+            logEngineRefusal(message, QStringLiteral("nextval(%1)").arg(name));
+            fail(QStringLiteral("O número da sequência %1 não pôde ser gerado. %2")
+                     .arg(name.toUpper(), refusalMessage((error & 0xff) == SQLITE_FULL ? Refusal::DiskFull
+                                                                                       : Refusal::ReadOnly)));
+        }
         fail(message);
     }
     session(db).sequenceValues.insert(name.toLower(), value);
