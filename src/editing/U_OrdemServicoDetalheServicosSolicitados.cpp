@@ -11,6 +11,7 @@
 #include "platform/ui/DataEditors.h"
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Messages.h"
+#include "serviceorders/U_RegrasOrdemServico.h"
 
 #include <QKeyEvent>
 #include <QLayout>
@@ -32,6 +33,15 @@ QString sql(const char *nome)
 }
 
 } // namespace
+
+RegistroAlteradoPorOutro registroAlterado(const RegrasOrdemServico::Conflito &conflito)
+{
+    RegistroAlteradoPorOutro r{conflito.mensagem,   conflito.aberta,   conflito.excluido, {},
+                               conflito.armazenado, conflito.mesclado, conflito.nosDois};
+    for (const RegrasOrdemServico::Diferenca &d : conflito.diferencas)
+        r.linhas << TF_RegistroAlterado::Linha{d.rotulo, d.lida, d.armazenada, d.digitada, d.nosDois};
+    return r;
+}
 
 QString condicaoPlanoDaOrdem(const QString &plano, qint64 equipamento, qint64 ordem, qint64 item)
 {
@@ -100,6 +110,9 @@ TF_OrdemServicoDetalheServicosSolicitados::TF_OrdemServicoDetalheServicosSolicit
         }
     });
     exibeKmHorimetroAtual(QStringLiteral("P"), 0);
+    OnRegistroAlterado = [this] {
+        return registroAlterado(RegrasOrdemServico::conflitoServico(*m_servicos));
+    };
 }
 
 TF_OrdemServicoDetalheServicosSolicitados::~TF_OrdemServicoDetalheServicosSolicitados() = default;
