@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 
 namespace {
@@ -24,6 +25,7 @@ TF_RegistroAlterado::TF_RegistroAlterado(QWidget *parent)
     setObjectName(QStringLiteral("F_RegistroAlterado"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setKeyPreview(true);
+    m_ui->imgIcone->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     const int lado = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
     m_ui->imgIcone->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(lado, lado));
     QFont negrito = m_ui->lblMensagem->font();
@@ -31,7 +33,6 @@ TF_RegistroAlterado::TF_RegistroAlterado(QWidget *parent)
     m_ui->lblMensagem->setFont(negrito);
     m_ui->tblDiferencas->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_ui->tblDiferencas->horizontalHeader()->setStretchLastSection(true);
-    m_ui->tblDiferencas->setMinimumWidth(560);
     connect(m_ui->btnManter, &QPushButton::clicked, this, [this] { setModalResult(mrManter); });
     connect(m_ui->btnDescartar, &QPushButton::clicked, this, [this] { setModalResult(mrDescartar); });
     connect(m_ui->btnCancelar, &QPushButton::clicked, this, [this] { setModalResult(ui::mrCancel); });
@@ -44,8 +45,8 @@ QColor TF_RegistroAlterado::corDaMarca()
     return QColor(255, 214, 153);
 }
 
-int TF_RegistroAlterado::pergunta(const QString &mensagem, const QString &estacao, const QVector<Linha> &linhas,
-                                  bool excluido)
+int TF_RegistroAlterado::pergunta(const QString &mensagem, const QString &estacao,
+                                  const QVector<Linha> &linhas, bool excluido)
 {
     m_ui->lblMensagem->setText(mensagem);
     m_ui->lblEstacao->setText(excluido ? kExcluido : estacao);
@@ -73,9 +74,17 @@ int TF_RegistroAlterado::pergunta(const QString &mensagem, const QString &estaca
         }
     }
     tabela->resizeColumnsToContents();
-    const int altura = tabela->horizontalHeader()->height() + 2 * tabela->frameWidth() +
-                       tabela->verticalHeader()->length();
-    tabela->setFixedHeight(std::min(altura, 320));
+    tabela->resizeRowsToContents();
+    // The whole table on view where the screen allows: every column, and up to a dozen rows.
+    int largura = 2 * tabela->frameWidth() + tabela->verticalScrollBar()->sizeHint().width();
+    for (int coluna = 0; coluna < tabela->columnCount(); ++coluna)
+        largura += tabela->columnWidth(coluna);
+    int altura = 2 * tabela->frameWidth() + tabela->horizontalHeader()->sizeHint().height();
+    for (int i = 0; i < tabela->rowCount(); ++i)
+        altura += tabela->rowHeight(i);
+    tabela->setMinimumWidth(std::clamp(largura, 560, 1000));
+    tabela->setFixedHeight(std::min(altura, 12 * tabela->verticalHeader()->defaultSectionSize() +
+                                                tabela->horizontalHeader()->sizeHint().height()));
     adjustSize();
     // Nothing is lost by a key pressed too soon: the focus waits on the answer that changes nothing.
     m_ui->btnCancelar->setDefault(true);

@@ -37,7 +37,8 @@ public:
     ~TF_RegistroAlterado() override;
 
     // Shows the dialog modally; the answer: mrManter, mrDescartar or ui::mrCancel.
-    int pergunta(const QString &mensagem, const QString &estacao, const QVector<Linha> &linhas, bool excluido);
+    int pergunta(const QString &mensagem, const QString &estacao, const QVector<Linha> &linhas,
+                 bool excluido);
 
     // The colour that marks what was changed on both sides, here and on the screen behind.
     static QColor corDaMarca();

@@ -33,7 +33,8 @@ public:
         m_timer.setInterval(10);
         QObject::connect(&m_timer, &QTimer::timeout, [botao, visto] {
             QWidget *janela = QApplication::activeModalWidget();
-            if (!janela || !janela->isVisible() || janela->objectName() != QLatin1String("F_RegistroAlterado"))
+            if (!janela || !janela->isVisible() ||
+                janela->objectName() != QLatin1String("F_RegistroAlterado"))
                 return;
             if (QApplication::activeWindow() != janela) {
                 janela->activateWindow();
@@ -81,8 +82,9 @@ struct CasosRegistroAlterado
     {
         return QString::number(codigo) + QStringLiteral(" - ") +
                fixture
-                   .value(QStringLiteral("SELECT nome FROM kelvo_rh.funcionario WHERE codigo_funcionario = :1"),
-                          {codigo})
+                   .value(
+                       QStringLiteral("SELECT nome FROM kelvo_rh.funcionario WHERE codigo_funcionario = :1"),
+                       {codigo})
                    .toString();
     }
     // "{300}" stands for the employee as the screen shows it.
@@ -93,16 +95,24 @@ struct CasosRegistroAlterado
                 l.replace(QStringLiteral("{%1}").arg(codigo), funcionario(codigo));
         return linhas;
     }
+    // "requester/responsible/reading" as stored; the reading as a number, whatever the column's scale.
     QString gravado(int numero)
     {
-        return fixture
-            .value(QStringLiteral("SELECT codigo_solicitante || '/' || codigo_funcionario || '/' || "
-                                  "ultimo_odometro_horimetro FROM kelvo_fro.ordem_servico "
-                                  "WHERE sequencial_ordem_servico = :1"),
-                   {numero})
-            .toString();
+        const db::ResultSet r = fixture.sql(
+            QStringLiteral("SELECT codigo_solicitante, codigo_funcionario, ultimo_odometro_horimetro "
+                           "FROM kelvo_fro.ordem_servico WHERE sequencial_ordem_servico = :1"),
+            {numero});
+        if (r.rows.isEmpty()) return {};
+        const auto &l = r.rows.first();
+        return QStringLiteral("%1/%2/%3")
+            .arg(l.at(0).toLongLong())
+            .arg(l.at(1).toLongLong())
+            .arg(QString::number(l.at(2).toDouble()));
     }
-    QToolButton *grava(QWidget *janela) { return janela->findChild<QToolButton *>(QStringLiteral("B_Grava")); }
+    QToolButton *grava(QWidget *janela)
+    {
+        return janela->findChild<QToolButton *>(QStringLiteral("B_Grava"));
+    }
 
     // Runs `acao` in the editor on order `numero`, then closes it, a question to save answered No.
     // The box about another workstation that has the order open is answered "Continuar".
@@ -150,14 +160,14 @@ struct CasosRegistroAlterado
                                    << "301/301/28841";
         QTest::newRow("cancelled") << solicitante << "btnCancelar" << nosDois << "302" << false
                                    << "301/301/28841";
-        QTest::newRow("cancelled by Esc") << solicitante << "Esc" << nosDois << "302" << false
-                                          << "301/301/28841";
+        QTest::newRow("cancelled by Esc")
+            << solicitante << "Esc" << nosDois << "302" << false << "301/301/28841";
     }
 
     // The requester typed here, another field or the same one stored there, "&Grava": one dialog; the
     // answer leaves the editor as it says; after "Manter", "&Grava" stores both sides' changes.
-    DialogoVisto recusada(const QString &outraGrava, const QString &resposta, QString *mostrado, bool *marcado,
-                          QString *depois)
+    DialogoVisto recusada(const QString &outraGrava, const QString &resposta, QString *mostrado,
+                          bool *marcado, QString *depois)
     {
         DialogoVisto visto;
         naOrdem(1, [&](TF_OrdemServicoDetalhe *editor) {
@@ -201,8 +211,9 @@ struct CasosRegistroAlterado
                  QStringLiteral("O registro foi alterado ou excluído por outro usuário depois de lido."));
         QCOMPARE(visto.estacao, estacao);
         QCOMPARE(visto.linhas, comNomes(linhas));
-        QCOMPARE(visto.botoes, (QStringList{QStringLiteral("&Manter o que digitei"),
-                                            QStringLiteral("&Descartar o que digitei"), QStringLiteral("&Cancelar")}));
+        QCOMPARE(visto.botoes,
+                 (QStringList{QStringLiteral("&Manter o que digitei"),
+                              QStringLiteral("&Descartar o que digitei"), QStringLiteral("&Cancelar")}));
         QCOMPARE(naTela, mostrado);
         QCOMPARE(marca, marcado);
         QCOMPARE(depois, final);
@@ -230,7 +241,8 @@ struct CasosRegistroAlterado
             QVERIFY(!editor->isVisible());
         });
         QCOMPARE(visto.vezes, 2);
-        QCOMPARE(visto.linhas, comNomes({"Solicitante|{300}|{300}|{302}|", "Odômetro|28.841,0|29.000,0|28.841,0|"}));
+        QCOMPARE(visto.linhas,
+                 comNomes({"Solicitante|{300}|{300}|{302}|", "Odômetro|28.841,0|29.000,0|28.841,0|"}));
         QCOMPARE(gravado(1), QStringLiteral("302/302/29000"));
     }
 
@@ -248,8 +260,9 @@ struct CasosRegistroAlterado
         });
         QCOMPARE(visto.vezes, 1);
         QCOMPARE(visto.botoes, QStringList{QStringLiteral("&Cancelar")});
-        QCOMPARE(visto.estacao, QStringLiteral("O registro foi excluído por outro usuário: o que foi digitado "
-                                               "não pode ser gravado."));
+        QCOMPARE(visto.estacao,
+                 QStringLiteral("O registro foi excluído por outro usuário: o que foi digitado "
+                                "não pode ser gravado."));
         QCOMPARE(visto.linhas, QStringList());
         QVERIFY(aberto);
         QCOMPARE(fixture.orderRow(1), QString());

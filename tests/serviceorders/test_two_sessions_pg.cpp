@@ -78,6 +78,12 @@ class TwoSessionsTest : public QObject
         return numbers;
     }
 
+    // The refused-save cases, the other workstation storing on a session of its own.
+    CasosRegistroAlterado casos()
+    {
+        return {fixture, form, [this](const QString &sql) { other().execute(sql); }};
+    }
+
 private slots:
     void initTestCase()
     {
@@ -246,11 +252,6 @@ private slots:
         QVERIFY2(otherDocument.contains(QStringLiteral("Ordem de Serviço: 5")), qPrintable(otherDocument));
         for (const char *own : {"Ordem de Serviço: 1", "Ordem de Serviço: 2", "Ordem de Serviço: 6"})
             QVERIFY2(!otherDocument.contains(QString::fromUtf8(own) + QLatin1Char('\n')), own);
-    }
-
-    CasosRegistroAlterado casos()
-    {
-        return {fixture, form, [this](const QString &sql) { other().execute(sql); }};
     }
 
     void refusedSaveShowsWhatDiffers_data() { CasosRegistroAlterado::dados(); }
