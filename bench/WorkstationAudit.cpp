@@ -157,6 +157,7 @@ QJsonObject toJson(const Record &r)
     }
     if (r.readLevel >= 0) o.insert(QStringLiteral("read_level"), r.readLevel);
     if (r.openElsewhere) o.insert(QStringLiteral("open_elsewhere"), true);
+    if (r.kept) o.insert(QStringLiteral("kept"), true);
     return o;
 }
 
@@ -185,6 +186,7 @@ Record fromJson(const QJsonObject &o)
         r.services << outcomeFromName(s.toString());
     r.readLevel = o.value(QStringLiteral("read_level")).toInt(-1);
     r.openElsewhere = o.value(QStringLiteral("open_elsewhere")).toBool();
+    r.kept = o.value(QStringLiteral("kept")).toBool();
     return r;
 }
 
@@ -276,6 +278,8 @@ AuditResult audit(const QVector<Record> &records, const Facts &facts)
     for (const Record &r : records) {
         ++c.actions;
         if (r.openElsewhere) ++c.openElsewhere;
+        // Its value joins the chain below by what the refusal showed: written over only once read.
+        if (r.kept && stored(r.outcome)) ++c.keptAfterRefusal;
         byAction.insert({r.worker, r.seq}, &r);
         tally(r, r.outcome, QString());
         for (int k = 0; k < r.services.size(); ++k)

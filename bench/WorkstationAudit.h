@@ -57,6 +57,9 @@ struct Record
     int readLevel = -1;
     // Told first that another workstation had the order open in its editor (and went on).
     bool openElsewhere = false;
+    // A save refused as changed by another workstation, whose clerk kept what was typed ("Manter o
+    // que digitei") and saved again: `read` is then the value the refusal showed as stored.
+    bool kept = false;
 };
 
 QJsonObject toJson(const Record &record);
@@ -116,7 +119,8 @@ struct Counts
     qint64 refusedStale = 0;
     qint64 refusedBusy = 0;
     qint64 refusedOther = 0;
-    qint64 openElsewhere = 0; // actions told first that another workstation had the order open
+    qint64 openElsewhere = 0;    // actions told first that another workstation had the order open
+    qint64 keptAfterRefusal = 0; // saves stored after "Manter o que digitei"
 };
 
 struct AuditResult

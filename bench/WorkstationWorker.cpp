@@ -44,6 +44,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QLabel>
+#include <QPushButton>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -120,6 +122,59 @@ QToolButton *botao(QWidget *janela, const char *nome)
     auto *b = janela->findChild<QToolButton *>(QLatin1String(nome));
     if (!b) throw std::runtime_error(std::string("no button ") + nome);
     return b;
+}
+
+// A click on "&Grava". A save refused as changed by another workstation opens its dialog: the clerk
+// keeps what was typed when `manter` says so (a record deleted meanwhile offers only "Cancelar"),
+// otherwise cancels.
+struct Recusa
+{
+    bool abriu = false;
+    bool manteve = false;
+    QString mensagem;
+};
+Recusa clicaGrava(QWidget *janela, bool manter)
+{
+    Recusa r;
+    ModalAction dialogo(QStringLiteral("F_RegistroAlterado"), [&](QWidget *d) {
+        r.abriu = true;
+        if (auto *texto = d->findChild<QLabel *>(QStringLiteral("lblMensagem"))) r.mensagem = texto->text();
+        auto *b =
+            d->findChild<QPushButton *>(manter ? QStringLiteral("btnManter") : QStringLiteral("btnCancelar"));
+        if (!b || !b->isVisible()) b = d->findChild<QPushButton *>(QStringLiteral("btnCancelar"));
+        if (!b) throw std::runtime_error("no answer in the refusal dialog");
+        r.manteve = b->objectName() == QLatin1String("btnManter");
+        b->click();
+    });
+    QToolButton *grava = janela->findChild<QToolButton *>(QStringLiteral("B_Grava"));
+    if (!grava) throw std::runtime_error("no button B_Grava");
+    grava->click();
+    dialogo.check();
+    return r;
+}
+
+// Saves in `janela`; after "Manter o que digitei" saves once more (a second refusal is cancelled).
+// `lido` gives the value the save now goes from, as the refusal showed it stored; the record says
+// how it ended.
+void gravaComoOFuncionario(QWidget *janela, bool manter, const std::function<QVariant()> &lido, Record &grava,
+                           const std::function<Outcome(QString &)> &resultado)
+{
+    Recusa recusa = clicaGrava(janela, manter);
+    if (recusa.manteve) {
+        const QVariant agora = lido();
+        const Recusa outra = clicaGrava(janela, false);
+        if (!outra.abriu) {
+            grava.kept = true;
+            grava.read = agora;
+        } else {
+            recusa = outra;
+        }
+    }
+    grava.outcome = resultado(grava.message);
+    if (recusa.abriu && !grava.kept && grava.outcome != Outcome::Error && grava.outcome != Outcome::Busy) {
+        grava.outcome = Outcome::Stale;
+        grava.message = recusa.mensagem;
+    }
 }
 
 Outcome outcomeOf(db::Error::Kind kind)
@@ -421,9 +476,14 @@ void Workstation::edit()
                 limpa();
                 QElapsedTimer salva;
                 salva.start();
-                botao(dialogo, "B_Grava")->click();
+                gravaComoOFuncionario(
+                    dialogo, chance(0.5),
+                    [&editor] {
+                        return editor.Q_ServicosSolicitados->fieldByName(QStringLiteral("SERVICO"))
+                            .oldValue();
+                    },
+                    grava, [&](QString &mensagem) { return told(!dialogo->isVisible(), mensagem); });
                 grava.ms = msSince(salva);
-                grava.outcome = told(!dialogo->isVisible(), grava.message);
                 fecha(dialogo);
             });
             limpa();
@@ -449,9 +509,10 @@ void Workstation::edit()
             limpa();
             QElapsedTimer salva;
             salva.start();
-            botao(&editor, "B_Grava")->click();
+            gravaComoOFuncionario(
+                &editor, chance(0.5), [&ordem] { return ordem.fieldByName(kLeitura).oldValue(); }, grava,
+                [&](QString &mensagem) { return told(!editor.isVisible(), mensagem); });
             grava.ms = msSince(salva);
-            grava.outcome = told(!editor.isVisible(), grava.message);
         }
         fecha(&editor);
     });

@@ -5,7 +5,7 @@
 // marked orders printed to a PDF. Each records what it did and what it was told; at the end the
 // database is read and checked against those records. Prints
 //   workstations sessions=... seconds=... actions=... lost=... duplicated=... silent_overwrites=...
-//       errors=... refused_stale=... refused_busy=...
+//       errors=... refused_stale=... refused_busy=... kept_after_refusal=...
 //   ACTION p50_ms=... p95_ms=... p99_ms=... count=...
 // and, on the error output, every fault found and the machine's load average before and after.
 //
@@ -420,9 +420,9 @@ int runParent(const Options &o)
     const Counts &c = result.counts;
     std::printf(
         "workstations sessions=%d seconds=%d actions=%lld lost=%lld duplicated=%lld silent_overwrites=%lld "
-        "errors=%lld refused_stale=%lld refused_busy=%lld\n",
+        "errors=%lld refused_stale=%lld refused_busy=%lld kept_after_refusal=%lld\n",
         o.sessions, o.seconds, c.actions, c.lost, c.duplicated, c.silentOverwrites, c.errors, c.refusedStale,
-        c.refusedBusy);
+        c.refusedBusy, c.keptAfterRefusal);
     std::map<QString, QVector<double>> times;
     for (const Record &r : records)
         times[r.kind] << r.ms;

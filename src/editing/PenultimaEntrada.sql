@@ -1,4 +1,5 @@
-select pt.leitura_km km_anterior
+select pt.leitura_km km_anterior,
+       pt.id_portaria id_anterior
   from kelvo_fro.portaria pt
  where pt.id_portaria = (select max(p.id_portaria)
                            from kelvo_fro.portaria p

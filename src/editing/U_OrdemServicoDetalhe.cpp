@@ -133,6 +133,7 @@ TF_OrdemServicoDetalhe::TF_OrdemServicoDetalhe(QWidget *parent)
     // FormCreate: the dialog of one requested service, reused for every item.
     m_servicos = std::make_unique<TF_OrdemServicoDetalheServicosSolicitados>(Q_ServicosSolicitados, this);
     m_servicos->setWindowFlag(Qt::Window);
+    OnRegistroAlterado = [this] { return registroAlterado(RegrasOrdemServico::conflitoOrdem(*MainTable)); };
 
     using Self = TF_OrdemServicoDetalhe;
     ui::connectHandler(btnSolicitante, &QToolButton::clicked, this, &Self::btnSolicitanteClick);
@@ -596,6 +597,7 @@ void TF_OrdemServicoDetalhe::edtUltimoOdometroHorimetroExit()
     const double kmEntrada = passagens.fieldByName(QStringLiteral("KM_ENTRADA")).asFloat();
     const QVariant idEntrada = passagens.fieldByName(QStringLiteral("ID_ENTRADA")).value();
     QString final;
+    std::optional<qint64> penultima; // the previous entry, when the reading was compared with it
     if (idEntrada.toDouble() < passagens.fieldByName(QStringLiteral("ID_SAIDA")).asFloat()) {
         // The vehicle comes from outside: it ran since it last came in.
         if (kmEntrada >= leitura) final = QStringLiteral(" não pode ser inferior a passagem na portaria!");
@@ -607,12 +609,15 @@ void TF_OrdemServicoDetalhe::edtUltimoOdometroHorimetroExit()
         anterior.param(QStringLiteral("codigo_equipamento")).setValue(equipamento);
         anterior.param(QStringLiteral("id_portaria")).setValue(idEntrada);
         anterior.open();
-        if (!anterior.isEmpty() && anterior.fieldByName(QStringLiteral("KM_ANTERIOR")).asFloat() > leitura)
+        if (!anterior.isEmpty() && anterior.fieldByName(QStringLiteral("KM_ANTERIOR")).asFloat() > leitura) {
             final = QStringLiteral(" não pode ser inferior a penúltima passagem na portaria!");
+            penultima = anterior.fieldByName(QStringLiteral("ID_ANTERIOR")).asInteger();
+        }
     }
     if (final.isEmpty()) return;
-    ui::warning(QStringLiteral("O ") + ordem.fieldByName(QStringLiteral("DESCRICAO_MEDIDOR")).asString() +
-                final);
+    const QString medidor = ordem.fieldByName(QStringLiteral("DESCRICAO_MEDIDOR")).asString();
+    ui::warning(QStringLiteral("O ") + medidor + final + QLatin1Char('\n') +
+                RegrasOrdemServico::passagensComparadas(penultima, idEntrada.toLongLong(), medidor));
     if (edtUltimoOdometroHorimetro->isVisible()) edtUltimoOdometroHorimetro->setFocus();
 }
 

@@ -10,6 +10,7 @@
 #include "platform/ui/DataEditors.h"
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Messages.h"
+#include "orders/U_RegrasOrdemServico.h"
 #include "routines/U_Rotinas.h"
 
 #include <QKeyEvent>
@@ -31,6 +32,15 @@ QString sql(const char *nome)
 }
 
 } // namespace
+
+RegistroAlteradoPorOutro registroAlterado(const RegrasOrdemServico::Conflito &conflito)
+{
+    RegistroAlteradoPorOutro r{conflito.mensagem,   conflito.aberta,   conflito.excluido, {},
+                               conflito.armazenado, conflito.mesclado, conflito.nosDois};
+    for (const RegrasOrdemServico::Diferenca &d : conflito.diferencas)
+        r.linhas << TF_RegistroAlterado::Linha{d.rotulo, d.lida, d.armazenada, d.digitada, d.nosDois};
+    return r;
+}
 
 QString condicaoPlanoDaOrdem(const QString &plano, qint64 equipamento, qint64 ordem, qint64 item)
 {
@@ -91,6 +101,9 @@ TF_OrdemServicoDetalheServicosSolicitados::TF_OrdemServicoDetalheServicosSolicit
                            [this] { rgTipoServicoSolicitadoPropertiesEditValueChanged(); });
     });
     exibeKmHorimetroAtual(QStringLiteral("P"), 0);
+    OnRegistroAlterado = [this] {
+        return registroAlterado(RegrasOrdemServico::conflitoServico(*m_servicos));
+    };
 }
 
 TF_OrdemServicoDetalheServicosSolicitados::~TF_OrdemServicoDetalheServicosSolicitados() = default;

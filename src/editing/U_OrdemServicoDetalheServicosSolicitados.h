@@ -20,6 +20,9 @@ class DBRadioGroup;
 namespace Ui {
 class TF_OrdemServicoDetalheServicosSolicitados;
 }
+namespace RegrasOrdemServico {
+struct Conflito;
+}
 
 // The dialog of one requested service of an order: a maintenance plan of the order's equipment (with
 // the current reading when the plan asks for one) or a free-text service. Its controls show the
@@ -79,3 +82,7 @@ private:
 // The condition that a maintenance plan (`plano`: a code, or a column holding one) serves the
 // equipment through one of its models and stands on no other item of the order.
 QString condicaoPlanoDaOrdem(const QString &plano, qint64 equipamento, qint64 ordem, qint64 item);
+
+// What the rules found in a save refused as changed at another workstation, as the editors' refusal
+// dialog takes it.
+RegistroAlteradoPorOutro registroAlterado(const RegrasOrdemServico::Conflito &conflito);

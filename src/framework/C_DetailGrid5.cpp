@@ -8,6 +8,7 @@
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "platform/db/Value.h"
 #include "platform/ui/DataEditors.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Handlers.h"
@@ -232,6 +233,7 @@ void TF_DetailGrid5::readRights()
 
 void TF_DetailGrid5::NovoRegistro(db::Query &query)
 {
+    marcaCampos({});
     MainTable = &query;
     readRights();
     restoreSavedObjects();
@@ -244,6 +246,7 @@ void TF_DetailGrid5::NovoRegistro(db::Query &query)
 
 void TF_DetailGrid5::AlteraRegistro(db::Query &query)
 {
+    marcaCampos({});
     MainTable = &query;
     readRights();
     if (!OnShow && SavedObjectsCount > 0) OnShow = SavedObjects[0].OnShow;
@@ -296,8 +299,67 @@ void TF_DetailGrid5::Grava()
     if (!MainTable) return;
     db::Query &query = *MainTable;
     // On failure the user corrects the record and saves again.
-    writeChange(
-        query, [&query] { query.post(); }, OnCommit, false, [this] { Altera(); });
+    try {
+        writeChange(
+            query, [&query] { query.post(); }, OnCommit, false, [this] { Altera(); });
+    } catch (const db::StaleRow &) {
+        if (!OnRegistroAlterado) throw;
+        registroAlteradoPorOutro();
+    }
+    marcaCampos({});
+}
+
+void TF_DetailGrid5::registroAlteradoPorOutro()
+{
+    const RegistroAlteradoPorOutro conflito = OnRegistroAlterado();
+    TF_RegistroAlterado dialogo(this);
+    const int resposta =
+        dialogo.pergunta(conflito.mensagem, conflito.estacao, conflito.linhas, conflito.excluido);
+    if (MainTable &&
+        (resposta == TF_RegistroAlterado::mrManter || resposta == TF_RegistroAlterado::mrDescartar)) {
+        db::Query &query = *MainTable;
+        if (!isEditingState(query)) query.edit();
+        // The record as stored now is what the next save is checked against.
+        query.takeAsRead(conflito.armazenado);
+        const QHash<QString, QVariant> &valores =
+            resposta == TF_RegistroAlterado::mrManter ? conflito.mesclado : conflito.armazenado;
+        for (auto it = valores.cbegin(); it != valores.cend(); ++it)
+            if (db::Field *f = query.findField(it.key()); f && !db::sameValue(f->value(), it.value()))
+                f->setValue(it.value());
+        if (OnShow) OnShow();
+        marcaCampos(resposta == TF_RegistroAlterado::mrManter ? conflito.nosDois : QStringList());
+    }
+    ui::abortSilently();
+}
+
+bool TF_DetailGrid5::campoMarcado(const QWidget *control)
+{
+    return control && control->property("alteradoPorOutro").toBool();
+}
+
+void TF_DetailGrid5::marcaCampos(const QStringList &campos)
+{
+    for (const Marca &m : m_marcas) {
+        if (!m.controle) continue;
+        m.controle->setPalette(m.paleta);
+        m.controle->setAutoFillBackground(m.preenche);
+        m.controle->setProperty("alteradoPorOutro", false);
+    }
+    m_marcas.clear();
+    if (campos.isEmpty() || !MainTable) return;
+    for (QWidget *w : findChildren<QWidget *>()) {
+        const auto *editor = dynamic_cast<ui::DataEditor *>(w);
+        if (!editor || editor->dataSource() != MainTable ||
+            !campos.contains(editor->dataField(), Qt::CaseInsensitive))
+            continue;
+        m_marcas.push_back({w, w->palette(), w->autoFillBackground()});
+        QPalette paleta = w->palette();
+        paleta.setColor(QPalette::Base, TF_RegistroAlterado::corDaMarca());
+        paleta.setColor(QPalette::Window, TF_RegistroAlterado::corDaMarca());
+        w->setPalette(paleta);
+        w->setAutoFillBackground(true);
+        w->setProperty("alteradoPorOutro", true);
+    }
 }
 
 void TF_DetailGrid5::Cancela()

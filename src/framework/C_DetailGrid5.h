@@ -1,12 +1,15 @@
 #pragma once
 
+#include "framework/U_RegistroAlterado.h"
 #include "platform/ui/Form.h"
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <QPalette>
 #include <QPointer>
 #include <QString>
+#include <vector>
 
 class QAction;
 class QKeyEvent;
@@ -106,6 +109,14 @@ public:
     std::function<void()> OnCancel; // never called by the template
     // The window's on-show handler; the view-only switch detaches it until the next new record.
     std::function<void()> OnShow;
+    // A save refused because another user stored the record after it was read: the derived form
+    // tells what differs, the user answers in TF_RegistroAlterado, and "Manter o que digitei" or
+    // "Descartar o que digitei" put the record in the editor again as read now (the window prepares
+    // itself as when shown), nothing written. Without it the refusal is shown as an error.
+    std::function<RegistroAlteradoPorOutro()> OnRegistroAlterado;
+    // Whether a control shows a field that was changed here and by the other user (marked until the
+    // next save).
+    static bool campoMarcado(const QWidget *control);
 
 protected:
     // Handlers. Derived forms override them and call the template's where they want its behaviour.
@@ -148,10 +159,20 @@ protected:
     QMenu *PopupMenu2;
 
 private:
+    // Asks what to do with a save refused as changed elsewhere and does it; the save stops silently.
+    [[noreturn]] void registroAlteradoPorOutro();
+    void marcaCampos(const QStringList &campos);
     void readRights();
     void switchToViewOnly();
     void restoreSavedObjects();
     bool popupMenu2Key(QKeyEvent *event, bool trigger);
 
     QPointer<QWidget> m_popupMenu2Control;
+    struct Marca
+    {
+        QPointer<QWidget> controle;
+        QPalette paleta;
+        bool preenche = false;
+    };
+    std::vector<Marca> m_marcas; // the fields changed on both sides, with their look before the mark
 };

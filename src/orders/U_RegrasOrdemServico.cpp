@@ -3,12 +3,15 @@
 #include "platform/db/ColumnLimits.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
+#include "platform/db/Format.h"
 #include "platform/db/Query.h"
 #include "platform/db/Statements.h"
+#include "platform/db/Value.h"
 #include "routines/U_Rotinas.h"
 
 #include <algorithm>
 #include <limits>
+#include <QCoreApplication>
 #include <QStringList>
 
 namespace RegrasOrdemServico {
@@ -407,6 +410,282 @@ QString ordensParaImprimir(const QVector<qint64> &pedidas, QVector<qint64> &orde
            (numeros.size() == 1 ? QStringLiteral("da Ordem de Serviço ")
                                 : QStringLiteral("das Ordens de Serviço ")) +
            numeros.join(QStringLiteral(", ")) + QStringLiteral(". Por favor verifique.");
+}
+
+// ================================================================ changed by another workstation
+
+namespace {
+
+const char kMascaraLeitura[] = "#,###,##0.0";
+
+QString passagem(qint64 id, const QString &ordinal, const QString &unidade)
+{
+    const db::ResultSet r = executa("PassagemComparada", {{QStringLiteral("ID_PORTARIA"), id}});
+    if (r.rows.isEmpty()) return {};
+    const QVector<QVariant> &p = r.rows.front();
+    QString texto = ordinal +
+                    (p.value(1).toString() == QLatin1String("E") ? QStringLiteral(" entrada")
+                                                                 : QStringLiteral(" saída")) +
+                    QStringLiteral(" na portaria: passagem ") + QString::number(id);
+    if (!p.value(2).isNull())
+        texto += QStringLiteral(", ") +
+                 db::formatFloat(p.value(2).toDouble(), QLatin1String(kMascaraLeitura)) + QLatin1Char(' ') +
+                 unidade;
+    if (!p.value(3).isNull()) {
+        texto += QStringLiteral(", motorista ") + QString::number(p.value(3).toLongLong());
+        if (!p.value(4).isNull()) texto += QStringLiteral(" - ") + p.value(4).toString();
+    }
+    return texto + QLatin1Char('.');
+}
+
+// A field as its screen shows it: its caption, the columns compared and written, the columns shown
+// with them that follow them (a code's description), and its text as the screen shows it.
+struct CampoTela
+{
+    const char *contexto; // where the screen's caption is translated
+    const char *rotulo;
+    QStringList chaves;
+    QStringList seguem;
+    std::function<QString(const Registro &)> texto;
+    QString colunaRotulo = {}; // a caption that the record holds (the meter's name), when it has one
+};
+
+QString numeroComoTexto(const QVariant &v)
+{
+    if (db::isNullValue(v)) return {};
+    const double d = v.toDouble();
+    return d == double(qint64(d)) ? QString::number(qint64(d)) : db::floatToText(d);
+}
+
+std::function<QString(const Registro &)> codigo(const char *coluna, const char *descricao)
+{
+    return [coluna, descricao](const Registro &r) {
+        const QString numero = numeroComoTexto(r.value(QLatin1String(coluna)));
+        const QString nome = r.value(QLatin1String(descricao)).toString();
+        return numero.isEmpty() || nome.isEmpty() ? numero : numero + QStringLiteral(" - ") + nome;
+    };
+}
+
+std::function<QString(const Registro &)> data(const char *coluna)
+{
+    return [coluna](const Registro &r) {
+        const QVariant v = r.value(QLatin1String(coluna));
+        return db::isNullValue(v) ? QString()
+                                  : db::formatDateTime(v.toDateTime(), QStringLiteral("dd/mm/yyyy hh:nn:ss"));
+    };
+}
+
+std::function<QString(const Registro &)> numero(const char *coluna, const char *mascara)
+{
+    return [coluna, mascara](const Registro &r) {
+        const QVariant v = r.value(QLatin1String(coluna));
+        if (db::isNullValue(v)) return QString();
+        return mascara ? db::formatFloat(v.toDouble(), QLatin1String(mascara)) : numeroComoTexto(v);
+    };
+}
+
+std::function<QString(const Registro &)> texto(const char *coluna)
+{
+    return [coluna](const Registro &r) { return r.value(QLatin1String(coluna)).toString(); };
+}
+
+// A one-letter code shown as the choice's caption.
+std::function<QString(const Registro &)> escolha(const char *coluna, const char *contexto,
+                                                 QVector<std::pair<const char *, const char *>> opcoes)
+{
+    return [coluna, contexto, opcoes](const Registro &r) {
+        const QString valor = r.value(QLatin1String(coluna)).toString();
+        for (const auto &[codigo, rotulo] : opcoes)
+            if (valor == QLatin1String(codigo)) return QCoreApplication::translate(contexto, rotulo);
+        return valor;
+    };
+}
+
+Registro registroDe(const db::Query &q, bool comoLido)
+{
+    Registro r;
+    for (int i = 0; i < q.fieldCount(); ++i) {
+        const db::Field *f = q.field(i);
+        r.insert(f->name().toUpper(), comoLido ? f->oldValue() : f->value());
+    }
+    return r;
+}
+
+std::optional<Registro> armazenado(const char *instrucao, const char *parametro, const QVariant &chave)
+{
+    db::Query q(nullptr, kDatabaseName);
+    q.setSql(sql(instrucao));
+    q.param(QLatin1String(parametro)).setValue(chave);
+    q.open();
+    if (q.isEmpty()) return std::nullopt;
+    return registroDe(q, false);
+}
+
+// Which fields were changed here, which there; the stored record with the changes made here on top.
+Conflito compara(const QVector<CampoTela> &campos, const Registro &lido, const std::optional<Registro> &agora,
+                 const Registro &digitado)
+{
+    Conflito c;
+    c.mensagem = QStringLiteral("O registro foi alterado ou excluído por outro usuário depois de lido.");
+    if (!agora) {
+        c.excluido = true;
+        return c;
+    }
+    c.armazenado = *agora;
+    c.mesclado = *agora;
+    const auto difere = [](const Registro &a, const Registro &b, const QStringList &colunas) {
+        return std::any_of(colunas.cbegin(), colunas.cend(), [&](const QString &coluna) {
+            return !db::sameValue(a.value(coluna), b.value(coluna));
+        });
+    };
+    for (const CampoTela &campo : campos) {
+        const bool aqui = difere(lido, digitado, campo.chaves);
+        const bool la = difere(lido, *agora, campo.chaves);
+        if (!aqui && !la) continue;
+        Diferenca d;
+        const QString rotulo =
+            campo.colunaRotulo.isEmpty() ? QString() : digitado.value(campo.colunaRotulo).toString();
+        d.rotulo = rotulo.isEmpty() ? QCoreApplication::translate(campo.contexto, campo.rotulo) : rotulo;
+        d.lida = campo.texto(lido);
+        d.armazenada = campo.texto(*agora);
+        d.digitada = campo.texto(digitado);
+        d.nosDois = aqui && la && difere(digitado, *agora, campo.chaves);
+        if (aqui)
+            for (const QString &coluna : campo.chaves + campo.seguem)
+                if (digitado.contains(coluna)) c.mesclado.insert(coluna, digitado.value(coluna));
+        if (d.nosDois) c.nosDois << campo.chaves + campo.seguem;
+        c.diferencas << d;
+    }
+    return c;
+}
+
+const char kEditor[] = "TF_OrdemServicoDetalhe";
+const char kLista[] = "TF_OrdemServico";
+const char kServico[] = "TF_OrdemServicoDetalheServicosSolicitados";
+
+} // namespace
+
+QString passagensComparadas(std::optional<qint64> anterior, qint64 ultima, const QString &descricaoMedidor)
+{
+    const QString unidade =
+        descricaoMedidor == QStringLiteral("Horímetro") ? QStringLiteral("h") : QStringLiteral("km");
+    QStringList frases;
+    if (anterior) frases << passagem(*anterior, QStringLiteral("Penúltima"), unidade);
+    frases << passagem(ultima, QStringLiteral("Última"), unidade);
+    frases.removeAll(QString());
+    return frases.join(QLatin1Char(' '));
+}
+
+Conflito conflitoOrdem(const db::Query &ordem)
+{
+    // The fields the save writes, grouped as the editor shows them; the passage and its driver go
+    // together, and the order's dates are captioned as the list shows them.
+    static const QVector<CampoTela> campos = {
+        {kEditor,
+         QT_TRANSLATE_NOOP("TF_OrdemServicoDetalhe", "Tipo Serviço"),
+         {"TIPO_SERVICO"},
+         {"DESCRICAO_TIPO_SERVICO"},
+         escolha("TIPO_SERVICO", kEditor,
+                 {{"I", QT_TRANSLATE_NOOP("TF_OrdemServicoDetalhe", "Interno")},
+                  {"E", QT_TRANSLATE_NOOP("TF_OrdemServicoDetalhe", "Externo")}})},
+        {kEditor,
+         QT_TRANSLATE_NOOP("TF_OrdemServicoDetalhe", "Data Abertura"),
+         {"DATA_ABERTURA"},
+         {},
+         data("DATA_ABERTURA")},
+        {kEditor,
+         QT_TRANSLATE_NOOP("TF_OrdemServicoDetalhe", "Solicitante"),
+         {"CODIGO_SOLICITANTE"},
+         {"NOME_SOLICITANTE"},
+         codigo("CODIGO_SOLICITANTE", "NOME_SOLICITANTE")},
+        {kEditor,
+         QT_TRANSLATE_NOOP("TF_OrdemServicoDetalhe", "Equipamento"),
+         {"CODIGO_EQUIPAMENTO"},
+         {"DESCRICAO_EQUIPAMENTO", "NUMERO_PLACA", "DESCRICAO_MEDIDOR", "ID_BEM"},
+         codigo("CODIGO_EQUIPAMENTO", "DESCRICAO_EQUIPAMENTO")},
+        {kEditor,
+         QT_TRANSLATE_NOOP("TF_OrdemServicoDetalhe", "Motorista"),
+         {"CODIGO_MOTORISTA", "ID_PORTARIA"},
+         {"NOME_MOTORISTA", "DESCRICAO_MOTORISTA"},
+         codigo("CODIGO_MOTORISTA", "NOME_MOTORISTA")},
+        {kServico,
+         QT_TRANSLATE_NOOP("TF_OrdemServicoDetalheServicosSolicitados", "Km/Horímetro Atual"),
+         {"ULTIMO_ODOMETRO_HORIMETRO"},
+         {},
+         numero("ULTIMO_ODOMETRO_HORIMETRO", kMascaraLeitura),
+         QStringLiteral("DESCRICAO_MEDIDOR")},
+        {kEditor,
+         QT_TRANSLATE_NOOP("TF_OrdemServicoDetalhe", "Tipo Manutenção"),
+         {"CODIGO_TIPO_MANUTENCAO"},
+         {"DESCRICAO_TIPO_MANUTENCAO"},
+         codigo("CODIGO_TIPO_MANUTENCAO", "DESCRICAO_TIPO_MANUTENCAO")},
+        {kEditor,
+         QT_TRANSLATE_NOOP("TF_OrdemServicoDetalhe", "Responsável Manutenção"),
+         {"CODIGO_FUNCIONARIO"},
+         {"NOME_FUNCIONARIO"},
+         codigo("CODIGO_FUNCIONARIO", "NOME_FUNCIONARIO")},
+        {kLista,
+         QT_TRANSLATE_NOOP("TF_OrdemServico", "Pré-Encerramento"),
+         {"DATA_PRE_ENCERRAMENTO"},
+         {"SITUACAO"},
+         data("DATA_PRE_ENCERRAMENTO")},
+        {kLista,
+         QT_TRANSLATE_NOOP("TF_OrdemServico", "Encerramento"),
+         {"DATA_ENCERRAMENTO"},
+         {"SITUACAO"},
+         data("DATA_ENCERRAMENTO")},
+        {"TF_OrdemServicoEncerramento",
+         QT_TRANSLATE_NOOP("TF_OrdemServicoEncerramento", "Observações"),
+         {"OBSERVACAO_ENCERRAMENTO"},
+         {},
+         texto("OBSERVACAO_ENCERRAMENTO")},
+    };
+    const QVariant numero = ordem.fieldByName(kSequencial).oldValue();
+    Conflito c =
+        compara(campos, registroDe(ordem, true),
+                armazenado("OrdemArmazenada", "sequencial_ordem_servico", numero), registroDe(ordem, false));
+    c.aberta = avisoOrdemAberta(numero.toLongLong());
+    return c;
+}
+
+Conflito conflitoServico(const db::Query &servico)
+{
+    static const QVector<CampoTela> campos = {
+        {kServico,
+         QT_TRANSLATE_NOOP("TF_OrdemServicoDetalheServicosSolicitados", "Ordem"),
+         {"NUMERO_ITEM"},
+         {},
+         numero("NUMERO_ITEM", "0000")},
+        {kEditor,
+         QT_TRANSLATE_NOOP("TF_OrdemServicoDetalhe", "Tipo Serviço"),
+         {"TIPO"},
+         {"TIPO_SERVICO", "DESCRICAO_SERVICO", "APONTAMENTO"},
+         escolha(
+             "TIPO", kServico,
+             {{"P", QT_TRANSLATE_NOOP("TF_OrdemServicoDetalheServicosSolicitados", "Plano Manutenção")},
+              {"S", QT_TRANSLATE_NOOP("TF_OrdemServicoDetalheServicosSolicitados", "Serviço  Solicitado")}})},
+        {kServico,
+         QT_TRANSLATE_NOOP("TF_OrdemServicoDetalheServicosSolicitados", "Plano Manutenção"),
+         {"CODIGO_PREVENTIVA"},
+         {"DESCRICAO_PREVENTIVA", "DESCRICAO_SERVICO", "APONTAMENTO"},
+         codigo("CODIGO_PREVENTIVA", "DESCRICAO_PREVENTIVA")},
+        {kServico,
+         QT_TRANSLATE_NOOP("TF_OrdemServicoDetalheServicosSolicitados", "Km/Horímetro Atual"),
+         {"KM_ATUAL"},
+         {},
+         numero("KM_ATUAL", nullptr)},
+        {kEditor,
+         QT_TRANSLATE_NOOP("TF_OrdemServicoDetalhe", "Descrição Serviço"),
+         {"SERVICO"},
+         {"DESCRICAO_SERVICO"},
+         texto("SERVICO")},
+    };
+    const QVariant item = servico.fieldByName(QStringLiteral("ID_ITEM_ORDEM_SERVICO")).oldValue();
+    Conflito c =
+        compara(campos, registroDe(servico, true),
+                armazenado("ServicoArmazenado", "id_item_ordem_servico", item), registroDe(servico, false));
+    c.aberta = avisoOrdemAberta(servico.fieldByName(kSequencial).oldValue().toLongLong());
+    return c;
 }
 
 } // namespace RegrasOrdemServico

@@ -3,7 +3,10 @@
 #include <functional>
 #include <optional>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <QVector>
 
 namespace db {
@@ -156,5 +159,46 @@ QString avisoOrdemAberta(qint64 numero);
 // Refused, with the scratch rows taken out again, when an order belongs to a company the user may
 // not see: the message names the orders.
 QString ordensParaImprimir(const QVector<qint64> &pedidas, QVector<qint64> &ordens);
+
+// ================================================================ changed by another workstation
+// A save refused because another workstation stored the record after it was read, and the gate
+// passages a meter reading was compared with.
+
+// The second line of a meter-reading warning: the passages the reading was compared with, the
+// previous entry first when there is one, each with its number, entry or exit, its reading in the
+// meter's unit and its driver: "Última entrada na portaria: passagem 4711, 154.754,0 km, motorista
+// 12 - JOÃO DA SILVA."
+QString passagensComparadas(std::optional<qint64> anterior, qint64 ultima, const QString &descricaoMedidor);
+
+// A record as a form holds it: field name (upper case) and value.
+using Registro = QHash<QString, QVariant>;
+
+// One field of a record, as its screen shows it, in the three versions of a refused save.
+struct Diferenca
+{
+    QString rotulo;       // the caption on the screen, in the active language
+    QString lida;         // as it was read
+    QString armazenada;   // as it is stored now
+    QString digitada;     // as it was typed here
+    bool nosDois = false; // changed here and there, to different values
+};
+
+// What a refused save differs in, and what each answer puts into the record.
+struct Conflito
+{
+    QString mensagem;      // the refusal's first sentence
+    QString aberta;        // another workstation that has the order open now; empty when none
+    bool excluido = false; // deleted meanwhile: nothing can be kept
+    QVector<Diferenca> diferencas;
+    Registro armazenado; // the record as stored now
+    Registro mesclado;   // the stored record with every field changed here as typed
+    QStringList nosDois; // the fields changed on both sides
+};
+
+// The comparison for the current record of the browser's order list (old values as read, current
+// values as typed) and for the current requested service of the editor's list. Each reads the record
+// as stored now (one statement) and, on a server, who else has the order open (one more).
+Conflito conflitoOrdem(const db::Query &ordem);
+Conflito conflitoServico(const db::Query &servico);
 
 } // namespace RegrasOrdemServico

@@ -265,6 +265,29 @@ TEST(WorkstationAudit, RefusalsByKind)
     EXPECT_EQ(c.lost, 0);
 }
 
+// A clerk refused as changed keeps what was typed and saves again: counted, and chained by the value
+// the refusal showed. Kept over a value it never saw (the record's read is still the first one), the
+// other workstation's save is written over unread and lost.
+TEST(WorkstationAudit, KeptAfterRefusal)
+{
+    const auto kept = [](Record r, const QVariant &shown) {
+        r.kept = true;
+        r.read = shown;
+        return r;
+    };
+    const QVariant first = leituraMarcada(kRun, 1, 1);
+    Facts facts;
+    facts.orders.insert(10, {Aberta, leituraMarcada(kRun, 2, 2), {}});
+    const AuditResult read = audit({header(1, 1, 10, 100.0), kept(header(2, 2, 10, 100.0), first)}, facts);
+    EXPECT_EQ(read.counts.keptAfterRefusal, 1);
+    EXPECT_EQ(read.counts.silentOverwrites + read.counts.lost + read.counts.errors, 0)
+        << read.findings.join(QLatin1Char('\n')).toStdString();
+    const AuditResult unread = audit({header(1, 1, 10, 100.0), kept(header(2, 2, 10, 100.0), 100.0)}, facts);
+    EXPECT_EQ(unread.counts.silentOverwrites, 1);
+    const Record back = fromJson(toJson(kept(header(2, 2, 10, 100.0), first)));
+    EXPECT_TRUE(back.kept);
+}
+
 TEST(WorkstationAudit, RecordsSurviveTheirFile)
 {
     Record r = creation(3, 17, 88, Outcome::Renumbered, {Outcome::Stored, Outcome::Busy});

@@ -229,6 +229,15 @@ struct BrowserFixture
     }
 };
 
+// While alive, the regional settings of a Brazilian workshop: readings show as "154.754,0".
+struct LocalidadeBrasileira
+{
+    LocalidadeBrasileira() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
+    ~LocalidadeBrasileira() { QLocale::setDefault(QLocale::c()); }
+    LocalidadeBrasileira(const LocalidadeBrasileira &) = delete;
+    LocalidadeBrasileira &operator=(const LocalidadeBrasileira &) = delete;
+};
+
 // The list's order numbers, in the order shown.
 inline QList<int> shownNumbers(TF_OrdemServico *form)
 {

@@ -2,6 +2,7 @@
 // header's lookups, the requested services with their dialog, the order of the items, the gate
 // passage and the meter reading checks. Every write is read back from the database.
 #include "EditorFixture.h"
+#include "RegistroAlteradoCases.h"
 
 #include "platform/ui/GridMemoPopup.h"
 #include "platform/ui/LanguageDispatcher.h"
@@ -17,9 +18,32 @@ class EditorTest : public QObject, EditorFixture
 {
     Q_OBJECT
 
+    // Another workstation: a connection of its own to the same file.
+    suitedb::Handle m_outraConexao;
+    std::unique_ptr<db::Database> m_outra;
+    CasosRegistroAlterado casos()
+    {
+        m_outraConexao = suitedb::open(fixture.host->path);
+        m_outra = std::make_unique<db::Database>(QStringLiteral("Outra_Estacao"));
+        m_outra->attach(HostSession{"sqlite", m_outraConexao.get()});
+        return {fixture, form, [this](const QString &sql) { m_outra->execute(sql); }};
+    }
+
 private slots:
     void init() { QVERIFY(abreTela()); }
-    void cleanup() { fechaTela(); }
+    void cleanup()
+    {
+        if (m_outra) m_outra->detach();
+        m_outra.reset();
+        m_outraConexao = {};
+        fechaTela();
+    }
+
+    void refusedSaveShowsWhatDiffers_data() { CasosRegistroAlterado::dados(); }
+    void refusedSaveShowsWhatDiffers() { casos().confere(); }
+    void thirdChangeAfterKeepingIsRefusedAgain() { casos().terceiraAlteracao(); }
+    void orderDeletedMeanwhileOffersOnlyCancel() { casos().excluida(); }
+    void requestedServiceChangedAtBothWorkstations() { casos().servicoNosDois(); }
 
     // Another workstation writes to the file while this one saves an order: the save gives up once the
     // host's busy timeout has passed, with the message (the engine cannot tell who writes), nothing is
@@ -885,15 +909,22 @@ private slots:
         QTest::addColumn<bool>("inside");
         QTest::addColumn<QString>("reading");
         QTest::addColumn<QString>("ending");
-        QTest::newRow("outside, equal to the entry") << false << "1000"
-                                                     << " não pode ser inferior a passagem na portaria!";
-        QTest::newRow("outside, one above") << false << "1001" << QString();
-        QTest::newRow("inside, above the last entry") << true << "1600"
-                                                      << " não pode ser superior a passagem na portaria!";
+        QTest::addColumn<QString>("passages"); // the second line; %1 the driver's name
+        const QString ultima =
+            QStringLiteral("Última entrada na portaria: passagem 9103, 1.500,0 km, motorista 302 - %1.");
+        QTest::newRow("outside, equal to the entry")
+            << false << "1000"
+            << " não pode ser inferior a passagem na portaria!"
+            << "Última entrada na portaria: passagem 9101, 1.000,0 km, motorista 302 - %1.";
+        QTest::newRow("outside, one above") << false << "1001" << QString() << QString();
+        QTest::newRow("inside, above the last entry")
+            << true << "1600"
+            << " não pode ser superior a passagem na portaria!" << ultima;
         QTest::newRow("inside, below the previous entry")
             << true << "900"
-            << " não pode ser inferior a penúltima passagem na portaria!";
-        QTest::newRow("inside, between the entries") << true << "1200" << QString();
+            << " não pode ser inferior a penúltima passagem na portaria!"
+            << "Penúltima entrada na portaria: passagem 9101, 1.000,0 km, motorista 302 - %1. " + ultima;
+        QTest::newRow("inside, between the entries") << true << "1200" << QString() << QString();
     }
 
     void externalReadings()
@@ -901,6 +932,8 @@ private slots:
         QFETCH(bool, inside);
         QFETCH(QString, reading);
         QFETCH(QString, ending);
+        QFETCH(QString, passages);
+        const LocalidadeBrasileira regional;
         fixture.passage(9101, QStringLiteral("E"), 102, 1000, true);
         fixture.passage(9102, QStringLiteral("S"), 102, 1100, inside);
         if (inside) fixture.passage(9103, QStringLiteral("E"), 102, 1500);
@@ -916,8 +949,14 @@ private slots:
             QCOMPARE(campo("ULTIMO_ODOMETRO_HORIMETRO"), reading);
             if (!ending.isEmpty()) QVERIFY(editor->edtUltimoOdometroHorimetro->hasFocus());
         });
-        QCOMPARE(responder.texts(),
-                 ending.isEmpty() ? QStringList() : QStringList{QStringLiteral("O Odômetro") + ending});
+        const QString motorista =
+            fixture
+                .value(QStringLiteral("SELECT nome FROM kelvo_rh.funcionario WHERE codigo_funcionario = 302"))
+                .toString();
+        QCOMPARE(responder.texts(), ending.isEmpty()
+                                        ? QStringList()
+                                        : QStringList{QStringLiteral("O Odômetro") + ending +
+                                                      QLatin1Char('\n') + passages.arg(motorista)});
     }
 
     // From "Interno" to "Externo" the reading goes and the meter field opens for typing.

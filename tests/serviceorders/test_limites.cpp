@@ -5,7 +5,7 @@
 #include "full_disk.h"
 #include "pg_suite.h"
 
-#include "data/U_Rotinas.h"
+#include "routines/U_Rotinas.h"
 #include "platform/db/Error.h"
 #include "platform/db/Format.h"
 #include "platform/db/postgres/PgConnection.h"

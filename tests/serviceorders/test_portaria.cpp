@@ -101,6 +101,81 @@ private slots:
         }
     }
 
+    void meterWarningsNameThePassage_data()
+    {
+        QTest::addColumn<QString>("meter");  // the equipment's meter kind
+        QTest::addColumn<bool>("inside");    // the last passage is an entry
+        QTest::addColumn<double>("reading"); // typed
+        QTest::addColumn<QStringList>("lines");
+        const QString ultima = QStringLiteral("Última entrada na portaria: passagem 9203, 155.000,0 %1, "
+                                              "motorista 302 - %2.");
+        const QString primeira = QStringLiteral("Última entrada na portaria: passagem 9201, 154.754,0 km, "
+                                                "motorista 300 - %1.");
+        QTest::newRow("outside, not above the last entry")
+            << "O" << false << 154754.0
+            << QStringList{"O Odômetro não pode ser inferior a passagem na portaria!", primeira};
+        QTest::newRow("inside, above the last entry")
+            << "O" << true << 155000.5
+            << QStringList{"O Odômetro não pode ser superior a passagem na portaria!", ultima.arg("km")};
+        QTest::newRow("inside, below the previous entry, both named")
+            << "O" << true << 154000.0
+            << QStringList{
+                   "O Odômetro não pode ser inferior a penúltima passagem na portaria!",
+                   QStringLiteral("Penúltima entrada na portaria: passagem 9201, 154.754,0 km, motorista "
+                                  "300 - %1. ") +
+                       ultima.arg("km")};
+        QTest::newRow("hour meter, above the last entry")
+            << "H" << true << 160000.0
+            << QStringList{"O Horímetro não pode ser superior a passagem na portaria!", ultima.arg("h")};
+    }
+
+    // Each warning keeps its text as its first line; the second names the passages the reading was
+    // compared with, their readings in the meter's unit and their drivers. It still only warns.
+    void meterWarningsNameThePassage()
+    {
+        QFETCH(QString, meter);
+        QFETCH(bool, inside);
+        QFETCH(double, reading);
+        QFETCH(QStringList, lines);
+        const LocalidadeBrasileira regional;
+        fixture.sql(QStringLiteral("UPDATE kelvo_fro.equipamento SET odometro_horimetro = :1 "
+                                   "WHERE codigo_equipamento = 104"),
+                    {meter});
+        const auto passagem = [&](int id, const char *operacao, double leitura, int motorista) {
+            fixture.sql(
+                QStringLiteral("INSERT INTO kelvo_fro.portaria (id_portaria, codigo_empresa, operacao, "
+                               "data_passagem, codigo_funcionario, codigo_equipamento_principal, "
+                               "leitura_km) VALUES (:1, 1, :2, SYSDATE - 1, :3, 104, :4)"),
+                {id, QLatin1String(operacao), motorista, leitura});
+        };
+        passagem(9201, "E", 154754, 300);
+        passagem(9202, "S", 154900, 301);
+        if (inside) passagem(9203, "E", 155000, 302);
+        const auto nome = [&](int codigo) {
+            return fixture
+                .value(QStringLiteral("SELECT nome FROM kelvo_rh.funcionario WHERE codigo_funcionario = :1"),
+                       {codigo})
+                .toString();
+        };
+        QVERIFY(!nome(300).isEmpty() && !nome(302).isEmpty());
+        QString esperada = lines.join(QLatin1Char('\n'));
+        esperada = esperada.contains(QLatin1String("9203")) && esperada.contains(QLatin1String("9201"))
+                       ? esperada.arg(nome(300), nome(302))
+                       : esperada.arg(nome(esperada.contains(QLatin1String("9203")) ? 302 : 300));
+        db::Query &q = *form->MainTable;
+        q.append();
+        q.fieldByName(QStringLiteral("CODIGO_EQUIPAMENTO")).setValue(104);
+        q.fieldByName(QStringLiteral("TIPO_SERVICO")).setAsString(QStringLiteral("E"));
+        q.fieldByName(QStringLiteral("DESCRICAO_MEDIDOR"))
+            .setAsString(meter == QLatin1String("H") ? QStringLiteral("Horímetro")
+                                                     : QStringLiteral("Odômetro"));
+        q.fieldByName(QStringLiteral("ULTIMO_ODOMETRO_HORIMETRO")).setValue(reading);
+        ui::MessageResponder responder;
+        form->F_OrdemServicoDetalhe()->edtUltimoOdometroHorimetroExit();
+        QCOMPARE(responder.texts(), QStringList{esperada});
+        QCOMPARE(q.fieldByName(QStringLiteral("ULTIMO_ODOMETRO_HORIMETRO")).asFloat(), reading);
+    }
+
     // An edited order whose equipment and service type did not change needs no lookup; a change of
     // the service type, made as the user makes it, does. Equipment 101 has no passage left, so a
     // lookup says so.

@@ -4,6 +4,7 @@
 // and the server taking the workbench's connection away.
 #include "BrowserFixture.h"
 #include "pg_suite.h"
+#include "RegistroAlteradoCases.h"
 
 #include "orders/U_RegrasOrdemServico.h"
 #include "platform/db/postgres/PgConnection.h"
@@ -75,6 +76,12 @@ class TwoSessionsTest : public QObject
                  .rows)
             numbers << row.at(0).toInt();
         return numbers;
+    }
+
+    // The refused-save cases, the other workstation storing on a session of its own.
+    CasosRegistroAlterado casos()
+    {
+        return {fixture, form, [this](const QString &sql) { other().execute(sql); }};
     }
 
 private slots:
@@ -247,8 +254,24 @@ private slots:
             QVERIFY2(!otherDocument.contains(QString::fromUtf8(own) + QLatin1Char('\n')), own);
     }
 
+    void refusedSaveShowsWhatDiffers_data() { CasosRegistroAlterado::dados(); }
+    void refusedSaveShowsWhatDiffers() { casos().confere(); }
+    void thirdChangeAfterKeepingIsRefusedAgain() { casos().terceiraAlteracao(); }
+    void orderDeletedMeanwhileOffersOnlyCancel() { casos().excluida(); }
+    void requestedServiceChangedAtBothWorkstations() { casos().servicoNosDois(); }
+
+    void refusalNamesTheWorkstationThatHasTheOrderOpen_data() { CasosRegistroAlterado::dados(); }
+    // The other workstation that stored the change still has the order open in its editor: the
+    // dialog names it as the box at the opening does.
+    void refusalNamesTheWorkstationThatHasTheOrderOpen()
+    {
+        auto outra = otherEditorOn(1);
+        casos().confere(QStringLiteral(
+            "A Ordem de Serviço 1 está aberta para alteração por OUTRA na estação estacao-2."));
+    }
+
     // The other user changes order 1 after this list read it: the save in the editor is refused with
-    // the message, nothing of it is written, the typed value stays; after a refresh the same change goes
+    // the dialog, nothing of it is written, the typed value stays; after a refresh the same change goes
     // through. A change of a column the save does not write is no conflict.
     void saveOverAnotherUsersChangeIsRefused()
     {
@@ -259,7 +282,12 @@ private slots:
             form->MainTable->fieldByName(QStringLiteral("CODIGO_SOLICITANTE")).setValue(302);
             other().execute(QStringLiteral("UPDATE kelvo_fro.ordem_servico SET codigo_solicitante = 301 "
                                            "WHERE sequencial_ordem_servico = 1"));
-            refusal = errorShownBy(editor->findChild<QToolButton *>(QStringLiteral("B_Grava")));
+            DialogoVisto visto;
+            {
+                RespondeRegistroAlterado cancela(QStringLiteral("btnCancelar"), &visto);
+                refusal = errorShownBy(editor->findChild<QToolButton *>(QStringLiteral("B_Grava")));
+            }
+            if (refusal.isEmpty() && visto.vezes == 1) refusal = visto.mensagem;
             typed = form->MainTable->fieldByName(QStringLiteral("CODIGO_SOLICITANTE")).value();
         });
         {
@@ -267,8 +295,7 @@ private slots:
             form->B_Altera->click();
         }
         QCOMPARE(refusal,
-                 QStringLiteral("O registro foi alterado ou excluído por outro usuário depois de lido. "
-                                "Atualize a lista e refaça a alteração."));
+                 QStringLiteral("O registro foi alterado ou excluído por outro usuário depois de lido."));
         QCOMPARE(typed.toInt(), 302);
         QCOMPARE(otherValue(QStringLiteral("SELECT codigo_solicitante FROM kelvo_fro.ordem_servico WHERE "
                                            "sequencial_ordem_servico = 1"))

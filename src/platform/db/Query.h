@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -112,6 +113,10 @@ public:
     // Whether the current record is one inserted into the cache that the database does not hold
     // yet (posted, or applied in a transaction that did not commit).
     bool currentRowInserted() const;
+    // Takes `now` (field name, value) as what the database holds for the current record, as if it had
+    // been read again: the next save of the record is checked against it and cancelUpdates gives it
+    // back. An edit under way keeps its buffer. After a save refused as changed by another session.
+    void takeAsRead(const QHash<QString, QVariant> &now);
 
     // Controls that hold typed text not yet written into the record register here: post and
     // checkBrowseMode ask them first, so nothing typed is lost to a save that does not move the focus.

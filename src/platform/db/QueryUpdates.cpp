@@ -274,6 +274,25 @@ bool Query::updatesPending() const
     return false;
 }
 
+void Query::takeAsRead(const QHash<QString, QVariant> &now)
+{
+    if (m_current < 0 || m_current >= rowCount()) return;
+    Row &row = unpacked(m_current);
+    for (auto it = now.cbegin(); it != now.cend(); ++it) {
+        const Field *f = findField(it.key());
+        if (!f) continue;
+        row.values[f->index()] = it.value();
+        row.original[f->index()] = it.value();
+        if (row.stored) (*row.stored)[f->index()] = it.value();
+    }
+    // A row that holds nothing but what was read has nothing left for the cache to write.
+    bool asRead = true;
+    for (int i = 0; asRead && i < row.values.size(); ++i)
+        asRead = sameValue(row.values[i], row.original.value(i));
+    if (row.status == Status::Modified && asRead) row.status = Status::Unmodified;
+    if (!m_disabled && m_state == State::Browse) emit rowChanged(m_current);
+}
+
 bool Query::currentRowInserted() const
 {
     return m_current >= 0 && size_t(m_current) < m_rows.size() &&

@@ -68,7 +68,7 @@ QString oracleObjectName(const QString &engineName)
 void logEngineRefusal(const QString &engineText, const QString &statement)
 {
     qCWarning(lcRefusal).noquote() << maskSecrets(engineText) << "--"
-                                   << redactSecrets(statement).simplified();
+                                   << maskSecrets(statement).simplified();
 }
 
 } // namespace db
