@@ -63,8 +63,9 @@ std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QStrin
         QStringLiteral("Quanto tempo (em segundos) o programa espera o servidor de banco de dados responder "
                        "a um comando, ou voltar depois de perdida a conexão, antes de desistir."),
         QStringLiteral("S"), QString::number(db::serverTimeoutMs() / 1000.0));
-    const QList<QCommandLineOption> all = {db,     language,    company, user,        modeless,     screenshot,
-                                           plugin, printOrders, pdf,     lockTimeout, serverTimeout, printer};
+    const QList<QCommandLineOption> all = {db,       language,    company,       user,
+                                           modeless, screenshot,  plugin,        printOrders,
+                                           pdf,      lockTimeout, serverTimeout, printer};
     parser.addOptions(all);
     if (helpAsked) *helpAsked = false;
     // A wrong command line is refused with its reason and the usage, whatever else it asks.
@@ -115,8 +116,9 @@ std::optional<HostOptions> parseHostOptions(const QStringList &arguments, QStrin
                           .arg(parser.value(lockTimeout)));
     const double seconds = parser.value(serverTimeout).toDouble(&ok);
     if (!ok || seconds <= 0 || seconds > 24 * 3600)
-        return refuse(QStringLiteral("Tempo de espera do servidor inválido: %1 (use segundos, maior que zero).")
-                          .arg(parser.value(serverTimeout)));
+        return refuse(
+            QStringLiteral("Tempo de espera do servidor inválido: %1 (use segundos, maior que zero).")
+                .arg(parser.value(serverTimeout)));
     options.serverTimeoutMs = int(seconds * 1000);
     options.modeless = parser.isSet(modeless);
     options.screenshot = parser.value(screenshot);

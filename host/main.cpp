@@ -303,8 +303,8 @@ int main(int argc, char **argv)
     }
     const QStringList arguments = app.arguments();
     bool helpAsked = false;
-    const auto options = parseHostOptions(arguments.mid(0, 1) + *siteOptions + arguments.mid(1) + pluginOption,
-                                          &message, &helpAsked);
+    const auto options = parseHostOptions(
+        arguments.mid(0, 1) + *siteOptions + arguments.mid(1) + pluginOption, &message, &helpAsked);
     if (!options) {
         say(message);
         // A script tells a wrong command line from a run that failed.

@@ -4,13 +4,13 @@
 
 #include "framework/C_PesquisaGlobal5.h"
 #include "framework/Globais.h"
+#include "orders/U_RegrasOrdemServico.h"
 #include "platform/db/Params.h"
 #include "platform/db/Query.h"
 #include "platform/db/Statements.h"
 #include "platform/ui/DataEditors.h"
 #include "platform/ui/Handlers.h"
 #include "platform/ui/Messages.h"
-#include "orders/U_RegrasOrdemServico.h"
 #include "routines/U_Rotinas.h"
 
 #include <QKeyEvent>

@@ -1,5 +1,5 @@
-#include "printing/U_RelatorioOrdemServico.h"
 #include "orders/U_RegrasOrdemServico.h"
+#include "printing/U_RelatorioOrdemServico.h"
 
 #include "platform/report/Output.h"
 #include "platform/report/Producer.h"

@@ -2,6 +2,7 @@
 
 #include "serviceorders/U_OrdemServico.h"
 
+#include "orders/U_RegrasOrdemServico.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Handlers.h"
@@ -9,7 +10,6 @@
 #include "platform/ui/RowMarks.h"
 #include "printing/U_Preview.h"
 #include "printing/U_RelatorioOrdemServico.h"
-#include "orders/U_RegrasOrdemServico.h"
 
 #include <algorithm>
 #include <QScopeGuard>

@@ -5,10 +5,10 @@
 #include "full_disk.h"
 #include "pg_suite.h"
 
-#include "routines/U_Rotinas.h"
 #include "platform/db/Error.h"
 #include "platform/db/Format.h"
 #include "platform/db/postgres/PgConnection.h"
+#include "routines/U_Rotinas.h"
 #include "serviceorders/U_OrdemServicoEncerramento.h"
 
 #include <QClipboard>

@@ -67,8 +67,7 @@ QString oracleObjectName(const QString &engineName)
 
 void logEngineRefusal(const QString &engineText, const QString &statement)
 {
-    qCWarning(lcRefusal).noquote() << maskSecrets(engineText) << "--"
-                                   << maskSecrets(statement).simplified();
+    qCWarning(lcRefusal).noquote() << maskSecrets(engineText) << "--" << maskSecrets(statement).simplified();
 }
 
 } // namespace db
