@@ -302,6 +302,12 @@ int main(int argc, char **argv)
         return 1;
     }
     const QStringList arguments = app.arguments();
+    // A value the settings give that the host refuses is the site's fault, not the command line's: it
+    // is named alone, without the usage, and ends the run as a failure.
+    if (!siteOptions->isEmpty() && !parseHostOptions(arguments.mid(0, 1) + *siteOptions, &message)) {
+        say(QStringLiteral("ordemservico.ini: ") + message.section(QLatin1Char('\n'), 0, 0));
+        return 1;
+    }
     bool helpAsked = false;
     const auto options = parseHostOptions(
         arguments.mid(0, 1) + *siteOptions + arguments.mid(1) + pluginOption, &message, &helpAsked);

@@ -153,14 +153,15 @@ TEST(Host, AWrongCommandLineEndsWithTheUsageAndStatusTwo)
         QStringList arguments;
         const char *reason;
     } cases[] = {
-        {{"--print-orders", "5", "--printer", "X", "--pdf", pdf}, "Opção desconhecida: --printer."},
+        {{"--print-orders", "5", "--impressora", "X", "--pdf", pdf}, "Opção desconhecida: --impressora."},
+        {{"--print-orders", "5", "--printer", "X", "--pdf", pdf}, "Informe --pdf ou --printer, não os dois."},
         {{"-x"}, "Opção desconhecida: -x."},
         {{"--language", "4"}, "Idioma inválido: 4"},
         {{"--language", "pt"}, "Idioma inválido: pt"},
         {{"--company", "-1"}, "Empresa inválida: -1."},
         {{"--user", " "}, "Informe o usuário."},
         {{"--lock-timeout", "0"}, "Tempo de espera inválido: 0"},
-        {{"--print-orders", "5"}, "Informe --print-orders e --pdf juntos."},
+        {{"--print-orders", "5"}, "Informe --print-orders e --pdf (ou --printer) juntos."},
         {{"--print-orders", "5,", "--pdf", pdf}, "Número de Ordem de Serviço inválido: \"\"."},
         {{"--print-orders", "5", "--pdf", " "}, "Informe o arquivo PDF."},
         {{"--screenshot"}, "Falta o valor da opção --screenshot."},

@@ -1,11 +1,13 @@
 #include "PgTestServer.h"
 #include "platform/db/Error.h"
 #include "platform/db/postgres/PgConnection.h"
+#include "platform/db/ServerWait.h"
 #include "suitedb/PgSuiteDb.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
+#include <QScopeGuard>
 
 namespace {
 
@@ -417,15 +419,33 @@ TEST_F(PgConnectionTest, PrepareRejectsWhatTheServerRejects)
                  db::Error);
 }
 
+// A session ended by the server comes back by itself and a read is answered; a server that stays away
+// past the bound is told in one short line, not a crash.
 TEST_F(PgConnectionTest, ALostConnectionIsReportedNotFatal)
 {
     const QString pid =
         connection->execute(statement(QStringLiteral("SELECT pg_backend_pid()")), {}).rows[0][0].toString();
     auto other = PgConnection::open(server->conninfo(QStringLiteral("suite")), QStringLiteral("DEMO"));
     other->execute(statement(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid)), {});
+    other.reset();
+    const quint64 losses = db::sessionLosses();
+    EXPECT_EQ(connection->execute(statement(QStringLiteral("SELECT 1")), {}).rows[0][0].toInt(), 1);
+    EXPECT_EQ(db::sessionLosses(), losses + 1);
+    EXPECT_NE(
+        connection->execute(statement(QStringLiteral("SELECT pg_backend_pid()")), {}).rows[0][0].toString(),
+        pid);
+
+    // The server goes and stays away (a short bound keeps the wait short).
+    const int bound = db::serverTimeoutMs();
+    db::setServerTimeoutMs(1500);
+    const auto back = qScopeGuard([&] {
+        db::setServerTimeoutMs(bound);
+        server->start();
+    });
+    ASSERT_TRUE(server->stop());
     try {
         connection->execute(statement(QStringLiteral("SELECT 1")), {});
-        ADD_FAILURE() << "a killed session answered";
+        ADD_FAILURE() << "a session without its server answered";
     } catch (const db::Error &error) {
         EXPECT_EQ(error.kind(), db::Error::Kind::Connection);
         EXPECT_TRUE(error.message().startsWith(
