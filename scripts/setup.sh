@@ -11,6 +11,7 @@ packages=(
     libpq-dev postgresql postgresql-15-orafce
     googletest libgtest-dev libbenchmark-dev clang-format
     fonts-liberation2 poppler-utils
+    dpkg-dev file
 )
 missing=()
 for p in "${packages[@]}"; do
