@@ -2,7 +2,7 @@
 # `cmake --install build --prefix DIR` gives a tree that works wherever DIR is:
 #
 #   bin/ordemservico-host, bin/suitedb
-#   lib/<multiarch>/ordemservico/libordemservico.so     (lib/ordemservico outside the prefix /usr)
+#   lib/<multiarch>/ordemservico/libordemservico.so     (lib/ordemservico where there is no multiarch)
 #   share/ordemservico/translations/ordemservico_<lang>.qm
 #   share/doc/ordemservico/README.md, examples/ordemservico.ini
 #   etc/ordemservico/ordemservico.ini                  (written by the site; /etc for the prefix /usr)
@@ -10,6 +10,12 @@
 # The programs find the others from their own folder: the paths from bin/ are compiled in.
 include(GNUInstallDirs)
 set(ORDEMSERVICO_PLUGIN_DIR ${CMAKE_INSTALL_LIBDIR}/ordemservico)
+if(CMAKE_INSTALL_LIBDIR STREQUAL "lib" AND CMAKE_LIBRARY_ARCHITECTURE)
+    # Debian's multiarch folder whatever prefix the build folder has: the package goes under /usr all
+    # the same, and a library in /usr/lib/ordemservico would get ldconfig scripts that it has no use for
+    # (it is dlopen()ed by its path).
+    set(ORDEMSERVICO_PLUGIN_DIR lib/${CMAKE_LIBRARY_ARCHITECTURE}/ordemservico)
+endif()
 set(ORDEMSERVICO_DATA_DIR ${CMAKE_INSTALL_DATADIR}/ordemservico)
 set(ORDEMSERVICO_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/ordemservico)
 

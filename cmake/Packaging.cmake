@@ -33,4 +33,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, libcups2")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "postgresql-15-orafce")
+# No maintainer script (CPack adds ldconfig calls only for a library in /usr/lib or right under it,
+# see InstallLayout.cmake) and no file in /etc: `dpkg -r` leaves nothing of the package.
 include(CPack)

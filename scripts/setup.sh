@@ -12,6 +12,7 @@ packages=(
     libcups2-dev cups-daemon cups-client
     googletest libgtest-dev libbenchmark-dev clang-format
     fonts-liberation2 poppler-utils pngquant
+    dpkg-dev file
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -94,6 +94,15 @@ public:
         return PQntuples(result.get()) > 0;
     }
 
+    // Statistics for every table: a role that owns the database but is no superuser is told, table by
+    // table, that it may not analyze the server's catalogs; those warnings say nothing to an administrator.
+    void analyze()
+    {
+        run(QStringLiteral("SET client_min_messages = error"));
+        run(QStringLiteral("ANALYZE"));
+        run(QStringLiteral("SET client_min_messages = warning"));
+    }
+
     int count(const QString &sql)
     {
         std::unique_ptr<PGresult, decltype(&PQclear)> result(PQexec(m_conn.get(), sql.toUtf8().constData()),
@@ -352,7 +361,7 @@ DemoSummary create(const QString &conninfo, const DemoOptions &options, bool ove
     for (const QString &statement : convertIndexes(resourceText(QStringLiteral("indexes.sql"))))
         server.run(statement);
     server.run(QStringLiteral("COMMIT"));
-    server.run(QStringLiteral("ANALYZE"));
+    server.analyze();
     return summary;
 }
 
@@ -381,7 +390,7 @@ UpgradeSummary upgrade(const QString &conninfo)
     for (const QString &statement : convertIndexes(resourceText(QStringLiteral("indexes.sql"))))
         server.run(statement);
     server.run(QStringLiteral("COMMIT"));
-    server.run(QStringLiteral("ANALYZE"));
+    server.analyze();
     return {relations('r') - tablesBefore, relations('i') - indexesBefore};
 }
 
